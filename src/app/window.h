@@ -1,0 +1,21 @@
+// The windowed front end (SDL2), built only when SDL2 is available (TRAP_WITH_SDL).
+#pragma once
+
+#include <string>
+
+namespace trap {
+
+struct WindowOptions {
+    std::string campaignDir = "levels";
+    std::string storePath;     // "" = the per-user default
+    std::string scene;         // start scene by name or index; "" = the campaign's start
+    int frames = 0;            // > 0: stop after this many frames (with screenshot)
+    std::string screenshot;    // PNG written after the last frame
+    bool dummyVideo = false;   // SDL's dummy video driver (no display needed)
+    float dt = 0.0f;           // > 0: fixed frame time instead of the real clock
+};
+
+// Opens the window and plays until the player quits. Returns the process exit code.
+int runWindow(const WindowOptions& options);
+
+}  // namespace trap

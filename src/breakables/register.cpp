@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerBreakableBehaviours(Registry& registry) {}
+
+}  // namespace trap

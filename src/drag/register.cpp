@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerDragBehaviours(Registry& registry) {}
+
+}  // namespace trap

@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerFlowBehaviours(Registry& registry) {}
+
+}  // namespace trap

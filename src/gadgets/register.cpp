@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerGadgetBehaviours(Registry& registry) {}
+
+}  // namespace trap

@@ -1,0 +1,26 @@
+#include "game.h"
+
+namespace trap {
+
+void registerGameBehaviours(Registry& registry) {
+    if (!registry.names().empty()) return;
+    // Trigger first: many links name it as their target.
+    registerTriggerBehaviours(registry);
+    registerPlayerBehaviours(registry);
+    registerFlowBehaviours(registry);
+    registerProgressBehaviours(registry);
+    registerBreakableBehaviours(registry);
+    registerHazardBehaviours(registry);
+    registerStoryBehaviours(registry);
+    registerGadgetBehaviours(registry);
+    registerDragBehaviours(registry);
+}
+
+void installGameRewardHandler(Engine& engine);  // flow/game_manager.cpp
+
+void installGame(Engine& engine) {
+    registerGameBehaviours(engine.registry());
+    installGameRewardHandler(engine);
+}
+
+}  // namespace trap

@@ -1,0 +1,24 @@
+// The game's side of the program: registering every behaviour and installing the hooks the
+// platform calls back (the rewarded-advert reward).
+#pragma once
+
+#include "platform/engine.h"
+
+namespace trap {
+
+void registerGameBehaviours(Registry& registry);
+// Registers the behaviours (if not yet) and installs the advert reward handler.
+void installGame(Engine& engine);
+
+// One per subsystem folder, in src/<folder>/register.cpp.
+void registerPlayerBehaviours(Registry& registry);
+void registerFlowBehaviours(Registry& registry);
+void registerProgressBehaviours(Registry& registry);
+void registerTriggerBehaviours(Registry& registry);
+void registerBreakableBehaviours(Registry& registry);
+void registerHazardBehaviours(Registry& registry);
+void registerStoryBehaviours(Registry& registry);
+void registerGadgetBehaviours(Registry& registry);
+void registerDragBehaviours(Registry& registry);
+
+}  // namespace trap

@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerHazardBehaviours(Registry& registry) {}
+
+}  // namespace trap

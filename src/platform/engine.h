@@ -1,0 +1,161 @@
+// The engine: owns the current scene, time, input, the settings store, the registry, sound,
+// adverts and the debug log, and runs the frame pipeline. One per program (or per test).
+//
+// Frame pipeline, one call of frame(dt):
+//   1. input latched;  2. pending creation hooks;  3. fixed physics steps from an accumulator of
+//   scaled time (each: physics-step hooks, step, contact dispatch);  4. pointer press/release
+//   (overlay first, topmost, else the world collider under the pointer);  5. frame hooks;
+//   6. routines;  7. animators;  8. after-frame hooks;  9. a requested scene load replaces the
+//   scene (last request wins), the store is flushed if it changed.
+// Frame time is dt x time scale; at time scale 0 frames still run with frame time 0 and physics,
+// routines and animators stand still. The time scale survives scene loads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/adverts.h"
+#include "platform/log.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
+#include "platform/sound.h"
+#include "platform/store.h"
+
+namespace trap {
+
+// What a scene load produces: the scene, or the problems that stopped it (nothing half-loaded).
+struct LoadProblem {
+    std::string file;
+    std::string pointer;  // JSON pointer of the offending value ("" for the whole file)
+    std::string message;
+    [[nodiscard]] std::string text() const;  // "file:pointer: message"
+};
+struct SceneBuild {
+    std::unique_ptr<Scene> scene;
+    std::vector<LoadProblem> problems;
+};
+
+// The ordered scene list. Each entry builds its scene on demand (from a level file, or from
+// code in tests).
+struct SceneEntry {
+    std::string name;
+    std::function<SceneBuild(Engine&, int buildIndex)> build;
+};
+
+struct EngineSettings {
+    PhysicsSettings physics{};
+    Vec2 referenceResolution{1280.0f, 720.0f};  // overlay pixel space
+};
+
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {}, std::unique_ptr<Store> store = nullptr,
+                    std::unique_ptr<SoundBackend> sound = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    [[nodiscard]] const EngineSettings& settings() const { return settings_; }
+    [[nodiscard]] Registry& registry() { return registry_; }
+    [[nodiscard]] const Registry& registry() const { return registry_; }
+    [[nodiscard]] Store& store() { return *store_; }
+    [[nodiscard]] Input& input() { return input_; }
+    [[nodiscard]] const Input& input() const { return input_; }
+    [[nodiscard]] DebugLog& log() { return log_; }
+    [[nodiscard]] SoundBackend& sound() { return *sound_; }
+    [[nodiscard]] Adverts& adverts() { return adverts_; }
+
+    // ---- time ----
+    [[nodiscard]] float deltaTime() const { return deltaTime_; }  // scaled frame time, seconds
+    [[nodiscard]] float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    [[nodiscard]] float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
+    [[nodiscard]] float time() const { return time_; }  // game seconds since the scene loaded
+    [[nodiscard]] unsigned long long frameCount() const { return frameCount_; }  // frames run in total
+    [[nodiscard]] float fixedDeltaTime() const { return settings_.physics.fixedStep; }
+
+    // ---- scenes ----
+    void setSceneList(std::vector<SceneEntry> list) { sceneList_ = std::move(list); }
+    [[nodiscard]] const std::vector<SceneEntry>& sceneList() const { return sceneList_; }
+    [[nodiscard]] int sceneIndexOf(std::string_view name) const;  // -1 when unknown
+    // Loads a scene now (start-up and tests). Returns the problems; on failure the current scene
+    // stays.
+    std::vector<LoadProblem> loadSceneNow(int buildIndex);
+    // Takes ownership of a scene built in code and makes it current now; its creation hooks run
+    // at the start of the next frame.
+    void setScene(std::unique_ptr<Scene> scene);
+    // Requests made during a frame take effect after it; the last request wins.
+    void loadScene(int buildIndex);
+    void loadScene(std::string_view name);
+    [[nodiscard]] bool hasScene() const { return scene_ != nullptr; }
+    [[nodiscard]] Scene& scene() const { return *scene_; }
+    [[nodiscard]] int sceneIndex() const;
+    [[nodiscard]] const std::string& sceneName() const;
+    // The problems of the last failed load (the scene stayed), for the front ends.
+    [[nodiscard]] const std::vector<LoadProblem>& lastLoadProblems() const { return lastLoadProblems_; }
+    [[nodiscard]] int scenesLoaded() const { return scenesLoaded_; }
+
+    void quit() { quitRequested_ = true; }
+    [[nodiscard]] bool quitRequested() const { return quitRequested_; }
+
+    // Screen size in pixels (the window, or the reference resolution headless).
+    [[nodiscard]] Vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vec2 s) { screenSize_ = s; }
+    // The main camera's screen-to-world conversion; identity-like fallback without a camera.
+    [[nodiscard]] Vec2 screenToWorld(Vec2 pixel) const;
+    [[nodiscard]] class Camera* mainCamera() const;
+
+    // Runs one frame of dt real seconds.
+    void frame(float dt);
+
+    // ---- engine internals used by components and behaviours ----
+    void behaviourAttached(Behaviour& b);
+    void activityChanged(SceneObject& o);
+    void enabledChanged(Behaviour& b);
+    void startRoutine(Behaviour& owner, Routine routine);
+    void stopRoutines(Behaviour& owner);
+    // Runs one hook call with the aborted-hook contract (HookAborted caught, first one logged).
+    template <class F>
+    void callHook(Behaviour& b, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (const HookAborted& a) {
+            noteAbort(b, hook, a.what);
+        }
+    }
+    void noteAbort(Behaviour& b, const char* hook, const std::string& what);
+    // Calls a registered public method by name (buttons, animation events). False if not found.
+    bool callMethod(Behaviour& b, std::string_view method, const std::string& arg = {});
+
+    struct Impl;
+
+private:
+    EngineSettings settings_;
+    Registry registry_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<SoundBackend> sound_;
+    Input input_;
+    DebugLog log_;
+    Adverts adverts_;
+    std::vector<SceneEntry> sceneList_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<LoadProblem> lastLoadProblems_;
+    std::optional<int> pendingLoad_;
+    std::unique_ptr<Impl> impl_;  // hook lists, pending creations, routines, abort notes
+    float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    float time_ = 0.0f;
+    float accumulator_ = 0.0f;
+    unsigned long long frameCount_ = 0;
+    int scenesLoaded_ = 0;
+    bool quitRequested_ = false;
+    Vec2 screenSize_{1280.0f, 720.0f};
+};
+
+}  // namespace trap

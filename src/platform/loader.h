@@ -1,0 +1,40 @@
+// Level files: campaign.json (project settings + ordered scene list) and scene files.
+// The format is documented in docs/level-format.md. Every problem names the file, the JSON
+// pointer of the offending value and what was expected; a scene with problems is never built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine.h"
+
+namespace trap {
+
+struct Campaign {
+    std::string dir;  // folder holding campaign.json
+    std::string title;
+    EngineSettings settings;
+    std::vector<SceneEntry> scenes;  // each entry builds its scene from its file + overrides
+    int startScene = 0;
+};
+
+struct CampaignLoad {
+    Campaign campaign;
+    std::vector<LoadProblem> problems;
+    [[nodiscard]] bool ok() const { return problems.empty(); }
+};
+
+// Reads DIR/campaign.json. Scene files are read when their scene loads (or by checkScene).
+CampaignLoad loadCampaign(const std::string& dir);
+
+// Builds one scene from a file (with an entry's overrides as JSON, may be null) for `engine`,
+// whose registry must already hold the game's behaviours.
+SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
+                         const nlohmann::json* overrides, const std::string& sceneName, int buildIndex);
+
+// Loads every scene of a campaign into a scratch engine and returns every problem found.
+std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&));
+
+}  // namespace trap

@@ -1,0 +1,179 @@
+// Scene objects and their transforms.
+//
+// A SceneObject is owned by its Scene, has a stable address for the scene's whole life and is
+// never destroyed early: "removing" an object means deactivating it. Positions are world units,
+// rotations degrees counter-clockwise about z, y up.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace trap {
+
+class Scene;
+class Behaviour;
+template <class T>
+void stampBehaviour(T& b);
+
+// Local position, rotation and scale relative to the parent object. Every write bumps a change
+// counter, which is how physics notices a teleport or a rescale made by code.
+class Transform {
+public:
+    [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
+    [[nodiscard]] float localRotation() const { return localRotation_; }
+    [[nodiscard]] Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(float degrees);
+    void setLocalScale(Vec3 s);
+
+    // World-space values, derived through the parent chain.
+    [[nodiscard]] Vec3 position() const;
+    void setPosition(Vec3 world);
+    [[nodiscard]] float rotation() const;  // world rotation in degrees
+    void setRotation(float worldDegrees);
+    [[nodiscard]] Vec3 lossyScale() const;  // product of local scales up the chain
+    [[nodiscard]] Vec2 right() const;       // the local x axis in world space (unit length)
+
+    [[nodiscard]] Vec2 transformPoint(Vec2 local) const;      // local -> world
+    [[nodiscard]] Vec2 inverseTransformPoint(Vec2 world) const;  // world -> local
+
+    // Turns the object by `degrees` about an axis along z through the world point `pivot`:
+    // its position moves on the circle and its rotation grows by `degrees`.
+    void rotateAround(Vec3 pivot, float degrees);
+
+    // Physics bookkeeping: counters of code writes to position/rotation and to scale.
+    [[nodiscard]] unsigned poseVersion() const { return poseVersion_; }
+    [[nodiscard]] unsigned scaleVersion() const { return scaleVersion_; }
+    // Used by physics to write simulated poses back without counting as a code write.
+    void setWorldPoseFromPhysics(Vec2 worldPos, float worldDegrees);
+
+private:
+    friend class SceneObject;
+    void touchedPose();
+    void touchedScale();
+    SceneObject* owner_ = nullptr;
+    Vec3 localPosition_{};
+    float localRotation_ = 0.0f;
+    Vec3 localScale_{1.0f, 1.0f, 1.0f};
+    unsigned poseVersion_ = 0;
+    unsigned scaleVersion_ = 0;
+};
+
+class SceneObject {
+public:
+    SceneObject(Scene& scene, std::string name);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    [[nodiscard]] Scene& scene() const { return *scene_; }
+    [[nodiscard]] Engine& engine() const;
+
+    // The level file's id of this object ("" for objects made in code).
+    [[nodiscard]] const std::string& id() const { return id_; }
+    void setId(std::string id) { id_ = std::move(id); }
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    void setName(std::string name);
+    [[nodiscard]] const std::string& tag() const { return tag_; }
+    void setTag(std::string tag);
+    [[nodiscard]] bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    [[nodiscard]] int layer() const { return layer_; }
+    void setLayer(int layer);  // 0..31; takes effect in physics at once
+
+    // Activity. Deactivating ends the object's contacts and stops its routines; reactivating
+    // an object whose behaviours were never created creates them at the start of the next frame.
+    [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const;
+    void setActive(bool on);
+    void activate() { setActive(true); }
+    void deactivate() { setActive(false); }
+
+    [[nodiscard]] Transform& transform() { return transform_; }
+    [[nodiscard]] const Transform& transform() const { return transform_; }
+
+    [[nodiscard]] SceneObject* parent() const { return parent_; }
+    [[nodiscard]] const std::vector<SceneObject*>& children() const { return children_; }
+    // Re-parents keeping the local transform. Build time only.
+    void setParent(SceneObject* parent);
+
+    // Components and behaviours in the order they were added.
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // The first component or behaviour of type T on this object, or nullptr.
+    template <class T>
+    [[nodiscard]] T* get() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // All components of type T on this object, in order.
+    template <class T>
+    [[nodiscard]] std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its children depth first in order. Like the engines this is
+    // modelled on, inactive children are skipped unless includeInactive is set.
+    template <class T>
+    [[nodiscard]] T* getInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = get<T>()) return t;
+        for (auto* child : children_)
+            if (auto* t = child->getInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    [[nodiscard]] std::vector<T*> getAllInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // A sound source is looked up by its name among this object's sources.
+    [[nodiscard]] class SoundSource* sound(std::string_view name) const;
+
+    // Attaches a new component or behaviour. Build time (loader, SceneBuilder) or code; a
+    // behaviour added to a live scene is created at the start of the next frame.
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        if constexpr (std::is_base_of_v<Behaviour, T>) stampBehaviour(ref);
+        attach(std::move(owned));
+        return ref;
+    }
+    void attach(std::unique_ptr<Component> component);
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* t : getAll<T>()) out.push_back(t);
+        for (auto* child : children_) child->collectInChildren<T>(out, includeInactive);
+    }
+    void activityChanged();
+
+    Scene* scene_;
+    std::string id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace trap

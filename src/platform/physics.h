@@ -1,0 +1,188 @@
+// 2D physics components and queries, on Box2D (never visible here).
+//
+// Units: world units and seconds, y up. Each scene has a world-units-per-metre scale (campaign or
+// scene setting `unitsPerMetre`, default 1) that the physics layer divides by before talking to
+// Box2D, so a scene measured in pixels moves correctly under Box2D's per-step speed limit.
+//
+// Contacts need at least one dynamic body in the pair (a sensor that must see a kinematic or
+// static object needs a dynamic body with gravity scale 0). Contact events are queued during the
+// step and dispatched after it, so hooks may change bodies, colliders and activity freely.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace trap {
+
+class PhysicsWorld;
+class Collider;
+struct BodyImpl;
+struct ColliderImpl;
+
+enum class BodyType { Dynamic, Kinematic, Static };
+// FreezeAll holds the position with a joint to a fixtureless static anchor and fixes rotation.
+enum class Constraints { None, FreezeRotation, FreezeAll };
+
+// The rigid body of an object. Default: dynamic, gravity scale 1, no constraints. A transform
+// written by code teleports the body at the next step.
+class Body : public Component {
+public:
+    struct Desc {
+        BodyType type = BodyType::Dynamic;
+        float gravityScale = 1.0f;
+        Constraints constraints = Constraints::None;
+        Vec2 velocity{};
+        float mass = 1.0f;  // kg; spread over the fixtures as density
+        float linearDamping = 0.0f;
+    };
+    Body();
+    explicit Body(const Desc& desc);
+    ~Body() override;
+
+    // World units per second. setVelocityX/Y replace one component and keep the other.
+    [[nodiscard]] Vec2 velocity() const;
+    void setVelocity(Vec2 v);
+    void setVelocityX(float vx);
+    void setVelocityY(float vy);
+    [[nodiscard]] float angularVelocity() const;  // degrees per second
+    void setAngularVelocity(float degreesPerSecond);
+    // An instantaneous change of momentum (world units, kg): velocity += impulse / mass.
+    void addImpulse(Vec2 impulse);
+
+    [[nodiscard]] float gravityScale() const;
+    void setGravityScale(float g);
+    [[nodiscard]] BodyType bodyType() const;
+    void setBodyType(BodyType t);
+    [[nodiscard]] Constraints constraints() const;
+    void setConstraints(Constraints c);
+    [[nodiscard]] float mass() const;
+
+    [[nodiscard]] const Desc& desc() const { return desc_; }
+    [[nodiscard]] BodyImpl* impl() const { return impl_.get(); }
+    void onActivityChanged() override;
+
+private:
+    friend class PhysicsWorld;
+    Desc desc_;
+    std::unique_ptr<BodyImpl> impl_;
+};
+
+enum class ShapeKind { Box, Circle, Capsule, Polygon, Edge };
+
+// A collision shape. Attached to the body of its own object, else of the nearest ancestor with
+// one, else to a static body of its own. Sizes are in the object's local units and follow the
+// world scale (a scale change rebuilds the fixture; negative scales mirror offset and points).
+class Collider : public Component {
+public:
+    struct Desc {
+        ShapeKind shape = ShapeKind::Box;
+        Vec2 offset{};
+        Vec2 size{1.0f, 1.0f};       // box and capsule: full width and height
+        float radius = 0.5f;         // circle
+        std::vector<Vec2> points;    // polygon (convex, up to 8) or edge chain
+        bool isSensor = false;       // a "trigger": reports enter/stay/exit, no collision response
+        float friction = 0.4f;
+        float bounciness = 0.0f;
+    };
+    Collider();
+    explicit Collider(const Desc& desc);
+    ~Collider() override;
+
+    [[nodiscard]] const Desc& desc() const { return desc_; }
+    [[nodiscard]] bool isSensor() const { return desc_.isSensor; }
+    // Toggling the sensor flag ends the collider's contacts and lets them begin again.
+    void setSensor(bool sensor);
+    void setFriction(float f);
+    void setBounciness(float b);
+    // Replaces the shape (rebuilds the fixture).
+    void setShape(const Desc& desc);
+
+    // The tag of the object that carries this collider.
+    [[nodiscard]] const std::string& tag() const;
+    [[nodiscard]] bool compareTag(std::string_view t) const;
+    // The body the collider is attached to (own, ancestor's, or nullptr for a static collider
+    // without a Body component).
+    [[nodiscard]] Body* attachedBody() const;
+    // Does this collider touch (overlap or contact) any enabled collider on a layer of the mask?
+    [[nodiscard]] bool isTouchingLayers(LayerMask mask) const;
+    // World-space bounds, for drawing and queries.
+    struct Bounds {
+        Vec2 min, max;
+    };
+    [[nodiscard]] Bounds bounds() const;
+
+    [[nodiscard]] ColliderImpl* impl() const { return impl_.get(); }
+    void onActivityChanged() override;
+
+private:
+    friend class PhysicsWorld;
+    Desc desc_;
+    std::unique_ptr<ColliderImpl> impl_;
+};
+
+// The result of one ray cast.
+struct HitRecord {
+    bool hit = false;
+    Collider* collider = nullptr;
+    Vec2 point{};
+    float distance = 0.0f;
+    explicit operator bool() const { return hit; }
+};
+
+// Project-wide physics settings, from campaign.json.
+struct PhysicsSettings {
+    Vec2 gravity{0.0f, -9.81f};
+    float fixedStep = 0.02f;
+    int maxStepsPerFrame = 5;
+    float unitsPerMetre = 1.0f;  // a scene may override it
+    bool queriesHitTriggers = true;
+    bool queriesStartInColliders = false;
+    std::vector<std::string> layerNames = std::vector<std::string>(32);
+    // collides[a] has bit b set when layers a and b collide. Default: everything collides.
+    std::vector<std::uint32_t> collides = std::vector<std::uint32_t>(32, 0xffffffffu);
+};
+
+// The scene's physics world. Game code uses only the queries.
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(const PhysicsSettings& settings);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Closest hit along `direction` (need not be unit length) from `origin`, up to `length`,
+    // against colliders on layers of `mask`. A zero length or zero direction gives no hit.
+    [[nodiscard]] HitRecord raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) const;
+    // Unlimited ray against every layer except layer 2 ("ignore raycast").
+    [[nodiscard]] HitRecord raycast(Vec2 origin, Vec2 direction) const;
+    // The first enabled collider containing the point, or nullptr.
+    [[nodiscard]] Collider* overlapPoint(Vec2 point, LayerMask mask = LayerMask::all()) const;
+
+    [[nodiscard]] const PhysicsSettings& settings() const;
+    [[nodiscard]] float unitsPerMetre() const;
+    void setUnitsPerMetre(float u);
+
+    // ---- engine side ----
+    // Runs one fixed step: pushes code-written transforms, steps Box2D, pulls poses back and
+    // queues the contact events; dispatchContacts() then delivers them to the behaviours.
+    void step(float dt);
+    void dispatchContacts();
+    // Called when components are attached to objects of a live scene, or after loading.
+    void registerBody(Body& body);
+    void registerCollider(Collider& collider);
+    void layerChanged(SceneObject& object);
+    // Number of bodies Box2D holds, for benchmarks and tests.
+    [[nodiscard]] int bodyCount() const;
+
+    struct Impl;
+    [[nodiscard]] Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trap

@@ -1,0 +1,290 @@
+// The reflection registry: what each behaviour class exposes to level files, overlay buttons,
+// animation events, the state dump and `trapworks describe`.
+//
+// Every behaviour class lists its fields and public methods in one static function:
+//
+//   void Player::describe(TypeBuilder<Player>& t) {
+//       t.field("Ground", &Player::Ground);
+//       t.field("isJumpping", &Player::isJumpping, Access::Private);
+//       t.link("Trigger", &FollowMain::Trigger, "Trigger");   // target must carry a Trigger
+//       t.method("Jumping", &Player::Jumping);
+//   }
+//   registry.add<Player>("Player");
+//
+// Field kinds follow the C++ type: bool, int, float, std::string, Vec2, Vec3, Color, LayerMask,
+// HitRecord (dump only), SceneObject* (a link by id), a pointer to a component or behaviour type
+// (a link by id to an object carrying one), and std::vector of any of these.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/animator.h"
+#include "platform/behaviour.h"
+#include "platform/joystick.h"
+#include "platform/math.h"
+#include "platform/overlay.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/sound.h"
+
+namespace trap {
+
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, LayerMask, Hit, Object, Component };
+enum class Access { Public, Private };
+
+[[nodiscard]] const char* kindName(FieldKind k);
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    bool isArray = false;
+    Access access = Access::Public;
+    // For links: what the target object must carry ("" = any object): an engine component name
+    // ("Body", "Collider", "Animator", ...) or a behaviour type name. Use Registry::targetOf(),
+    // which also resolves links typed as behaviour pointers.
+    std::string target;
+    std::type_index targetType = typeid(void);
+    // Address of the member (or of the std::vector for arrays) inside a behaviour.
+    std::function<void*(Behaviour&)> address;
+    // For links: stores `object`'s matching component into the slot at `slot` (the member, or a
+    // new element appended to the vector). Returns false when the object lacks the target.
+    std::function<bool(void* slot, SceneObject* object)> assignLink;
+    // For links: the object a stored slot value refers to (nullptr when empty), for the dump.
+    std::function<SceneObject*(const void* slot, std::size_t index)> linkedObject;
+    std::function<std::size_t(const void* slot)> arraySize;
+};
+
+enum class ArgKind { None, Bool, Int, Float, String };
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // Calls the method; `arg` is the argument as text (ignored for ArgKind::None).
+    std::function<void(Behaviour&, const std::string& arg)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Behaviour>()> create;
+    std::vector<FieldInfo> fields;  // declaration order
+    std::vector<MethodInfo> methods;
+    std::uint32_t hooks = 0;
+
+    [[nodiscard]] const FieldInfo* field(std::string_view n) const;
+    [[nodiscard]] const MethodInfo* method(std::string_view n) const;
+};
+
+// Names of engine component types, as the level format and the `target` of links spell them.
+template <class T>
+constexpr const char* componentTypeName() {
+    if constexpr (std::is_same_v<T, Body>) return "Body";
+    else if constexpr (std::is_same_v<T, Collider>) return "Collider";
+    else if constexpr (std::is_same_v<T, Animator>) return "Animator";
+    else if constexpr (std::is_same_v<T, SoundSource>) return "SoundSource";
+    else if constexpr (std::is_same_v<T, Renderer>) return "Renderer";
+    else if constexpr (std::is_same_v<T, LineDrawer>) return "LineDrawer";
+    else if constexpr (std::is_same_v<T, Camera>) return "Camera";
+    else if constexpr (std::is_same_v<T, OverlayRect>) return "OverlayRect";
+    else if constexpr (std::is_same_v<T, OverlayText>) return "OverlayText";
+    else if constexpr (std::is_same_v<T, OverlayButton>) return "OverlayButton";
+    else if constexpr (std::is_same_v<T, Joystick>) return "Joystick";
+    else return nullptr;
+}
+
+namespace detail {
+template <class T>
+struct FieldTraits;
+template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
+template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
+template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
+template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
+template <> struct FieldTraits<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
+template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
+template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
+template <> struct FieldTraits<LayerMask> { static constexpr FieldKind kind = FieldKind::LayerMask; };
+template <> struct FieldTraits<HitRecord> { static constexpr FieldKind kind = FieldKind::Hit; };
+template <> struct FieldTraits<SceneObject*> { static constexpr FieldKind kind = FieldKind::Object; };
+template <class C>
+    requires std::is_base_of_v<Component, C>
+struct FieldTraits<C*> {
+    static constexpr FieldKind kind = FieldKind::Component;
+};
+
+template <class T>
+struct IsVector : std::false_type {
+    using element = T;
+};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using element = T;
+};
+
+template <class E>
+SceneObject* objectOf(E value) {
+    if constexpr (std::is_same_v<E, SceneObject*>) return value;
+    else if constexpr (std::is_pointer_v<E>) return value ? &value->object() : nullptr;
+    else return nullptr;
+}
+
+template <class E>
+bool assignOne(E& slot, SceneObject* object) {
+    if constexpr (std::is_same_v<E, SceneObject*>) {
+        slot = object;
+        return true;
+    } else {
+        using C = std::remove_pointer_t<E>;
+        slot = object ? object->get<C>() : nullptr;
+        return slot != nullptr || object == nullptr;
+    }
+}
+}  // namespace detail
+
+class Registry;
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info, const Registry& registry) : info_(info), registry_(registry) {}
+
+    // A field; the kind follows the member's type. `target` names what a link's object must carry
+    // (a behaviour type name or engine component name); for component pointers it defaults to
+    // that component's name.
+    template <class M>
+    TypeBuilder& field(std::string name, M T::*member, Access access = Access::Public, std::string target = {}) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.access = access;
+        using V = std::remove_cv_t<M>;
+        using E = typename detail::IsVector<V>::element;
+        f.isArray = detail::IsVector<V>::value;
+        f.kind = detail::FieldTraits<E>::kind;
+        f.address = [member](Behaviour& b) -> void* { return &(static_cast<T&>(b).*member); };
+        if constexpr (std::is_pointer_v<E>) {
+            using C = std::remove_pointer_t<E>;
+            if constexpr (!std::is_same_v<C, SceneObject>) f.targetType = typeid(C);
+            if (target.empty() && componentTypeName<C>()) target = componentTypeName<C>();
+            f.target = std::move(target);
+            if constexpr (detail::IsVector<V>::value) {
+                f.assignLink = [](void* slot, SceneObject* o) {
+                    auto& vec = *static_cast<V*>(slot);
+                    E e{};
+                    bool ok = detail::assignOne(e, o);
+                    vec.push_back(e);
+                    return ok;
+                };
+                f.linkedObject = [](const void* slot, std::size_t i) {
+                    auto& vec = *static_cast<const V*>(slot);
+                    return i < vec.size() ? detail::objectOf(vec[i]) : nullptr;
+                };
+                f.arraySize = [](const void* slot) { return static_cast<const V*>(slot)->size(); };
+            } else {
+                f.assignLink = [](void* slot, SceneObject* o) { return detail::assignOne(*static_cast<E*>(slot), o); };
+                f.linkedObject = [](const void* slot, std::size_t) { return detail::objectOf(*static_cast<const E*>(slot)); };
+            }
+        } else if constexpr (detail::IsVector<V>::value) {
+            f.arraySize = [](const void* slot) { return static_cast<const V*>(slot)->size(); };
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A link to an object that must carry `target` (a behaviour type name or component name).
+    template <class M>
+    TypeBuilder& link(std::string name, M T::*member, std::string target, Access access = Access::Public) {
+        return field(std::move(name), member, access, std::move(target));
+    }
+
+    TypeBuilder& method(std::string name, void (T::*fn)()) {
+        info_.methods.push_back({std::move(name), ArgKind::None, [fn](Behaviour& b, const std::string&) { (static_cast<T&>(b).*fn)(); }});
+        return *this;
+    }
+    TypeBuilder& method(std::string name, void (T::*fn)(int)) {
+        info_.methods.push_back({std::move(name), ArgKind::Int,
+                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(parseInt(a)); }});
+        return *this;
+    }
+    TypeBuilder& method(std::string name, void (T::*fn)(float)) {
+        info_.methods.push_back({std::move(name), ArgKind::Float,
+                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(parseFloat(a)); }});
+        return *this;
+    }
+    TypeBuilder& method(std::string name, void (T::*fn)(bool)) {
+        info_.methods.push_back({std::move(name), ArgKind::Bool,
+                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(a == "true" || a == "1"); }});
+        return *this;
+    }
+    TypeBuilder& method(std::string name, void (T::*fn)(std::string)) {
+        info_.methods.push_back({std::move(name), ArgKind::String,
+                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(a); }});
+        return *this;
+    }
+
+private:
+    static int parseInt(const std::string& s);
+    static float parseFloat(const std::string& s);
+    TypeInfo& info_;
+    const Registry& registry_;
+};
+
+// Maps behaviour type names to their TypeInfo. The engine owns one; the game fills it once.
+class Registry {
+public:
+    template <class T>
+    void add(std::string name) {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->type = typeid(T);
+        info->hooks = hooksOf<T>();
+        TypeInfo* raw = info.get();
+        info->create = [raw]() -> std::unique_ptr<Behaviour> {
+            auto b = std::make_unique<T>();
+            stampBehaviour(*b);
+            return b;
+        };
+        byType_[info->type] = raw;
+        byName_[name] = raw;
+        order_.push_back(std::move(info));
+        TypeBuilder<T> builder(*raw, *this);
+        T::describe(builder);
+    }
+    [[nodiscard]] const TypeInfo* find(std::string_view name) const;
+    [[nodiscard]] const TypeInfo* find(std::type_index type) const;
+    [[nodiscard]] const TypeInfo* of(const Behaviour& b) const { return find(std::type_index(typeid(b))); }
+    // What a link field's target must carry: its explicit target, else the registered name of
+    // the behaviour type it points to ("" = any object).
+    [[nodiscard]] std::string targetOf(const FieldInfo& f) const;
+    // Registered names in registration order.
+    [[nodiscard]] std::vector<std::string> names() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> order_;
+    std::map<std::string, TypeInfo*, std::less<>> byName_;
+    std::map<std::type_index, TypeInfo*> byType_;
+};
+
+template <class T>
+int TypeBuilder<T>::parseInt(const std::string& s) {
+    try {
+        return std::stoi(s);
+    } catch (...) {
+        return 0;
+    }
+}
+template <class T>
+float TypeBuilder<T>::parseFloat(const std::string& s) {
+    try {
+        return std::stof(s);
+    } catch (...) {
+        return 0.0f;
+    }
+}
+
+}  // namespace trap

@@ -1,0 +1,68 @@
+// Things that are drawn: renderers, line drawers, and the camera that views the world.
+// Drawing itself happens in the window front end; these components only hold what to draw.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace trap {
+
+enum class RenderShape { Rect, Ellipse, Image };
+
+// A sprite stand-in: a rectangle, an ellipse or an image file, centred on the object, scaled by
+// its world scale and turned by its rotation. Higher sorting orders draw on top.
+class Renderer : public Component {
+public:
+    struct Desc {
+        RenderShape shape = RenderShape::Rect;
+        Color color{};
+        Vec2 size{1.0f, 1.0f};
+        Vec2 offset{};
+        int sortingOrder = 0;
+        std::string image;  // file under the campaign folder, for RenderShape::Image
+        bool visible = true;
+    };
+    Renderer() = default;
+    explicit Renderer(Desc d) : desc(std::move(d)) {}
+    Desc desc;
+};
+
+// A two-point line. In world space the points are world coordinates; else the object's local.
+class LineDrawer : public Component {
+public:
+    struct Desc {
+        Vec3 start{};
+        Vec3 end{};
+        bool worldSpace = true;
+        Color color = Color::red();
+        float width = 0.05f;
+    };
+    LineDrawer() = default;
+    explicit LineDrawer(Desc d) : desc(std::move(d)) {}
+    void setPositions(Vec3 start, Vec3 end) {
+        desc.start = start;
+        desc.end = end;
+    }
+    Desc desc;
+};
+
+// An orthographic camera on its object: it looks at the object's world position and shows
+// `halfHeight` world units above and below the centre. The first enabled camera in the scene
+// is the main camera.
+class Camera : public Component {
+public:
+    struct Desc {
+        float halfHeight = 5.0f;
+        Color background{0.1f, 0.12f, 0.16f, 1.0f};
+    };
+    Camera() = default;
+    explicit Camera(Desc d) : desc(d) {}
+    // Screen pixels (origin top left, y down) of a screen of the given size to world units.
+    [[nodiscard]] Vec2 screenToWorld(Vec2 pixel, Vec2 screenSize) const;
+    [[nodiscard]] Vec2 worldToScreen(Vec2 world, Vec2 screenSize) const;
+    Desc desc;
+};
+
+}  // namespace trap

@@ -1,0 +1,76 @@
+// Routines: C++20 coroutines that wait in game time.
+//
+//   Routine TalkMannager::ScrollingText() {
+//       for (...) { ...; co_await wait(TextSpeed); }
+//   }
+//   startRoutine(ScrollingText());
+//
+// A routine runs to its first wait when started. The engine resumes it in the frame pipeline
+// (after the frame hooks) in the first frame in which its accumulated game time reaches the wait;
+// at time scale 0 no time passes, so it stays suspended. The owning behaviour holds the routine;
+// deactivating its object or unloading the scene destroys it. A routine must not throw.
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace trap {
+
+class Routine {
+public:
+    struct promise_type {
+        float waitLeft = 0.0f;  // game seconds until the next resume
+        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+
+    struct Wait {
+        float seconds;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<promise_type> h) const noexcept { h.promise().waitLeft = seconds; }
+        void await_resume() const noexcept {}
+    };
+
+    Routine() = default;
+    explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() { reset(); }
+
+    [[nodiscard]] bool done() const { return !handle_ || handle_.done(); }
+    // Advances game time by dt and resumes the routine when its wait has elapsed. Returns
+    // whether the routine is still alive.
+    bool advance(float dt) {
+        if (done()) return false;
+        auto& p = handle_.promise();
+        p.waitLeft -= dt;
+        if (p.waitLeft <= 0.0f) handle_.resume();
+        return !done();
+    }
+    // Runs the body up to its first wait.
+    void start() {
+        if (!done()) handle_.resume();
+    }
+    void reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+
+private:
+    std::coroutine_handle<promise_type> handle_{};
+};
+
+// co_await wait(seconds): suspend for that much game time.
+inline Routine::Wait wait(float seconds) { return Routine::Wait{seconds}; }
+
+}  // namespace trap

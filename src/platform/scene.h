@@ -1,0 +1,69 @@
+// A loaded scene: its objects (stable addresses, load order), the indexes for find-by-tag and
+// find-by-name, and its physics world. Everything in it is discarded when another scene loads.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/physics.h"
+
+namespace trap {
+
+class Engine;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    [[nodiscard]] Engine& engine() const { return *engine_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] int buildIndex() const { return buildIndex_; }
+
+    // Creates an object (active, at the origin) as the last child of `parent` or at the root.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+
+    // All objects in load (creation) order, and the root objects in order.
+    [[nodiscard]] const std::vector<SceneObject*>& objects() const { return order_; }
+    [[nodiscard]] std::vector<SceneObject*> roots() const;
+
+    // Finders over active objects, first in load order; nullptr when none.
+    [[nodiscard]] SceneObject* findByTag(std::string_view tag) const;
+    [[nodiscard]] SceneObject* findByName(std::string_view name) const;
+    [[nodiscard]] std::vector<SceneObject*> findAllByTag(std::string_view tag) const;
+    // Any object, active or not, by its level-file id.
+    [[nodiscard]] SceneObject* findById(std::string_view id) const;
+    // The first behaviour or component of type T on an active object, in load order.
+    template <class T>
+    [[nodiscard]] T* findFirst() const {
+        for (auto* o : order_)
+            if (o->activeInHierarchy())
+                if (auto* t = o->get<T>()) return t;
+        return nullptr;
+    }
+
+    [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
+
+    // Index bookkeeping (SceneObject calls these when a tag, name or id changes).
+    void reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName);
+    void indexId(SceneObject& object);
+
+private:
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_;
+    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::vector<SceneObject*> order_;
+    std::multimap<std::string, SceneObject*, std::less<>> byTag_;
+    std::multimap<std::string, SceneObject*, std::less<>> byName_;
+    std::map<std::string, SceneObject*, std::less<>> byId_;
+    std::unique_ptr<PhysicsWorld> physics_;
+};
+
+}  // namespace trap

@@ -1,0 +1,53 @@
+// The settings store: 32-bit signed integers under string keys, outliving scenes and runs.
+// A missing key reads 0 (or the given default). The file-backed store is a write-back cache:
+// Engine::frame flushes it at the end of any frame that changed a value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace trap {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    [[nodiscard]] std::int32_t get(const std::string& key, std::int32_t fallback = 0) const;
+    [[nodiscard]] bool has(const std::string& key) const { return values_.count(key) != 0; }
+    void set(const std::string& key, std::int32_t value);
+    void remove(const std::string& key);
+    [[nodiscard]] const std::map<std::string, std::int32_t>& values() const { return values_; }
+    [[nodiscard]] bool dirty() const { return dirty_; }
+    // Writes pending changes out. The memory store only clears the dirty flag.
+    virtual bool flush() {
+        dirty_ = false;
+        return true;
+    }
+
+protected:
+    std::map<std::string, std::int32_t> values_;
+    bool dirty_ = false;
+};
+
+using MemoryStore = Store;
+
+// A JSON object file of key -> integer. Writes go to "<path>.tmp" which is then renamed over the
+// file, so a crash never leaves a half-written store. An unreadable file is moved aside to
+// "<path>.corrupt-<n>", reported through problem(), and play starts from empty values.
+class FileStore : public Store {
+public:
+    explicit FileStore(std::string path);
+    bool flush() override;
+    [[nodiscard]] const std::string& path() const { return path_; }
+    // What went wrong when opening or writing, or empty.
+    [[nodiscard]] const std::string& problem() const { return problem_; }
+    // The per-user default: $XDG_DATA_HOME/trapworks/store.json or ~/.local/share/...
+    static std::string defaultPath();
+
+private:
+    std::string path_;
+    std::string problem_;
+};
+
+}  // namespace trap

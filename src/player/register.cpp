@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerPlayerBehaviours(Registry& registry) {}
+
+}  // namespace trap

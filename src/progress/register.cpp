@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerProgressBehaviours(Registry& registry) {}
+
+}  // namespace trap

@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerStoryBehaviours(Registry& registry) {}
+
+}  // namespace trap

@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace trap {
+
+void registerTriggerBehaviours(Registry& registry) {}
+
+}  // namespace trap
