@@ -1,0 +1,1 @@
+// keeps the runner library non-empty
