@@ -1,2 +1,14 @@
-// Placeholder entry point; the command-line front end replaces it.
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    trap::CliHooks hooks;
+#ifdef TRAP_WITH_SDL
+    hooks.window = trap::runWindow;
+#endif
+    return trap::runCli(args, std::cout, std::cerr, hooks);
+}

@@ -1,1 +1,0 @@
-// keeps the runner library non-empty
