@@ -1,7 +1,16 @@
+#include "flow/game_manager.h"
+#include "flow/level_flow.h"
+#include "flow/menus.h"
 #include "game.h"
 
 namespace trap {
 
-void registerFlowBehaviours(Registry& registry) {}
+void registerFlowBehaviours(Registry& registry) {
+    registry.add<GameManager>("GameManager");
+    registry.add<StartMune>("StartMune");
+    registry.add<LevelData>("LevelData");
+    registry.add<LevelSave>("LevelSave");
+    registry.add<LoadMap>("LoadMap");
+}
 
 }  // namespace trap

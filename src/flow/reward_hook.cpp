@@ -1,8 +1,22 @@
+#include "flow/game_manager.h"
 #include "game.h"
+#include "platform/scene.h"
 
 namespace trap {
 
-// Replaced by the game manager's rewarded-advert hook.
-void installGameRewardHandler(Engine& engine) {}
+// The advert service drops rewards reported off the main thread before they get here.
+void installGameRewardHandler(Engine& engine) {
+    engine.adverts().setRewardHandler([&engine]() {
+        if (!engine.hasScene()) return;
+        // Not a hook, so the engine does not catch an abort here: a level without the game
+        // controller, its manager or the panels simply gets no tip.
+        try {
+            GameManager& manager = need<GameManager>(engine.scene().findByTag("GameControler"), "GameControler");
+            manager.adNumber = 1;
+            manager.Tips();
+        } catch (const HookAborted&) {
+        }
+    });
+}
 
 }  // namespace trap

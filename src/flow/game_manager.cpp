@@ -1,0 +1,135 @@
+#include "flow/game_manager.h"
+
+#include <string>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "player/player.h"
+
+namespace trap {
+
+namespace {
+
+Player& playerIn(Scene& scene) { return need<Player>(scene.findByTag("Player"), "Player"); }
+
+}  // namespace
+
+void GameManager::describe(TypeBuilder<GameManager>& t) {
+    t.field("GameOverMenu", &GameManager::GameOverMenu);
+    t.field("LoadNumber", &GameManager::LoadNumber);
+    t.field("MostLevelNumber", &GameManager::MostLevelNumber);
+    t.field("LevelNumber", &GameManager::LevelNumber);
+    t.field("Timer", &GameManager::Timer, Access::Private);
+    t.field("gameOver", &GameManager::gameOver, Access::Private);
+    t.field("Tip", &GameManager::Tip);
+    t.field("tips", &GameManager::tips);
+    t.field("adNumber", &GameManager::adNumber);
+    t.field("Back", &GameManager::Back);
+    t.method("GameOver", &GameManager::GameOver);
+    t.method("Load", &GameManager::Load);
+    t.method("BackGameMune", &GameManager::BackGameMune);
+    t.method("BackMeanMune", &GameManager::BackMeanMune);
+    t.method("LoadScene1", &GameManager::LoadScene1);
+    t.method("LoadScene2", &GameManager::LoadScene2);
+    t.method("LoadScene3", &GameManager::LoadScene3);
+    t.method("LoadScene4", &GameManager::LoadScene4);
+    t.method("LoadScene5", &GameManager::LoadScene5);
+    t.method("LoadScene6", &GameManager::LoadScene6);
+    t.method("LoadScene7", &GameManager::LoadScene7);
+    t.method("LoadScene8", &GameManager::LoadScene8);
+    t.method("LoadScene9", &GameManager::LoadScene9);
+    t.method("LoadScene10", &GameManager::LoadScene10);
+    t.method("LoadScene11", &GameManager::LoadScene11);
+    t.method("LoadScene12", &GameManager::LoadScene12);
+    t.method("LoadScene13", &GameManager::LoadScene13);
+    t.method("LoadScene14", &GameManager::LoadScene14);
+    t.method("LoadScene15", &GameManager::LoadScene15);
+    t.method("LoadScene16", &GameManager::LoadScene16);
+    t.method("LoadScene17", &GameManager::LoadScene17);
+    t.method("LoadScene18", &GameManager::LoadScene18);
+    t.method("LoadScene19", &GameManager::LoadScene19);
+    t.method("LoadScene20", &GameManager::LoadScene20);
+    t.method("LoadScene21", &GameManager::LoadScene21);
+    t.method("LoadScene22", &GameManager::LoadScene22);
+    t.method("LoadScene23", &GameManager::LoadScene23);
+    t.method("LoadScene24", &GameManager::LoadScene24);
+    t.method("LoadScene25", &GameManager::LoadScene25);
+    t.method("LoadScene55", &GameManager::LoadScene55);
+    t.method("LoadSceneStartLevel", &GameManager::LoadSceneStartLevel);
+    t.method("Tips", &GameManager::Tips);
+    t.method("CloseTips", &GameManager::CloseTips);
+}
+
+void GameManager::onCreate() {
+    Back = object().scene().findByTag("Back");
+    // Undoes the pause a game over in the previous scene left behind.
+    engine().setTimeScale(1.0f);
+    Timer = 1.0f;
+    const std::int32_t stored = engine().store().get("LevelNumber", MostLevelNumber);
+    if (stored < LevelNumber) {
+        engine().store().set("LevelNumber", LevelNumber);
+        engine().log().line("Saved");
+    }
+}
+
+void GameManager::onFrame() {
+    if (!gameOver) return;
+    playerIn(object().scene()).isAlive = false;
+    need(Back, "Back").deactivate();
+    CloseTips();
+    if (Timer > 0.0f) {
+        Timer -= engine().deltaTime();
+        return;
+    }
+    need(GameOverMenu, "GameOverMenu").activate();
+    if (engine().input().key(Key::R)) Load();
+    engine().setTimeScale(0.0f);
+}
+
+void GameManager::GameOver() { gameOver = true; }
+
+void GameManager::Load() {
+    if (LoadNumber == 1) {
+        engine().loadScene(engine().sceneIndex());
+        need(GameOverMenu, "GameOverMenu").deactivate();
+    }
+    if (LoadNumber == 2) {
+        engine().loadScene(engine().sceneIndex() + 1);
+        need(GameOverMenu, "GameOverMenu").deactivate();
+    }
+}
+
+void GameManager::BackGameMune() { engine().loadScene("GameMune"); }
+
+void GameManager::BackMeanMune() { engine().loadScene("MeanMune"); }
+
+void GameManager::loadOffset(int offset) { engine().loadScene(engine().sceneIndex() + offset); }
+
+void GameManager::Tips() {
+    const std::string key = "Level" + std::to_string(LevelNumber);
+    if (engine().store().get(key) == 0) engine().store().set(key, adNumber);
+    const std::int32_t v = engine().store().get(key);
+    Player& player = playerIn(object().scene());
+    player.CantMoveX = true;
+    player.CantAttact = true;
+    player.CantJump = true;
+    need<Body>(&player.object(), "Player body").setVelocityX(0.0f);
+    if (v != 0) {
+        need(tips, "tips").activate();
+        need(Tip, "Tip").deactivate();
+    } else {
+        need(Tip, "Tip").activate();
+    }
+}
+
+void GameManager::CloseTips() {
+    Player& player = playerIn(object().scene());
+    player.CantMoveX = false;
+    player.CantAttact = false;
+    player.CantJump = false;
+    need(Tip, "Tip").deactivate();
+    need(tips, "tips").deactivate();
+}
+
+}  // namespace trap

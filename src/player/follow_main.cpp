@@ -1,0 +1,19 @@
+#include "player/follow_main.h"
+
+#include "triggers/trigger.h"
+
+namespace trap {
+
+void FollowMain::describe(TypeBuilder<FollowMain>& t) {
+    t.field("obj", &FollowMain::obj);
+    t.field("obj2", &FollowMain::obj2);
+    t.link("Trigger", &FollowMain::Trigger, "Trigger");
+}
+
+void FollowMain::onAfterFrame() {
+    if (need<trap::Trigger>(Trigger, "Trigger").isTrigger) return;
+    const Vec3 target = need(obj, "obj").transform().position();
+    need(obj2, "obj2").transform().setPosition({target.x, target.y, 0.0f});
+}
+
+}  // namespace trap

@@ -1,0 +1,118 @@
+#include "triggers/relays.h"
+
+#include "platform/physics.h"
+#include "triggers/trigger.h"
+
+namespace trap {
+
+namespace {
+
+trap::Trigger& triggerOn(SceneObject* object, const char* field) { return need<trap::Trigger>(object, field); }
+
+// The relays enable "the box collider" of their object: the first box-shaped one.
+Collider& boxColliderOf(SceneObject& object) {
+    for (Collider* c : object.getAll<Collider>())
+        if (c->desc().shape == ShapeKind::Box) return *c;
+    throw HookAborted{"box collider"};
+}
+
+}  // namespace
+
+void AttactTrigger::describe(TypeBuilder<AttactTrigger>& t) {
+    t.link("Trigger", &AttactTrigger::Trigger, "Trigger");
+    t.link("DoTrigger", &AttactTrigger::DoTrigger, "Trigger");
+}
+
+void AttactTrigger::onFrame() {
+    if (triggerOn(Trigger, "Trigger").AttactTrigger) triggerOn(DoTrigger, "DoTrigger").isTrigger = true;
+}
+
+void isTriggerWithAnotherTrigger::describe(TypeBuilder<isTriggerWithAnotherTrigger>& t) {
+    t.field("str", &isTriggerWithAnotherTrigger::str);
+    t.link("Trigger", &isTriggerWithAnotherTrigger::Trigger, "Trigger");
+}
+
+void isTriggerWithAnotherTrigger::onTriggerEnter(Collider& other) {
+    if (other.object().name() == str) triggerOn(Trigger, "Trigger").isTrigger = true;
+}
+
+void TriggerOnTrigger::describe(TypeBuilder<TriggerOnTrigger>& t) {
+    t.link("Trigger", &TriggerOnTrigger::Trigger, "Trigger");
+}
+
+void TriggerOnTrigger::onFrame() {
+    if (triggerOn(Trigger, "Trigger").isTrigger) boxColliderOf(object()).setEnabled(true);
+}
+
+void TriggerColl::describe(TypeBuilder<TriggerColl>& t) { t.link("Trigger", &TriggerColl::Trigger, "Trigger"); }
+
+void TriggerColl::onFrame() {
+    if (triggerOn(Trigger, "Trigger").isTrigger) boxColliderOf(object()).setEnabled(true);
+}
+
+void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
+    t.field("Number", &NumberTrigger::Number);
+    t.field("MostNumber", &NumberTrigger::MostNumber);
+    t.link("Trigger", &NumberTrigger::Trigger, "Trigger");
+    t.field("ShowNumber", &NumberTrigger::ShowNumber);
+    t.field("Text", &NumberTrigger::Text);
+}
+
+void NumberTrigger::onTriggerEnter(Collider& other) {
+    // Counted modulo 2^32 like any 32-bit counter, so endless re-entries cannot overflow.
+    if (other.compareTag("Coin")) Number = static_cast<int>(static_cast<unsigned>(Number) + 1u);
+}
+
+void NumberTrigger::onFrame() {
+    if (Number >= MostNumber) triggerOn(Trigger, "Trigger").isTrigger = true;
+    if (ShowNumber) need(Text, "Text").setText("金币数:" + std::to_string(Number));
+}
+
+void ObjActiveTrigger::describe(TypeBuilder<ObjActiveTrigger>& t) {
+    t.link("Obj", &ObjActiveTrigger::Obj, "Trigger");
+    t.field("isTrue", &ObjActiveTrigger::isTrue, Access::Private);
+}
+
+void ObjActiveTrigger::onFrame() {
+    SceneObject& obj = need(Obj, "Obj");
+    if (obj.activeInHierarchy()) {
+        isTrue = true;
+        return;
+    }
+    if (isTrue) triggerOn(Obj, "Obj").isTrigger = true;
+}
+
+void ObjectFalseTrigger::describe(TypeBuilder<ObjectFalseTrigger>& t) {
+    t.field("obj1", &ObjectFalseTrigger::obj1);
+    t.field("obj2", &ObjectFalseTrigger::obj2);
+    t.field("obj4", &ObjectFalseTrigger::obj4);
+    t.link("Trigger", &ObjectFalseTrigger::Trigger, "Trigger");
+}
+
+void ObjectFalseTrigger::onFrame() {
+    if (need(obj1, "obj1").activeSelf()) return;
+    if (need(obj2, "obj2").activeSelf()) return;
+    if (need(obj4, "obj4").activeSelf()) return;
+    triggerOn(Trigger, "Trigger").isTrigger = true;
+}
+
+void TriggerFalseByTrigger::describe(TypeBuilder<TriggerFalseByTrigger>& t) {
+    t.link("Trigger", &TriggerFalseByTrigger::Trigger, "Trigger");
+    t.link("FalseTrigger", &TriggerFalseByTrigger::FalseTrigger, "Trigger");
+    t.field("ByAttact", &TriggerFalseByTrigger::ByAttact);
+}
+
+void TriggerFalseByTrigger::onFrame() {
+    if (!ByAttact && triggerOn(Trigger, "Trigger").isTrigger) clearFalseTrigger();
+}
+
+void TriggerFalseByTrigger::onTriggerEnter(Collider& other) {
+    if (other.compareTag("PlayerAttact")) clearFalseTrigger();
+}
+
+void TriggerFalseByTrigger::clearFalseTrigger() {
+    triggerOn(FalseTrigger, "FalseTrigger").isTrigger = false;
+    FalseTrigger->deactivate();
+}
+
+}  // namespace trap
