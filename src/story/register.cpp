@@ -1,7 +1,10 @@
 #include "game.h"
+#include "story/talk_mannager.h"
 
 namespace trap {
 
-void registerStoryBehaviours(Registry& registry) {}
+void registerStoryBehaviours(Registry& registry) {
+    registry.add<TalkMannager>("TalkMannager");
+}
 
 }  // namespace trap

@@ -1,0 +1,169 @@
+#include "story/talk_mannager.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "player/player.h"
+#include "player/source.h"
+
+namespace trap {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// One code point from UTF-8 at s[i]; `length` gets the bytes used. A malformed sequence gives
+// U+FFFD for its first byte, so a bad line still types.
+char32_t decodeUtf8At(std::string_view s, std::size_t i, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    length = 1;
+    if (lead < 0x80) return lead;
+    std::size_t extra = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return kReplacement;
+    }
+    if (i + extra >= s.size()) return kReplacement;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return kReplacement;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    length = extra + 1;
+    return cp;
+}
+
+// The line as the 16-bit text units it is typed in.
+std::u16string utf16Of(std::string_view s) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t length = 1;
+        const char32_t cp = decodeUtf8At(s, i, length);
+        i += length;
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            const char32_t v = cp - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
+    t.field("player", &TalkMannager::player, Access::Private);
+    t.field("TalkBox", &TalkMannager::TalkBox);
+    t.field("TalkText", &TalkMannager::TalkText);
+    t.field("TalkLines", &TalkMannager::TalkLines);
+    t.field("isScrolling", &TalkMannager::isScrolling, Access::Private);
+    t.field("TextSpeed", &TalkMannager::TextSpeed);
+    t.field("TalkStart", &TalkMannager::TalkStart, Access::Private);
+    t.field("CantMove", &TalkMannager::CantMove);
+    t.field("HitComputer", &TalkMannager::HitComputer);
+    t.field("currentLine", &TalkMannager::currentLine, Access::Private);
+    t.method("TalkBoxSetactive", &TalkMannager::TalkBoxSetactive);
+}
+
+void TalkMannager::onCreate() { player = engine().scene().findByTag("Player"); }
+
+void TalkMannager::onFrame() {
+    if (!need(TalkBox, "TalkBox").activeInHierarchy()) return;
+    need<Animator>(player, "player").setFloat("Run", 0.0f);
+    freezePlayer(true);
+    if (!TalkStart) {
+        startRoutine(ScrollingText());
+        TalkStart = true;
+    }
+    need<Body>(player, "player").setVelocityX(0.0f);
+    const Input& input = engine().input();
+    if (!input.pointerDown() && !input.keyDown(Key::Space)) return;
+    // A press while a line is typing is dropped, not kept for later.
+    if (isScrolling) return;
+    ++currentLine;
+    if (currentLine < static_cast<int>(TalkLines.size())) {
+        startRoutine(ScrollingText());
+    } else {
+        TalkBox->deactivate();
+        if (!CantMove) freezePlayer(false);
+    }
+}
+
+void TalkMannager::TalkBoxSetactive() { need(TalkBox, "TalkBox").deactivate(); }
+
+void TalkMannager::freezePlayer(bool frozen) {
+    auto& p = need<Player>(player, "player");
+    p.CantAttact = frozen;
+    p.CantJump = frozen;
+    p.CantMoveX = frozen;
+}
+
+Routine TalkMannager::ScrollingText() {
+    if (HitComputer) need<Source>(&object(), "Source").WordsSource();
+    isScrolling = true;
+    OverlayText& shown = need(TalkText, "TalkText");
+    shown.setText({});
+    const bool lineExists = currentLine >= 0 && currentLine < static_cast<int>(TalkLines.size());
+    const std::string* line = lineExists ? &TalkLines[static_cast<std::size_t>(currentLine)] : nullptr;
+    const std::u16string units = utf16Of(need(line, "TalkLines"));
+    char16_t pendingHigh = 0;
+    for (const char16_t unit : units) {
+        // The first half of a pair takes its own step but shows nothing until its second half.
+        if (isHighSurrogate(unit)) {
+            pendingHigh = unit;
+        } else {
+            std::string text = shown.text();
+            if (isLowSurrogate(unit) && pendingHigh != 0) {
+                appendUtf8(text, 0x10000 + ((static_cast<char32_t>(pendingHigh) - 0xD800) << 10) +
+                                     (static_cast<char32_t>(unit) - 0xDC00));
+            } else {
+                appendUtf8(text, unit);
+            }
+            pendingHigh = 0;
+            shown.setText(std::move(text));
+        }
+        co_await wait(TextSpeed);
+    }
+    isScrolling = false;
+}
+
+}  // namespace trap
