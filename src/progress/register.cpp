@@ -1,7 +1,10 @@
 #include "game.h"
+#include "progress/achievements.h"
 
 namespace trap {
 
-void registerProgressBehaviours(Registry& registry) {}
+void registerProgressBehaviours(Registry& registry) {
+    registry.add<Achievements>("Achievements");
+}
 
 }  // namespace trap

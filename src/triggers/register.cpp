@@ -1,4 +1,5 @@
 #include "game.h"
+#include "triggers/activation.h"
 #include "triggers/relays.h"
 #include "triggers/trigger.h"
 
@@ -14,6 +15,15 @@ void registerTriggerBehaviours(Registry& registry) {
     registry.add<ObjActiveTrigger>("ObjActiveTrigger");
     registry.add<ObjectFalseTrigger>("ObjectFalseTrigger");
     registry.add<TriggerFalseByTrigger>("TriggerFalseByTrigger");
+    registry.add<TriggerSetActive>("TriggerSetActive");
+    registry.add<TriggerEnterExitSetActive>("TriggerEnterExitSetActive");
+    registry.add<TriggerEnterNoExit>("TriggerEnterNoExit");
+    registry.add<TriggerTLSetActive>("TriggerTLSetActive");
+    registry.add<TouchSetActiveTrue>("TouchSetActiveTrue");
+    registry.add<ShowWoodPorad>("ShowWoodPorad");
+    registry.add<TouchFreeze>("TouchFreeze");
+    registry.add<TriggerCantMove>("TriggerCantMove");
+    registry.add<CollDisappear>("CollDisappear");
 }
 
 }  // namespace trap

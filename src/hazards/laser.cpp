@@ -1,0 +1,36 @@
+#include "hazards/laser.h"
+
+#include <cmath>
+
+#include "flow/game_manager.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace trap {
+
+void KillLine::describe(TypeBuilder<KillLine>& t) {
+    t.link("GameManager", &KillLine::GameManager, "GameManager");
+    t.field("Beam", &KillLine::Beam);
+    t.field("vector2", &KillLine::vector2, Access::Private);
+}
+
+void KillLine::onCreate() {
+    Beam = object().get<LineDrawer>();
+    LineDrawer& beam = need(Beam, "Beam");
+    beam.setEnabled(true);
+    beam.desc.worldSpace = true;
+}
+
+void KillLine::onFrame() {
+    const Vec3 origin = transform().position();
+    // The rotation alone gives the direction: a negative x scale does not reverse the beam.
+    const float radians = transform().rotation() * kDegToRad;
+    const Vec2 direction{std::cos(radians), std::sin(radians)};
+    const HitRecord hit = object().scene().physics().raycast(origin.xy(), direction);
+    vector2 = hit.point;
+    need(Beam, "Beam").setPositions(origin, {vector2.x, vector2.y, 0.0f});
+    if (hit.collider != nullptr && hit.collider->compareTag("Player"))
+        need<trap::GameManager>(GameManager, "GameManager").GameOver();
+}
+
+}  // namespace trap

@@ -1,0 +1,105 @@
+#include "progress/achievements.h"
+
+#include <array>
+
+#include "gadgets/movers.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "player/player.h"
+#include "player/source.h"
+#include "progress/keys.h"
+#include "triggers/trigger.h"
+
+namespace trap {
+
+namespace {
+
+// The panels in the order of keys::kAchievements.
+constexpr std::array<SceneObject * Achievements::*, 19> kPanels = {
+    &Achievements::Ach1,  &Achievements::Ach2,  &Achievements::Ach3,  &Achievements::Ach4,
+    &Achievements::Ach5,  &Achievements::Ach6,  &Achievements::Ach7,  &Achievements::Ach8,
+    &Achievements::Ach9,  &Achievements::Ach10, &Achievements::Ach11, &Achievements::Ach12,
+    &Achievements::Ach13, &Achievements::Ach14, &Achievements::Ach15, &Achievements::Ach16,
+    &Achievements::Ach17, &Achievements::Ach18, &Achievements::Ach19,
+};
+
+constexpr float kShowSpeedKeyboard = -80.0f;
+constexpr float kShowSpeedTouch = -240.0f;
+constexpr float kAwaySpeedKeyboard = 80.0f;
+constexpr float kAwaySpeedTouch = 200.0f;
+
+}  // namespace
+
+void Achievements::describe(TypeBuilder<Achievements>& t) {
+    t.link("Achievement", &Achievements::Achievement, "MoveWithTimeY");
+    t.field("isShow", &Achievements::isShow, Access::Private);
+    t.field("Timer", &Achievements::Timer, Access::Private);
+    t.link("Trigger", &Achievements::Trigger, "Trigger");
+    t.field("AchievementName", &Achievements::AchievementName);
+    t.field("ByTrigger", &Achievements::ByTrigger);
+    for (std::size_t i = 0; i < kPanels.size(); ++i) t.field("Ach" + std::to_string(i + 1), kPanels[i]);
+    t.field("Land1", &Achievements::Land1);
+    t.field("Land2", &Achievements::Land2);
+    t.field("Land3", &Achievements::Land3);
+    t.field("Player", &Achievements::Player, Access::Private);
+    t.field("isAchievement", &Achievements::isAchievement);
+    t.method("AchievementShow", &Achievements::AchievementShow);
+}
+
+void Achievements::onCreate() {
+    Player = object().scene().findByTag("Player");
+    Timer = 4.0f;
+    if (!isAchievement) return;
+    Store& store = engine().store();
+    for (std::size_t i = 0; i < kPanels.size(); ++i) {
+        // Exactly 1: any other value leaves the panel as the level data has it.
+        if (store.get(keys::kAchievements[i]) == 1) need(this->*kPanels[i], "Ach").deactivate();
+    }
+}
+
+void Achievements::onFrame() {
+    Store& store = engine().store();
+    if (ByTrigger && need<trap::Trigger>(Trigger, "Trigger").isTrigger && store.get(AchievementName) == 0) {
+        AchievementShow();
+        store.set(AchievementName, 1);
+    }
+
+    if (!isShow) return;
+    if (Timer >= 0.0f) {
+        Timer -= engine().deltaTime();
+        return;
+    }
+    auto& mover = need<MoveWithTimeY>(Achievement, "Achievement");
+    mover.SpeedY = keyboardMode() ? kAwaySpeedKeyboard : kAwaySpeedTouch;
+    mover.Timer = 3.0f;
+}
+
+void Achievements::onTriggerEnter(Collider& other) {
+    if (!other.compareTag("Player")) return;
+    Store& store = engine().store();
+    const std::array<bool, 3> flags = {Land1, Land2, Land3};
+    const std::array<const char*, 3> lands = {keys::kLand1, keys::kLand2, keys::kLand3};
+    for (std::size_t i = 0; i < lands.size(); ++i) {
+        if (!flags[i]) continue;
+        store.set(lands[i], 1);
+        if (store.get(keys::kLand1) == 1 && store.get(keys::kLand2) == 1 && store.get(keys::kLand3) == 1 &&
+            store.get(keys::kAllLand) == 0) {
+            store.set(keys::kAllLand, 1);
+            AchievementShow();
+        }
+    }
+}
+
+void Achievements::AchievementShow() {
+    need<MoveWithTimeY>(Achievement, "Achievement").SpeedY =
+        keyboardMode() ? kShowSpeedKeyboard : kShowSpeedTouch;
+    need<Source>(&object(), "Source").AchievementSource();
+    isShow = true;
+    need(Achievement, "Achievement").activate();
+}
+
+bool Achievements::keyboardMode() const {
+    return need<trap::Player>(Player, "Player").Computer;
+}
+
+}  // namespace trap

@@ -1,0 +1,158 @@
+#include "triggers/activation.h"
+
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "player/player.h"
+#include "triggers/trigger.h"
+
+namespace trap {
+
+namespace {
+
+trap::Trigger& triggerOf(SceneObject* link) {
+    return need<trap::Trigger>(link, "Trigger");
+}
+
+}  // namespace
+
+void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
+    t.link("Trigger", &TriggerSetActive::Trigger, "Trigger");
+    t.field("BeSetActiveTrue", &TriggerSetActive::BeSetActiveTrue);
+    t.field("setFalse", &TriggerSetActive::setFalse);
+    t.field("Timer", &TriggerSetActive::Timer);
+    t.field("AlreadySet", &TriggerSetActive::AlreadySet, Access::Private);
+    t.field("NewTrigger", &TriggerSetActive::NewTrigger);
+    t.method("SetActive", &TriggerSetActive::SetActive);
+}
+
+void TriggerSetActive::onFrame() {
+    if (!AlreadySet && triggerOf(Trigger).isTrigger) {
+        SetActive();
+        return;
+    }
+    if (NewTrigger && triggerOf(Trigger).nowTrigger) SetActive();
+}
+
+void TriggerSetActive::SetActive() {
+    if (Timer <= 0.0f) {
+        need(BeSetActiveTrue, "BeSetActiveTrue").setActive(!setFalse);
+        AlreadySet = true;
+    } else {
+        Timer -= engine().deltaTime();
+    }
+}
+
+void TriggerEnterExitSetActive::describe(TypeBuilder<TriggerEnterExitSetActive>& t) {
+    t.field("Name", &TriggerEnterExitSetActive::Name);
+    t.field("BeSetActiveFalse", &TriggerEnterExitSetActive::BeSetActiveFalse);
+    t.field("noExit", &TriggerEnterExitSetActive::noExit);
+}
+
+void TriggerEnterExitSetActive::onTriggerEnter(Collider& other) {
+    if (other.object().name() == Name) need(BeSetActiveFalse, "BeSetActiveFalse").activate();
+}
+
+void TriggerEnterExitSetActive::onTriggerExit(Collider& other) {
+    if (other.object().name() == Name && !noExit) need(BeSetActiveFalse, "BeSetActiveFalse").deactivate();
+}
+
+void TriggerEnterNoExit::describe(TypeBuilder<TriggerEnterNoExit>& t) {
+    t.link("Trigger", &TriggerEnterNoExit::Trigger, "Trigger");
+    t.link("TriggerEnterExitSetActive", &TriggerEnterNoExit::TriggerEnterExitSetActive,
+           "TriggerEnterExitSetActive");
+}
+
+void TriggerEnterNoExit::onFrame() {
+    if (triggerOf(Trigger).isTrigger)
+        need<trap::TriggerEnterExitSetActive>(TriggerEnterExitSetActive, "TriggerEnterExitSetActive").noExit =
+            true;
+}
+
+void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
+    t.link("Trigger", &TriggerTLSetActive::Trigger, "Trigger");
+    t.field("Player", &TriggerTLSetActive::Player, Access::Private);
+    t.field("BeSetActive1", &TriggerTLSetActive::BeSetActive1);
+    t.field("BeSetActive2", &TriggerTLSetActive::BeSetActive2);
+    t.field("isSet", &TriggerTLSetActive::isSet, Access::Private);
+}
+
+void TriggerTLSetActive::onCreate() {
+    Player = object().scene().findByTag("Player");
+}
+
+void TriggerTLSetActive::onFrame() {
+    if (!triggerOf(Trigger).isTrigger || isSet) return;
+    isSet = true;
+    const float facing = need(Player, "Player").transform().localScale().x;
+    if (facing > 0.0f) {
+        need(BeSetActive1, "BeSetActive1").activate();
+    } else if (facing < 0.0f) {
+        need(BeSetActive2, "BeSetActive2").activate();
+    }
+}
+
+void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
+    t.link("Trigger", &TouchSetActiveTrue::Trigger, "Trigger");
+}
+
+void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
+    if (!other.compareTag("Player") || !triggerOf(Trigger).isTrigger) return;
+    Renderer& renderer = need<Renderer>(&object(), "Renderer");
+    renderer.setEnabled(true);
+    renderer.desc.visible = true;
+}
+
+void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
+    t.link("WoodBorad", &ShowWoodPorad::WoodBorad, "Body");
+}
+
+void ShowWoodPorad::onTriggerEnter(Collider& other) {
+    if (other.compareTag("Player")) need(WoodBorad, "WoodBorad").activate();
+}
+
+void ShowWoodPorad::onTriggerExit(Collider& other) {
+    if (other.compareTag("Player"))
+        need<Body>(WoodBorad, "WoodBorad").setConstraints(Constraints::FreezeRotation);
+}
+
+void TouchFreeze::describe(TypeBuilder<TouchFreeze>& t) {
+    t.link("BeFreeze", &TouchFreeze::BeFreeze, "Body");
+    t.field("Str", &TouchFreeze::Str);
+}
+
+void TouchFreeze::onTriggerEnter(Collider& other) {
+    if (other.compareTag(Str)) need<Body>(BeFreeze, "BeFreeze").setConstraints(Constraints::FreezeAll);
+}
+
+void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
+    t.link("player", &TriggerCantMove::player, "Player");
+    t.link("Trigger", &TriggerCantMove::Trigger, "Trigger");
+    t.field("CantJump", &TriggerCantMove::CantJump);
+    t.field("CantAttact", &TriggerCantMove::CantAttact);
+    t.field("AlreadySet", &TriggerCantMove::AlreadySet, Access::Private);
+}
+
+void TriggerCantMove::onCreate() {
+    player = object().scene().findByTag("Player");
+}
+
+void TriggerCantMove::onFrame() {
+    if (!triggerOf(Trigger).isTrigger || AlreadySet) return;
+    AlreadySet = true;
+    auto& controller = need<Player>(player, "player");
+    if (CantAttact) controller.CantAttact = true;
+    if (CantJump) controller.CantJump = true;
+    controller.CantMoveX = true;
+    player->transform().setLocalScale({1.0f, 1.0f, 0.0f});
+}
+
+void CollDisappear::describe(TypeBuilder<CollDisappear>& t) {
+    t.link("Trigger", &CollDisappear::Trigger, "Trigger");
+}
+
+void CollDisappear::onFrame() {
+    if (triggerOf(Trigger).isTrigger) need<Collider>(&object(), "Collider").setEnabled(false);
+}
+
+}  // namespace trap
