@@ -106,14 +106,18 @@ public:
     // Screen size in pixels (the window, or the reference resolution headless).
     [[nodiscard]] Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 s) { screenSize_ = s; }
-    // The main camera's screen-to-world conversion; identity-like fallback without a camera.
+    // The main camera's screen-to-world conversion. Without a camera one world unit is one pixel,
+    // the origin at the screen centre, y up.
     [[nodiscard]] Vec2 screenToWorld(Vec2 pixel) const;
+    [[nodiscard]] Vec2 worldToScreen(Vec2 world) const;  // the inverse, for tests and drawing
     [[nodiscard]] class Camera* mainCamera() const;
 
     // Runs one frame of dt real seconds.
     void frame(float dt);
 
     // ---- engine internals used by components and behaviours ----
+    // Called by SceneObject::attach for every component (behaviours included).
+    void componentAttached(Component& c);
     void behaviourAttached(Behaviour& b);
     void activityChanged(SceneObject& o);
     void enabledChanged(Behaviour& b);
@@ -129,12 +133,30 @@ public:
         }
     }
     void noteAbort(Behaviour& b, const char* hook, const std::string& what);
+    // Calls `f(behaviour)` for every behaviour on `object` that overrides `hook` and may receive
+    // hooks at that moment (see Behaviour::receivesHooks), each call under callHook. Physics uses
+    // it for contacts, the pointer routing for presses.
+    template <class F>
+    void callHooks(SceneObject& object, Hook hook, const char* hookName, F&& f) {
+        const auto& components = object.components();
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(components[i].get());
+            if (b == nullptr || (b->hooks() & hook) == 0 || !b->receivesHooks()) continue;
+            callHook(*b, hookName, [&] { f(*b); });
+        }
+    }
     // Calls a registered public method by name (buttons, animation events). False if not found.
     bool callMethod(Behaviour& b, std::string_view method, const std::string& arg = {});
 
     struct Impl;
 
 private:
+    void runRoutines();
+    void startSounds();
+    void routePointer();
+    void feedJoysticks();
+    [[nodiscard]] class OverlayRect* overlayAt(Vec2 pixel) const;
+
     EngineSettings settings_;
     Registry registry_;
     std::unique_ptr<Store> store_;

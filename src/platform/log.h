@@ -18,6 +18,7 @@ class DebugLog {
 public:
     void line(std::string text);
     [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+    // Whether some line contains `text`.
     [[nodiscard]] bool contains(const std::string& text) const;
     // Rays drawn this frame; cleared at the start of each frame.
     void drawRay(Vec2 origin, Vec2 direction, Color color) { rays_.push_back({origin, direction, color}); }

@@ -5,6 +5,7 @@
 // rotations degrees counter-clockwise about z, y up.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,7 +39,10 @@ public:
     [[nodiscard]] float rotation() const;  // world rotation in degrees
     void setRotation(float worldDegrees);
     [[nodiscard]] Vec3 lossyScale() const;  // product of local scales up the chain
-    [[nodiscard]] Vec2 right() const;       // the local x axis in world space (unit length)
+    // The local x axis in world space (unit length): the world rotation applied to (1, 0), turned
+    // round when the world x scale is negative, so a mirrored object's right() points the way it
+    // faces.
+    [[nodiscard]] Vec2 right() const;
 
     [[nodiscard]] Vec2 transformPoint(Vec2 local) const;      // local -> world
     [[nodiscard]] Vec2 inverseTransformPoint(Vec2 world) const;  // world -> local
@@ -47,7 +51,8 @@ public:
     // its position moves on the circle and its rotation grows by `degrees`.
     void rotateAround(Vec3 pivot, float degrees);
 
-    // Physics bookkeeping: counters of code writes to position/rotation and to scale.
+    // Physics bookkeeping: counters of code writes to position/rotation and to scale. A write
+    // bumps the counters of the object and of all its descendants (their world pose moved too).
     [[nodiscard]] unsigned poseVersion() const { return poseVersion_; }
     [[nodiscard]] unsigned scaleVersion() const { return scaleVersion_; }
     // Used by physics to write simulated poses back without counting as a code write.
@@ -77,7 +82,7 @@ public:
 
     // The level file's id of this object ("" for objects made in code).
     [[nodiscard]] const std::string& id() const { return id_; }
-    void setId(std::string id) { id_ = std::move(id); }
+    void setId(std::string id);  // keeps the scene's id index current
 
     [[nodiscard]] const std::string& name() const { return name_; }
     void setName(std::string name);
@@ -102,6 +107,8 @@ public:
     [[nodiscard]] const std::vector<SceneObject*>& children() const { return children_; }
     // Re-parents keeping the local transform. Build time only.
     void setParent(SceneObject* parent);
+    // Position in the scene's load order (0 for the first object created).
+    [[nodiscard]] std::size_t loadIndex() const { return loadIndex_; }
 
     // Components and behaviours in the order they were added.
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -165,6 +172,7 @@ private:
     void activityChanged();
 
     Scene* scene_;
+    std::size_t loadIndex_ = 0;
     std::string id_;
     std::string name_;
     std::string tag_ = "Untagged";

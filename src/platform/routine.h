@@ -8,7 +8,9 @@
 // A routine runs to its first wait when started. The engine resumes it in the frame pipeline
 // (after the frame hooks) in the first frame in which its accumulated game time reaches the wait;
 // at time scale 0 no time passes, so it stays suspended. The owning behaviour holds the routine;
-// deactivating its object or unloading the scene destroys it. A routine must not throw.
+// deactivating its object or unloading the scene destroys it. A routine may use the need()
+// helpers: a HookAborted ends the routine and is reported like an aborted hook. Nothing else may
+// be thrown.
 #pragma once
 
 #include <coroutine>
@@ -21,11 +23,12 @@ class Routine {
 public:
     struct promise_type {
         float waitLeft = 0.0f;  // game seconds until the next resume
+        std::exception_ptr error;  // what ended the body, if it threw
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { std::terminate(); }
+        void unhandled_exception() noexcept { error = std::current_exception(); }
     };
 
     struct Wait {
@@ -60,6 +63,10 @@ public:
     // Runs the body up to its first wait.
     void start() {
         if (!done()) handle_.resume();
+    }
+    // Rethrows what the body threw (once), so the engine can report it.
+    void rethrowError() {
+        if (handle_ && handle_.promise().error) std::rethrow_exception(std::exchange(handle_.promise().error, {}));
     }
     void reset() {
         if (handle_) handle_.destroy();

@@ -1,0 +1,19 @@
+#include "platform/component.h"
+
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+
+namespace trap {
+
+Engine& Component::engine() const { return object_->engine(); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (object_ == nullptr) return;  // not attached yet: nothing to tell
+    onActivityChanged();
+    if (auto* b = dynamic_cast<Behaviour*>(this)) engine().enabledChanged(*b);
+}
+
+}  // namespace trap

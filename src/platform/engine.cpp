@@ -1,0 +1,523 @@
+#include "platform/engine.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "platform/animator.h"
+#include "platform/joystick.h"
+#include "platform/overlay.h"
+#include "platform/render.h"
+
+namespace trap {
+
+std::string LoadProblem::text() const {
+    std::string out = file;
+    if (!pointer.empty()) out += ":" + pointer;
+    if (!out.empty()) out += ": ";
+    return out + message;
+}
+
+namespace {
+
+// A step of the fixed-step loop may lose a hair of float precision; without the slack a frame
+// time equal to the step would sometimes run no step and the next frame two.
+constexpr float kStepSlack = 1e-6f;
+
+std::string typeNameOf(const Behaviour& b, const Registry& registry) {
+    if (const TypeInfo* t = b.type() ? b.type() : registry.of(b)) return t->name;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(b).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(b).name();
+    std::free(demangled);
+    return name;
+}
+
+std::string pathOf(const SceneObject& o) {
+    return o.parent() == nullptr ? o.name() : pathOf(*o.parent()) + "/" + o.name();
+}
+
+std::size_t indexOnObject(const Behaviour& b) {
+    const auto& components = b.object().components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i].get() == &b) return i;
+    return components.size();
+}
+
+}  // namespace
+
+struct Engine::Impl {
+    struct RoutineEntry {
+        Behaviour* owner = nullptr;
+        Routine routine;
+        bool running = false;  // its body is executing: destroying it now would pull the floor away
+        bool stopped = false;
+    };
+
+    // One list per frame-loop hook, holding only the behaviours that override it. Behaviours live
+    // as long as their scene, so entries are never removed; activity is checked at each call.
+    std::vector<Behaviour*> frameHooks;
+    std::vector<Behaviour*> afterFrameHooks;
+    std::vector<Behaviour*> physicsStepHooks;
+    std::vector<Behaviour*> pendingCreation;
+    std::vector<Animator*> animators;
+    std::vector<OverlayRect*> overlays;
+    std::vector<Camera*> cameras;
+    std::vector<Joystick*> joysticks;
+    std::vector<std::unique_ptr<RoutineEntry>> routines;
+
+    // The current press: the objects that got onPress (they get the matching onRelease) and the
+    // button held down, which clicks when the pointer comes up on it.
+    std::vector<SceneObject*> pressed;
+    OverlayButton* pressedButton = nullptr;
+    Joystick* stick = nullptr;
+
+    // Aborts already reported, across scene loads, so a level reloaded after each death does not
+    // repeat the same line.
+    std::set<std::string> abortsNoted;
+
+    bool sceneStarting = false;
+    bool inFrame = false;
+    std::unique_ptr<Scene> sceneWaiting;  // setScene() called from inside a frame
+
+    void resetForScene() {
+        frameHooks.clear();
+        afterFrameHooks.clear();
+        physicsStepHooks.clear();
+        pendingCreation.clear();
+        animators.clear();
+        overlays.clear();
+        cameras.clear();
+        joysticks.clear();
+        routines.clear();
+        pressed.clear();
+        pressedButton = nullptr;
+        stick = nullptr;
+    }
+};
+
+Engine::Engine(EngineSettings settings, std::unique_ptr<Store> store, std::unique_ptr<SoundBackend> sound)
+    : settings_(std::move(settings)),
+      store_(store ? std::move(store) : std::make_unique<MemoryStore>()),
+      sound_(sound ? std::move(sound) : std::make_unique<RecordingSoundBackend>()),
+      impl_(std::make_unique<Impl>()),
+      screenSize_(settings_.referenceResolution) {}
+
+Engine::~Engine() {
+    // Routines first (their frames belong to behaviours), then the scene, while sound and store
+    // are still there for the components' destructors.
+    impl_->routines.clear();
+    impl_->sceneWaiting.reset();
+    scene_.reset();
+}
+
+// ---- scenes ----
+
+int Engine::sceneIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < sceneList_.size(); ++i)
+        if (sceneList_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Engine::sceneIndex() const { return scene_ ? scene_->buildIndex() : -1; }
+
+const std::string& Engine::sceneName() const {
+    static const std::string kNone;
+    return scene_ ? scene_->name() : kNone;
+}
+
+std::vector<LoadProblem> Engine::loadSceneNow(int buildIndex) {
+    if (impl_->inFrame) {
+        // Replacing the scene under a running hook would destroy the caller; take it as a request.
+        loadScene(buildIndex);
+        return {};
+    }
+    std::vector<LoadProblem> problems;
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneList_.size()) || !sceneList_[buildIndex].build) {
+        problems.push_back({"", "", "no scene with build index " + std::to_string(buildIndex) + " in the scene list (" +
+                                        std::to_string(sceneList_.size()) + " scenes)"});
+    } else {
+        SceneBuild build = sceneList_[buildIndex].build(*this, buildIndex);
+        problems = std::move(build.problems);
+        if (problems.empty() && !build.scene)
+            problems.push_back({"", "", "scene \"" + sceneList_[buildIndex].name + "\" built nothing"});
+        if (problems.empty()) {
+            setScene(std::move(build.scene));
+            return {};
+        }
+    }
+    for (const auto& p : problems) log_.line("scene load failed: " + p.text());
+    lastLoadProblems_ = problems;
+    return problems;
+}
+
+void Engine::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneList_.size())) {
+        log_.line("loadScene: no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+void Engine::loadScene(std::string_view name) {
+    const int index = sceneIndexOf(name);
+    if (index < 0) {
+        log_.line("loadScene: no scene named \"" + std::string(name) + "\" in the scene list");
+        return;
+    }
+    pendingLoad_ = index;
+}
+
+void Engine::setScene(std::unique_ptr<Scene> scene) {
+    assert(scene != nullptr && &scene->engine() == this);
+    if (scene == nullptr) return;
+    if (impl_->inFrame) {
+        impl_->sceneWaiting = std::move(scene);
+        return;
+    }
+    // Everything of the old scene goes before the new one becomes current, so nothing run-time
+    // survives: routines, hook lists, presses, contacts, sounds.
+    impl_->resetForScene();
+    sound_->stopAll();
+    scene_.reset();
+    scene_ = std::move(scene);
+    pendingLoad_.reset();
+    lastLoadProblems_.clear();
+    time_ = 0.0f;
+    accumulator_ = 0.0f;
+    ++scenesLoaded_;
+    impl_->sceneStarting = true;
+    for (SceneObject* o : scene_->objects())
+        for (std::size_t i = 0; i < o->components().size(); ++i) componentAttached(*o->components()[i]);
+}
+
+// ---- components and behaviours ----
+
+void Engine::componentAttached(Component& c) {
+    if (!scene_ || &c.object().scene() != scene_.get()) return;  // a scene still being built
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        behaviourAttached(*b);
+    } else if (auto* a = dynamic_cast<Animator*>(&c)) {
+        impl_->animators.push_back(a);
+    } else if (auto* r = dynamic_cast<OverlayRect*>(&c)) {
+        impl_->overlays.push_back(r);
+    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+        impl_->cameras.push_back(cam);
+    } else if (auto* j = dynamic_cast<Joystick*>(&c)) {
+        impl_->joysticks.push_back(j);
+    }
+}
+
+void Engine::behaviourAttached(Behaviour& b) {
+    if (!scene_ || &b.object().scene() != scene_.get()) return;
+    if (b.hooks() & kHookFrame) impl_->frameHooks.push_back(&b);
+    if (b.hooks() & kHookAfterFrame) impl_->afterFrameHooks.push_back(&b);
+    if (b.hooks() & kHookPhysicsStep) impl_->physicsStepHooks.push_back(&b);
+    if (!b.created() && b.enabled() && b.object().activeInHierarchy()) impl_->pendingCreation.push_back(&b);
+}
+
+void Engine::activityChanged(SceneObject& o) {
+    if (!scene_ || &o.scene() != scene_.get()) return;
+    const bool active = o.activeInHierarchy();
+    for (const auto& c : o.components()) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (b == nullptr) continue;
+        if (!active) stopRoutines(*b);
+        else if (!b->created() && b->enabled()) impl_->pendingCreation.push_back(b);
+    }
+}
+
+void Engine::enabledChanged(Behaviour& b) {
+    if (!scene_ || &b.object().scene() != scene_.get()) return;
+    if (b.enabled() && !b.created() && b.object().activeInHierarchy()) impl_->pendingCreation.push_back(&b);
+}
+
+// ---- routines ----
+
+void Engine::startRoutine(Behaviour& owner, Routine routine) {
+    // Like the engines this follows, a routine cannot start on an inactive object: it would be
+    // stopped at once anyway.
+    if (!scene_ || &owner.object().scene() != scene_.get() || !owner.object().activeInHierarchy()) return;
+    impl_->routines.push_back(std::make_unique<Impl::RoutineEntry>());
+    Impl::RoutineEntry& e = *impl_->routines.back();
+    e.owner = &owner;
+    e.routine = std::move(routine);
+    e.running = true;
+    callHook(owner, "routine", [&] {
+        e.routine.start();
+        e.routine.rethrowError();
+    });
+    e.running = false;
+    if (e.stopped) e.routine.reset();
+}
+
+void Engine::stopRoutines(Behaviour& owner) {
+    for (auto& e : impl_->routines) {
+        if (e->owner != &owner) continue;
+        e->stopped = true;
+        if (!e->running) e->routine.reset();
+    }
+}
+
+// ---- hooks ----
+
+void Engine::noteAbort(Behaviour& b, const char* hook, const std::string& what) {
+    const SceneObject& o = b.object();
+    const std::string type = typeNameOf(b, registry_);
+    std::string key = o.scene().name() + '\x1f' + pathOf(o) + '\x1f' + o.id() + '\x1f' +
+                      std::to_string(indexOnObject(b)) + '\x1f' + what;
+    if (!impl_->abortsNoted.insert(std::move(key)).second) return;
+    std::string line = "hook aborted: " + type + "." + hook + " on object \"" + pathOf(o) + "\"";
+    if (!o.id().empty()) line += " (id \"" + o.id() + "\")";
+    line += " in scene \"" + o.scene().name() + "\": missing " + what;
+    log_.line(std::move(line));
+}
+
+bool Engine::callMethod(Behaviour& b, std::string_view method, const std::string& arg) {
+    const TypeInfo* type = b.type() ? b.type() : registry_.of(b);
+    if (type == nullptr) return false;
+    const MethodInfo* m = type->method(method);
+    if (m == nullptr) return false;
+    callHook(b, m->name.c_str(), [&] { m->call(b, arg); });
+    return true;
+}
+
+// ---- screen ----
+
+Camera* Engine::mainCamera() const {
+    for (Camera* c : impl_->cameras)
+        if (c->enabled() && c->object().activeInHierarchy()) return c;
+    return nullptr;
+}
+
+Vec2 Engine::screenToWorld(Vec2 pixel) const {
+    if (const Camera* c = mainCamera()) return c->screenToWorld(pixel, screenSize_);
+    return {pixel.x - screenSize_.x * 0.5f, screenSize_.y * 0.5f - pixel.y};
+}
+
+Vec2 Engine::worldToScreen(Vec2 world) const {
+    if (const Camera* c = mainCamera()) return c->worldToScreen(world, screenSize_);
+    return {world.x + screenSize_.x * 0.5f, screenSize_.y * 0.5f - world.y};
+}
+
+// ---- the frame ----
+
+namespace {
+
+template <class F>
+void runList(Engine& engine, const std::vector<Behaviour*>& list, const char* hook, F&& call) {
+    // Indexing (not iterators): a hook may attach behaviours, which appends to the list. Those
+    // are created next frame, so they are not due now.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = list[i];
+        if (!b->receivesHooks()) continue;
+        engine.callHook(*b, hook, [&] { call(*b); });
+    }
+}
+
+}  // namespace
+
+void Engine::frame(float dt) {
+    if (!(dt >= 0.0f)) dt = 0.0f;  // negative or NaN frame times from a bad clock
+    Impl& im = *impl_;
+    im.inFrame = true;
+    log_.clearRays();
+    if (auto* recorder = dynamic_cast<RecordingSoundBackend*>(sound_.get())) recorder->setFrame(frameCount_);
+
+    // 1. input
+    input_.latch();
+    unscaledDeltaTime_ = dt;
+
+    if (scene_) {
+        feedJoysticks();
+
+        // 2. creation. Only what was pending when the frame began: anything activated by a
+        // creation hook waits for the next frame, like any other late activation.
+        std::vector<Behaviour*> batch;
+        batch.swap(im.pendingCreation);
+        if (im.sceneStarting) {
+            im.sceneStarting = false;
+            startSounds();
+        }
+        for (Behaviour* b : batch) {
+            if (b->created() || !b->enabled() || !b->object().activeInHierarchy()) continue;
+            b->created_ = true;
+            if (b->hooks() & kHookCreate) callHook(*b, "onCreate", [b] { b->onCreate(); });
+        }
+
+        // Frame time is taken after creation, so a scene whose creation sets the time scale runs
+        // its first frame at that scale.
+        deltaTime_ = dt * timeScale_;
+        time_ += deltaTime_;
+
+        // 3. physics
+        const float step = settings_.physics.fixedStep;
+        const int maxSteps = std::max(1, settings_.physics.maxStepsPerFrame);
+        accumulator_ += deltaTime_;
+        int steps = 0;
+        while (step > 0.0f && accumulator_ + kStepSlack >= step && steps < maxSteps) {
+            runList(*this, im.physicsStepHooks, "onPhysicsStep", [](Behaviour& b) { b.onPhysicsStep(); });
+            scene_->physics().step(step);
+            scene_->physics().dispatchContacts();
+            accumulator_ -= step;
+            ++steps;
+        }
+        // Time the steps could not catch up with is dropped: a long hitch plays slower instead of
+        // spiralling into ever more steps per frame.
+        if (step > 0.0f && accumulator_ >= step) accumulator_ = std::fmod(accumulator_, step);
+        if (accumulator_ < 0.0f) accumulator_ = 0.0f;
+
+        // 4. pointer
+        routePointer();
+
+        // 5. frame hooks
+        runList(*this, im.frameHooks, "onFrame", [](Behaviour& b) { b.onFrame(); });
+
+        // 6. routines, 7. animators: both stand still when no game time passes.
+        if (deltaTime_ > 0.0f) {
+            runRoutines();
+            for (std::size_t i = 0; i < im.animators.size(); ++i) {
+                Animator* a = im.animators[i];
+                if (a->enabled() && a->object().activeInHierarchy()) a->advance(deltaTime_);
+            }
+        }
+
+        // 8. after-frame hooks
+        runList(*this, im.afterFrameHooks, "onAfterFrame", [](Behaviour& b) { b.onAfterFrame(); });
+    } else {
+        deltaTime_ = dt * timeScale_;
+    }
+
+    sound_->update(dt);
+    if (store_->dirty()) store_->flush();
+    ++frameCount_;
+    im.inFrame = false;
+
+    // 9. scene change
+    if (im.sceneWaiting) {
+        pendingLoad_.reset();
+        setScene(std::move(im.sceneWaiting));
+    } else if (pendingLoad_) {
+        const int index = *pendingLoad_;
+        pendingLoad_.reset();
+        loadSceneNow(index);
+    }
+}
+
+void Engine::runRoutines() {
+    Impl& im = *impl_;
+    const std::size_t n = im.routines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Impl::RoutineEntry& e = *im.routines[i];
+        if (e.stopped || e.routine.done()) continue;
+        e.running = true;
+        callHook(*e.owner, "routine", [&] {
+            e.routine.advance(deltaTime_);
+            e.routine.rethrowError();
+        });
+        e.running = false;
+        if (e.stopped) e.routine.reset();
+    }
+    std::erase_if(im.routines, [](const auto& e) { return e->stopped || e->routine.done(); });
+}
+
+void Engine::startSounds() {
+    for (SceneObject* o : scene_->objects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (auto* s : o->getAll<SoundSource>())
+            if (s->enabled() && s->desc().playOnAwake) s->play();
+    }
+}
+
+OverlayRect* Engine::overlayAt(Vec2 pixel) const {
+    OverlayRect* best = nullptr;
+    for (OverlayRect* r : impl_->overlays) {
+        if (!r->enabled() || !r->object().activeInHierarchy()) continue;
+        if (!r->box(screenSize_, settings_.referenceResolution).contains(pixel)) continue;
+        // Same order: the later in load order is on top.
+        if (best == nullptr || r->desc.order > best->desc.order ||
+            (r->desc.order == best->desc.order && r->object().loadIndex() >= best->object().loadIndex()))
+            best = r;
+    }
+    return best;
+}
+
+void Engine::routePointer() {
+    Impl& im = *impl_;
+    const Vec2 pixel = input_.pointerPosition();
+    if (input_.pointerDown()) {
+        im.pressed.clear();
+        im.pressedButton = nullptr;
+        OverlayRect* top = overlayAt(pixel);
+        if (top != nullptr) {
+            SceneObject& o = top->object();
+            im.pressed.push_back(&o);
+            OverlayButton* button = o.get<OverlayButton>();
+            if (button != nullptr && button->enabled() && button->interactable()) {
+                im.pressedButton = button;
+                button->setPressed(true);
+                if (button->desc.onPress) button->click();
+            }
+            callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
+        }
+        if (top == nullptr || !top->desc.blocksPointer) {
+            if (Collider* c = scene_->physics().overlapPoint(screenToWorld(pixel))) {
+                SceneObject& o = c->object();
+                if (std::find(im.pressed.begin(), im.pressed.end(), &o) == im.pressed.end()) im.pressed.push_back(&o);
+                callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
+            }
+        }
+    }
+    if (input_.pointerUp()) {
+        if (OverlayButton* button = im.pressedButton) {
+            im.pressedButton = nullptr;
+            const OverlayRect* top = overlayAt(pixel);
+            const bool overIt = top != nullptr && &top->object() == &button->object();
+            if (button->pressed() && overIt && !button->desc.onPress) button->click();
+            button->setPressed(false);
+        }
+        // The release goes to whatever got the press, wherever the pointer is now.
+        std::vector<SceneObject*> released;
+        released.swap(im.pressed);
+        for (SceneObject* o : released) callHooks(*o, kHookRelease, "onRelease", [](Behaviour& b) { b.onRelease(); });
+    }
+}
+
+void Engine::feedJoysticks() {
+    Impl& im = *impl_;
+    const Vec2 pixel = input_.pointerPosition();
+    auto area = [this](const Joystick& j) -> const OverlayRect* { return j.object().get<OverlayRect>(); };
+    if (im.stick != nullptr) {
+        const bool usable = im.stick->enabled() && im.stick->object().activeInHierarchy();
+        if (!usable || !input_.pointerHeld() || input_.pointerUp()) {
+            im.stick->setHeld(false);
+            im.stick->setInput({});
+            im.stick = nullptr;
+        }
+    }
+    if (im.stick == nullptr && input_.pointerDown() && input_.pointerHeld()) {
+        for (Joystick* j : im.joysticks) {
+            const OverlayRect* r = area(*j);
+            if (r == nullptr || !j->enabled() || !j->object().activeInHierarchy()) continue;
+            if (!r->box(screenSize_, settings_.referenceResolution).contains(pixel)) continue;
+            im.stick = j;
+            j->setHeld(true);
+            break;
+        }
+    }
+    if (im.stick != nullptr) {
+        if (const OverlayRect* r = area(*im.stick)) {
+            const OverlayRect::Box box = r->box(screenSize_, settings_.referenceResolution);
+            const Vec2 centre = (box.min + box.max) * 0.5f;
+            const float radius = std::min(box.max.x - box.min.x, box.max.y - box.min.y) * 0.5f;
+            if (radius > 0.0f) im.stick->setInput({(pixel.x - centre.x) / radius, (centre.y - pixel.y) / radius});
+        }
+    }
+}
+
+}  // namespace trap

@@ -1,0 +1,116 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine.h"
+
+namespace trap {
+
+namespace {
+
+using Index = std::multimap<std::string, SceneObject*, std::less<>>;
+
+void unindex(Index& index, const std::string& key, const SceneObject* object) {
+    auto [first, last] = index.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == object) {
+            index.erase(it);
+            return;
+        }
+    }
+}
+
+// The first active object under `key` in load order (an index range is in insertion order, which
+// stops being load order once tags or names change).
+SceneObject* firstActive(const Index& index, std::string_view key) {
+    SceneObject* best = nullptr;
+    auto [first, last] = index.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        SceneObject* o = it->second;
+        if (o->activeInHierarchy() && (best == nullptr || o->loadIndex() < best->loadIndex())) best = o;
+    }
+    return best;
+}
+
+}  // namespace
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : engine_(&engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      physics_(std::make_unique<PhysicsWorld>(engine.settings().physics)) {}
+
+Scene::~Scene() {
+    // Objects (and their bodies and colliders) go before the physics world they live in, the
+    // last loaded first.
+    byTag_.clear();
+    byName_.clear();
+    byId_.clear();
+    order_.clear();
+    while (!owned_.empty()) owned_.pop_back();
+    physics_.reset();
+}
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    assert(parent == nullptr || &parent->scene() == this);
+    auto owned = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *owned;
+    o.loadIndex_ = order_.size();
+    if (parent != nullptr) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    }
+    owned_.push_back(std::move(owned));
+    order_.push_back(&o);
+    byTag_.emplace(o.tag(), &o);
+    byName_.emplace(o.name(), &o);
+    return o;
+}
+
+std::vector<SceneObject*> Scene::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto* o : order_)
+        if (o->parent() == nullptr) out.push_back(o);
+    return out;
+}
+
+SceneObject* Scene::findByTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+
+SceneObject* Scene::findByName(std::string_view name) const { return firstActive(byName_, name); }
+
+std::vector<SceneObject*> Scene::findAllByTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    auto [first, last] = byTag_.equal_range(tag);
+    for (auto it = first; it != last; ++it)
+        if (it->second->activeInHierarchy()) out.push_back(it->second);
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->loadIndex() < b->loadIndex(); });
+    return out;
+}
+
+SceneObject* Scene::findById(std::string_view id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+void Scene::reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName) {
+    if (oldTag != object.tag()) {
+        unindex(byTag_, oldTag, &object);
+        byTag_.emplace(object.tag(), &object);
+    }
+    if (oldName != object.name()) {
+        unindex(byName_, oldName, &object);
+        byName_.emplace(object.name(), &object);
+    }
+}
+
+void Scene::indexId(SceneObject& object) {
+    for (auto it = byId_.begin(); it != byId_.end();) {
+        if (it->second == &object && it->first != object.id()) it = byId_.erase(it);
+        else ++it;
+    }
+    // The first object to claim an id keeps it; the loader reports duplicates.
+    if (!object.id().empty()) byId_.emplace(object.id(), &object);
+}
+
+}  // namespace trap
