@@ -1,8 +1,9 @@
 // The on-screen joystick: a stick fed by the primary pointer, drawn by the window front end.
 //
 // It is placed by its object's OverlayRect (the base area). A pointer that goes down inside the
-// area takes the stick; moving it gives an input in the unit disc (radius = half the area's
-// smaller side); releasing gives (0, 0).
+// area takes the stick; moving it gives an input in the unit disc relative to the area's centre
+// (radius = half the area's smaller side, screen y down becomes input y up); releasing gives
+// (0, 0). The stick is fed once per frame by feedJoysticks, right after the input latch.
 #pragma once
 
 #include "platform/component.h"
@@ -10,33 +11,43 @@
 
 namespace trap {
 
+class Engine;
+
 class Joystick : public Component {
 public:
     enum class Axes { Horizontal, Both };
     struct Desc {
         Axes axes = Axes::Both;
         bool snapX = false;  // snap the horizontal value (see horizontal())
-        bool snapY = false;
-        float deadZone = 0.0f;
+        bool snapY = false;  // kept for level data; the game reads only the horizontal value
+        float deadZone = 0.0f;  // inputs shorter than this (0..1) read as (0, 0)
     };
     Joystick() = default;
     explicit Joystick(Desc d) : desc(d) {}
 
     // Current input in the unit disc, (0,0) while untouched. With Axes::Horizontal y is 0.
     [[nodiscard]] Vec2 input() const { return input_; }
-    void setInput(Vec2 v);  // clamps to the unit disc and applies the axes option
+    // Zeroes y for Axes::Horizontal, then clamps to the unit disc and applies the dead zone.
+    void setInput(Vec2 v);
     // The horizontal value the game reads: input x, snapped when snapX is on and x is not 0 —
-    // horizontal-only: -1 or +1 by sign; both axes: 0 within 22.5 degrees of straight up or
-    // down, else -1 or +1.
+    // horizontal-only: -1 or +1 by sign; both axes: 0 when the input's angle to straight up is
+    // below 22.5 degrees or above 157.5 degrees, else -1 or +1.
     [[nodiscard]] float horizontal() const;
 
     [[nodiscard]] bool held() const { return held_; }
     void setHeld(bool h) { held_ = h; }
+    // A disabled joystick, or one whose object goes inactive, lets go and reads (0, 0).
+    void onActivityChanged() override;
     Desc desc;
 
 private:
     Vec2 input_{};
     bool held_ = false;
 };
+
+// Feeds every joystick of the current scene from the latched primary pointer: a pointer that
+// went down this frame inside an active joystick's area takes it (the topmost such joystick),
+// a held pointer moves the stick, a released one lets go. Idempotent within a frame.
+void feedJoysticks(Engine& engine);
 
 }  // namespace trap

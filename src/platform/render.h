@@ -3,11 +3,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
 
 namespace trap {
+
+class Scene;
 
 enum class RenderShape { Rect, Ellipse, Image };
 
@@ -26,8 +30,13 @@ public:
     };
     Renderer() = default;
     explicit Renderer(Desc d) : desc(std::move(d)) {}
+    // Drawn at all: enabled, visible and on an object active in the hierarchy.
+    [[nodiscard]] bool drawn() const;
     Desc desc;
 };
+
+// The renderers of a scene that are drawn, back to front: by sorting order, then load order.
+[[nodiscard]] std::vector<Renderer*> renderersInDrawOrder(const Scene& scene);
 
 // A two-point line. In world space the points are world coordinates; else the object's local.
 class LineDrawer : public Component {
@@ -45,12 +54,16 @@ public:
         desc.start = start;
         desc.end = end;
     }
+    // The two points in world coordinates (local ones go through the object's transform).
+    [[nodiscard]] std::pair<Vec2, Vec2> worldPoints() const;
     Desc desc;
 };
 
 // An orthographic camera on its object: it looks at the object's world position and shows
-// `halfHeight` world units above and below the centre. The first enabled camera in the scene
-// is the main camera.
+// `halfHeight` world units above and below the centre; the width follows the screen's aspect
+// (half width = halfHeight x width / height). The camera's rotation and scale are ignored. The
+// first enabled camera in the scene is the main camera. A screen of zero size maps every pixel
+// to the centre.
 class Camera : public Component {
 public:
     struct Desc {
