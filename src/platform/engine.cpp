@@ -9,7 +9,6 @@
 #include <set>
 
 #include "platform/animator.h"
-#include "platform/joystick.h"
 #include "platform/overlay.h"
 #include "platform/render.h"
 
@@ -65,22 +64,18 @@ struct Engine::Impl {
     std::vector<Behaviour*> physicsStepHooks;
     std::vector<Behaviour*> pendingCreation;
     std::vector<Animator*> animators;
-    std::vector<OverlayRect*> overlays;
     std::vector<Camera*> cameras;
-    std::vector<Joystick*> joysticks;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
 
     // The current press: the objects that got onPress (they get the matching onRelease) and the
     // button held down, which clicks when the pointer comes up on it.
     std::vector<SceneObject*> pressed;
     OverlayButton* pressedButton = nullptr;
-    Joystick* stick = nullptr;
 
     // Aborts already reported, across scene loads, so a level reloaded after each death does not
     // repeat the same line.
     std::set<std::string> abortsNoted;
 
-    bool sceneStarting = false;
     bool inFrame = false;
     std::unique_ptr<Scene> sceneWaiting;  // setScene() called from inside a frame
 
@@ -90,13 +85,10 @@ struct Engine::Impl {
         physicsStepHooks.clear();
         pendingCreation.clear();
         animators.clear();
-        overlays.clear();
         cameras.clear();
-        joysticks.clear();
         routines.clear();
         pressed.clear();
         pressedButton = nullptr;
-        stick = nullptr;
     }
 };
 
@@ -190,7 +182,6 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     time_ = 0.0f;
     accumulator_ = 0.0f;
     ++scenesLoaded_;
-    impl_->sceneStarting = true;
     for (SceneObject* o : scene_->objects())
         for (std::size_t i = 0; i < o->components().size(); ++i) componentAttached(*o->components()[i]);
 }
@@ -203,12 +194,8 @@ void Engine::componentAttached(Component& c) {
         behaviourAttached(*b);
     } else if (auto* a = dynamic_cast<Animator*>(&c)) {
         impl_->animators.push_back(a);
-    } else if (auto* r = dynamic_cast<OverlayRect*>(&c)) {
-        impl_->overlays.push_back(r);
     } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
         impl_->cameras.push_back(cam);
-    } else if (auto* j = dynamic_cast<Joystick*>(&c)) {
-        impl_->joysticks.push_back(j);
     }
 }
 
@@ -327,23 +314,18 @@ void Engine::frame(float dt) {
     Impl& im = *impl_;
     im.inFrame = true;
     log_.clearRays();
-    if (auto* recorder = dynamic_cast<RecordingSoundBackend*>(sound_.get())) recorder->setFrame(frameCount_);
 
     // 1. input
     input_.latch();
     unscaledDeltaTime_ = dt;
 
     if (scene_) {
-        feedJoysticks();
+        presentationFrameStart(*this);
 
         // 2. creation. Only what was pending when the frame began: anything activated by a
         // creation hook waits for the next frame, like any other late activation.
         std::vector<Behaviour*> batch;
         batch.swap(im.pendingCreation);
-        if (im.sceneStarting) {
-            im.sceneStarting = false;
-            startSounds();
-        }
         for (Behaviour* b : batch) {
             if (b->created() || !b->enabled() || !b->object().activeInHierarchy()) continue;
             b->created_ = true;
@@ -426,46 +408,25 @@ void Engine::runRoutines() {
     std::erase_if(im.routines, [](const auto& e) { return e->stopped || e->routine.done(); });
 }
 
-void Engine::startSounds() {
-    for (SceneObject* o : scene_->objects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto* s : o->getAll<SoundSource>())
-            if (s->enabled() && s->desc().playOnAwake) s->play();
-    }
-}
-
-OverlayRect* Engine::overlayAt(Vec2 pixel) const {
-    OverlayRect* best = nullptr;
-    for (OverlayRect* r : impl_->overlays) {
-        if (!r->enabled() || !r->object().activeInHierarchy()) continue;
-        if (!r->box(screenSize_, settings_.referenceResolution).contains(pixel)) continue;
-        // Same order: the later in load order is on top.
-        if (best == nullptr || r->desc.order > best->desc.order ||
-            (r->desc.order == best->desc.order && r->object().loadIndex() >= best->object().loadIndex()))
-            best = r;
-    }
-    return best;
-}
-
 void Engine::routePointer() {
     Impl& im = *impl_;
     const Vec2 pixel = input_.pointerPosition();
     if (input_.pointerDown()) {
         im.pressed.clear();
         im.pressedButton = nullptr;
-        OverlayRect* top = overlayAt(pixel);
+        OverlayRect* top = overlayAt(*scene_, pixel, screenSize_, settings_.referenceResolution);
         if (top != nullptr) {
             SceneObject& o = top->object();
             im.pressed.push_back(&o);
             OverlayButton* button = o.get<OverlayButton>();
-            if (button != nullptr && button->enabled() && button->interactable()) {
+            if (button != nullptr && button->pressable()) {
                 im.pressedButton = button;
                 button->setPressed(true);
                 if (button->desc.onPress) button->click();
             }
             callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
         }
-        if (top == nullptr || !top->desc.blocksPointer) {
+        if (top == nullptr) {
             if (Collider* c = scene_->physics().overlapPoint(screenToWorld(pixel))) {
                 SceneObject& o = c->object();
                 if (std::find(im.pressed.begin(), im.pressed.end(), &o) == im.pressed.end()) im.pressed.push_back(&o);
@@ -476,7 +437,7 @@ void Engine::routePointer() {
     if (input_.pointerUp()) {
         if (OverlayButton* button = im.pressedButton) {
             im.pressedButton = nullptr;
-            const OverlayRect* top = overlayAt(pixel);
+            const OverlayRect* top = overlayAt(*scene_, pixel, screenSize_, settings_.referenceResolution);
             const bool overIt = top != nullptr && &top->object() == &button->object();
             if (button->pressed() && overIt && !button->desc.onPress) button->click();
             button->setPressed(false);
@@ -485,38 +446,6 @@ void Engine::routePointer() {
         std::vector<SceneObject*> released;
         released.swap(im.pressed);
         for (SceneObject* o : released) callHooks(*o, kHookRelease, "onRelease", [](Behaviour& b) { b.onRelease(); });
-    }
-}
-
-void Engine::feedJoysticks() {
-    Impl& im = *impl_;
-    const Vec2 pixel = input_.pointerPosition();
-    auto area = [this](const Joystick& j) -> const OverlayRect* { return j.object().get<OverlayRect>(); };
-    if (im.stick != nullptr) {
-        const bool usable = im.stick->enabled() && im.stick->object().activeInHierarchy();
-        if (!usable || !input_.pointerHeld() || input_.pointerUp()) {
-            im.stick->setHeld(false);
-            im.stick->setInput({});
-            im.stick = nullptr;
-        }
-    }
-    if (im.stick == nullptr && input_.pointerDown() && input_.pointerHeld()) {
-        for (Joystick* j : im.joysticks) {
-            const OverlayRect* r = area(*j);
-            if (r == nullptr || !j->enabled() || !j->object().activeInHierarchy()) continue;
-            if (!r->box(screenSize_, settings_.referenceResolution).contains(pixel)) continue;
-            im.stick = j;
-            j->setHeld(true);
-            break;
-        }
-    }
-    if (im.stick != nullptr) {
-        if (const OverlayRect* r = area(*im.stick)) {
-            const OverlayRect::Box box = r->box(screenSize_, settings_.referenceResolution);
-            const Vec2 centre = (box.min + box.max) * 0.5f;
-            const float radius = std::min(box.max.x - box.min.x, box.max.y - box.min.y) * 0.5f;
-            if (radius > 0.0f) im.stick->setInput({(pixel.x - centre.x) / radius, (centre.y - pixel.y) / radius});
-        }
     }
 }
 

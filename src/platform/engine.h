@@ -2,13 +2,20 @@
 // adverts and the debug log, and runs the frame pipeline. One per program (or per test).
 //
 // Frame pipeline, one call of frame(dt):
-//   1. input latched;  2. pending creation hooks;  3. fixed physics steps from an accumulator of
-//   scaled time (each: physics-step hooks, step, contact dispatch);  4. pointer press/release
-//   (overlay first, topmost, else the world collider under the pointer);  5. frame hooks;
-//   6. routines;  7. animators;  8. after-frame hooks;  9. a requested scene load replaces the
-//   scene (last request wins), the store is flushed if it changed.
+//   1. input latched, then the presentation's frame start (overlay layout, playOnAwake sounds,
+//      joysticks fed from the pointer);
+//   2. pending creation hooks (those pending when the frame began); then the frame time is taken:
+//      deltaTime = dt x time scale;
+//   3. fixed physics steps from an accumulator of scaled time, at most maxStepsPerFrame (each:
+//      physics-step hooks, step, contact dispatch);
+//   4. pointer press/release: the topmost overlay element under the pointer, else the world
+//      collider under it;
+//   5. frame hooks;  6. routines;  7. animators;  8. after-frame hooks;
+//   then the sound backend's update and the store flush (if a value changed);
+//   9. a requested scene load replaces the scene (last request wins).
 // Frame time is dt x time scale; at time scale 0 frames still run with frame time 0 and physics,
-// routines and animators stand still. The time scale survives scene loads.
+// routines and animators stand still. The time scale survives scene loads. docs/engine.md has
+// the details.
 #pragma once
 
 #include <functional>
@@ -152,10 +159,7 @@ public:
 
 private:
     void runRoutines();
-    void startSounds();
     void routePointer();
-    void feedJoysticks();
-    [[nodiscard]] class OverlayRect* overlayAt(Vec2 pixel) const;
 
     EngineSettings settings_;
     Registry registry_;
