@@ -1,0 +1,100 @@
+// Drawing a scene with an SDL_Renderer: world renderers through the main camera, line drawers,
+// the overlay (panels, texts, buttons, the joystick), the debug view and the front end's own
+// notices (load problems, the stand-in advert).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/overlay.h"
+
+namespace trap {
+class Engine;
+}
+
+namespace trap::sdl {
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+// The letterboxed area of the render output: the largest rectangle of the reference aspect
+// ratio that fits, centred. Its size is the engine's screen size.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int w = 1;
+    int h = 1;
+};
+[[nodiscard]] Viewport letterbox(int outputWidth, int outputHeight, Vec2 reference);
+
+// What the front end adds on top of the scene this frame.
+struct Extras {
+    bool debug = false;
+    std::vector<std::string> notice;  // problem lines, shown over the scene when not empty
+    bool advert = false;
+    float advertSecondsLeft = 0.0f;
+};
+
+// Rendered text textures, keyed by text, pixel size, wrap width and alignment; entries not
+// drawn for a few seconds are dropped (typed-out dialogue makes a new string every letter).
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, std::string fontPath);
+    struct Entry {
+        TexturePtr texture;
+        int w = 0;
+        int h = 0;
+        unsigned long long lastUsed = 0;
+    };
+    // White text (tint with colour mod), or nullptr when it cannot be drawn.
+    const Entry* get(const std::string& text, int pixelSize, int wrapWidth, int align);
+    void endFrame();
+
+private:
+    TTF_Font* font(int pixelSize);
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    std::map<int, FontPtr> fonts_;
+    std::map<std::string, Entry> entries_;
+    unsigned long long frame_ = 0;
+    bool fontWarned_ = false;
+};
+
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, std::string campaignDir);
+    // Draws one frame into the viewport (the caller clears and presents).
+    void draw(Engine& engine, const Viewport& viewport, const Extras& extras);
+
+private:
+    struct View;
+    void drawWorld(Engine& engine, const View& view);
+    void drawLines(Engine& engine, const View& view);
+    void drawOverlay(Engine& engine, Vec2 screen);
+    void drawDebug(Engine& engine, const View& view);
+    void drawAdvert(Vec2 screen, float secondsLeft);
+    void drawNotice(Vec2 screen, const std::vector<std::string>& lines);
+    void drawText(const std::string& text, float fontSize, OverlayRect::Box box, int align, Color color,
+                  bool wrap = true);
+    SDL_Texture* image(const std::string& file);
+
+    SDL_Renderer* renderer_;
+    std::string campaignDir_;
+    TextCache text_;
+    std::map<std::string, TexturePtr> images_;  // null entries: files that failed (reported once)
+    float uiScale_ = 1.0f;                      // viewport pixels per reference pixel
+};
+
+}  // namespace trap::sdl

@@ -1,0 +1,464 @@
+// The windowed front end: one SDL window letterboxed to the campaign's reference resolution,
+// the frame loop, device input fed to the engine, and the screenshot mode used without a display.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/sdl_audio.h"
+#include "app/sdl_draw.h"
+#include "app/window.h"
+#include "game.h"
+#include "platform/engine.h"
+#include "platform/loader.h"
+
+namespace trap {
+
+namespace {
+
+using sdl::Viewport;
+
+constexpr float kMaxFrameTime = 1.0f / 20.0f;
+constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
+constexpr float kAdvertSeconds = 4.0f;
+constexpr float kNoticeSeconds = 12.0f;
+
+// SDL and its satellite libraries for the length of one run.
+class SdlSession {
+public:
+    explicit SdlSession(bool dummyVideo) {
+        if (dummyVideo) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+            return;
+        }
+        sdl_ = true;
+        if (TTF_Init() != 0) {
+            error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+            return;
+        }
+        ttf_ = true;
+        IMG_Init(IMG_INIT_PNG);
+        img_ = true;
+    }
+    ~SdlSession() {
+        if (img_) IMG_Quit();
+        if (ttf_) TTF_Quit();
+        if (sdl_) SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+private:
+    std::string error_;
+    bool sdl_ = false;
+    bool ttf_ = false;
+    bool img_ = false;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Where frames go: a resizable window, or (dummy video) a software renderer drawing into a
+// surface of exactly the reference size.
+struct Target {
+    WindowPtr window;
+    SurfacePtr surface;
+    RendererPtr renderer;
+
+    [[nodiscard]] std::pair<int, int> outputSize() const {
+        int w = 1;
+        int h = 1;
+        SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+        return {w, h};
+    }
+    // Window coordinates (what mouse events carry) per output pixel, for high-DPI displays.
+    [[nodiscard]] Vec2 outputPerWindow() const {
+        if (!window) return {1.0f, 1.0f};
+        int ww = 1;
+        int wh = 1;
+        SDL_GetWindowSize(window.get(), &ww, &wh);
+        auto [ow, oh] = outputSize();
+        return {static_cast<float>(ow) / static_cast<float>(std::max(1, ww)),
+                static_cast<float>(oh) / static_cast<float>(std::max(1, wh))};
+    }
+};
+
+std::optional<Target> openTarget(const WindowOptions& options, const std::string& title, int refW, int refH,
+                                 std::string& error) {
+    Target t;
+    if (options.dummyVideo) {
+        t.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, refW, refH, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (t.surface) t.renderer.reset(SDL_CreateSoftwareRenderer(t.surface.get()));
+    } else {
+        // Open at the reference size, halved until it fits the desktop.
+        int w = refW;
+        int h = refH;
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+            while ((w > desktop.w * 9 / 10 || h > desktop.h * 9 / 10) && w > 320) {
+                w /= 2;
+                h /= 2;
+            }
+        t.window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+        if (t.window) {
+            t.renderer.reset(
+                SDL_CreateRenderer(t.window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+            if (!t.renderer) t.renderer.reset(SDL_CreateRenderer(t.window.get(), -1, SDL_RENDERER_SOFTWARE));
+        }
+    }
+    if (!t.renderer) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return std::nullopt;
+    }
+    return t;
+}
+
+std::optional<Key> keyOf(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_J: return Key::J;
+        case SDL_SCANCODE_R: return Key::R;
+        case SDL_SCANCODE_O: return Key::O;
+        case SDL_SCANCODE_A: return Key::A;
+        case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_F1: return Key::F1;
+        case SDL_SCANCODE_F5: return Key::F5;
+        default: return std::nullopt;
+    }
+}
+
+std::vector<std::string> problemLines(const std::string& heading, const std::vector<LoadProblem>& problems) {
+    std::vector<std::string> lines{heading};
+    for (const LoadProblem& p : problems) lines.push_back(p.text());
+    return lines;
+}
+
+void printLines(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) std::fprintf(stderr, "trapworks: %s\n", l.c_str());
+}
+
+// Which scene to start: by index or name, else the campaign's start.
+std::optional<int> startScene(const Engine& engine, const Campaign& campaign, const std::string& wanted,
+                              std::string& error) {
+    if (wanted.empty()) return campaign.startScene;
+    int count = static_cast<int>(engine.sceneList().size());
+    bool digits = std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits && wanted.size() < 9) {
+        int index = std::stoi(wanted);
+        if (index < count) return index;
+        error = "scene index " + wanted + " is out of range: the campaign has " + std::to_string(count) + " scenes";
+        return std::nullopt;
+    }
+    int index = engine.sceneIndexOf(wanted);
+    if (index >= 0) return index;
+    error = "no scene named \"" + wanted + "\" in the campaign's scene list";
+    return std::nullopt;
+}
+
+class Window {
+public:
+    Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir)
+        : options_(options), target_(target), engine_(engine), painter_(target.renderer.get(), campaignDir) {}
+
+    int run(int startIndex);
+    // Shows problem lines over the scene for a while (and prints them).
+    void notice(std::vector<std::string> lines);
+
+private:
+    void handle(const SDL_Event& e);
+    void pointerAt(float windowX, float windowY);
+    void pointerButton(bool down);
+    void reload();
+    void watchLoadProblems();
+    void tickAdvert(float realDt);
+    bool saveScreenshot(const Viewport& viewport);
+
+    const WindowOptions& options_;
+    Target& target_;
+    Engine& engine_;
+    sdl::Painter painter_;
+    Viewport viewport_{};
+    bool quit_ = false;
+    bool debug_ = false;
+    int wantedScene_ = 0;  // what F5 reloads while no scene could be loaded
+    std::optional<SDL_FingerID> finger_;
+    bool swallowPointerUp_ = false;
+    float advertShown_ = -1.0f;  // seconds the current advert has been up; < 0: none
+    std::vector<std::string> notice_;
+    float noticeLeft_ = 0.0f;
+    std::vector<std::string> seenProblems_;
+};
+
+void Window::notice(std::vector<std::string> lines) {
+    printLines(lines);
+    notice_ = std::move(lines);
+    noticeLeft_ = kNoticeSeconds;
+}
+
+void Window::reload() {
+    int index = engine_.hasScene() ? engine_.sceneIndex() : wantedScene_;
+    std::vector<LoadProblem> problems = engine_.loadSceneNow(index);
+    if (problems.empty()) {
+        notice_.clear();
+        std::fprintf(stderr, "trapworks: reloaded scene %d\n", index);
+    } else {
+        notice(problemLines("reloading scene " + std::to_string(index) + " failed; the scene stays:", problems));
+    }
+    seenProblems_.clear();
+    for (const LoadProblem& p : engine_.lastLoadProblems()) seenProblems_.push_back(p.text());
+}
+
+// A load that the game requested during a frame and that failed leaves its problems here.
+void Window::watchLoadProblems() {
+    std::vector<std::string> now;
+    for (const LoadProblem& p : engine_.lastLoadProblems()) now.push_back(p.text());
+    if (now == seenProblems_) return;
+    seenProblems_ = now;
+    if (!now.empty()) notice(problemLines("a scene load failed; the scene stays:", engine_.lastLoadProblems()));
+}
+
+void Window::pointerAt(float windowX, float windowY) {
+    Vec2 scale = target_.outputPerWindow();
+    engine_.input().setPointer(
+        {windowX * scale.x - static_cast<float>(viewport_.x), windowY * scale.y - static_cast<float>(viewport_.y)});
+}
+
+void Window::pointerButton(bool down) {
+    // While the stand-in advert covers the screen, a click claims the reward and the game does
+    // not see that press.
+    if (down && advertShown_ >= 0.0f) {
+        engine_.adverts().reward();
+        advertShown_ = -1.0f;
+        swallowPointerUp_ = true;
+        return;
+    }
+    if (!down && swallowPointerUp_) {
+        swallowPointerUp_ = false;
+        return;
+    }
+    engine_.input().setPointerButton(down);
+}
+
+void Window::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            // Keys released while another window had the focus would otherwise stay held.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+                    if (engine_.input().key(static_cast<Key>(k))) engine_.input().setKey(static_cast<Key>(k), false);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            std::optional<Key> key = keyOf(e.key.keysym.scancode);
+            if (!key) break;
+            bool down = e.type == SDL_KEYDOWN;
+            engine_.input().setKey(*key, down);
+            if (down && *key == Key::F1) debug_ = !debug_;
+            if (down && *key == Key::F5) reload();
+            break;
+        }
+        // Touch screens also send synthesised mouse events; those are dropped so a tap counts once.
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) pointerAt(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            pointerAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            pointerButton(e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        // The first finger down is the primary pointer until it lifts; others are ignored.
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
+            if (!finger_ || *finger_ != e.tfinger.fingerId) break;
+            int w = static_cast<int>(viewport_.w);
+            int h = static_cast<int>(viewport_.h);
+            if (target_.window) SDL_GetWindowSize(target_.window.get(), &w, &h);
+            pointerAt(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            if (e.type == SDL_FINGERDOWN) pointerButton(true);
+            if (e.type == SDL_FINGERUP) {
+                pointerButton(false);
+                finger_.reset();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Window::tickAdvert(float realDt) {
+    if (!engine_.adverts().showing()) {
+        advertShown_ = -1.0f;
+        return;
+    }
+    advertShown_ = advertShown_ < 0.0f ? 0.0f : advertShown_ + realDt;
+    if (advertShown_ >= kAdvertSeconds) {
+        engine_.adverts().reward();
+        advertShown_ = -1.0f;
+    }
+}
+
+bool Window::saveScreenshot(const Viewport& viewport) {
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, viewport.w, viewport.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    // The read covers the current viewport, which is the letterboxed area.
+    if (!shot || SDL_RenderReadPixels(target_.renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                      shot->pitch) != 0) {
+        std::fprintf(stderr, "trapworks: cannot read the frame for the screenshot: %s\n", SDL_GetError());
+        return false;
+    }
+    if (IMG_SavePNG(shot.get(), options_.screenshot.c_str()) != 0) {
+        std::fprintf(stderr, "trapworks: cannot write screenshot %s: %s\n", options_.screenshot.c_str(),
+                     IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+int Window::run(int startIndex) {
+    wantedScene_ = startIndex;
+    bool fixed = options_.dt > 0.0f || options_.frames > 0;
+    float fixedDt = options_.dt > 0.0f ? options_.dt : kScreenshotFrameTime;
+    SDL_Renderer* renderer = target_.renderer.get();
+    Uint64 last = SDL_GetPerformanceCounter();
+    int framesRun = 0;
+
+    while (!quit_) {
+        auto [outW, outH] = target_.outputSize();
+        viewport_ = sdl::letterbox(outW, outH, engine_.settings().referenceResolution);
+        engine_.setScreenSize({static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit_) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        float real = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
+        last = now;
+        float dt = fixed ? fixedDt : std::clamp(real, 0.0f, kMaxFrameTime);
+
+        if (engine_.hasScene()) engine_.frame(dt);
+        ++framesRun;
+        watchLoadProblems();
+        tickAdvert(fixed ? dt : real);
+        noticeLeft_ -= fixed ? dt : real;
+        if (noticeLeft_ <= 0.0f) notice_.clear();
+
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_Rect area{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+        SDL_RenderSetViewport(renderer, &area);
+        SDL_Rect clip{0, 0, viewport_.w, viewport_.h};
+        SDL_RenderSetClipRect(renderer, &clip);
+        sdl::Extras extras;
+        extras.debug = debug_;
+        extras.notice = notice_;
+        extras.advert = advertShown_ >= 0.0f;
+        extras.advertSecondsLeft = kAdvertSeconds - std::max(0.0f, advertShown_);
+        painter_.draw(engine_, viewport_, extras);
+
+        bool lastFrame = options_.frames > 0 && framesRun >= options_.frames;
+        if (lastFrame && !options_.screenshot.empty() && !saveScreenshot(viewport_)) return 1;
+        SDL_RenderPresent(renderer);
+        if (lastFrame || engine_.quitRequested()) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runWindow(const WindowOptions& options) {
+    CampaignLoad load = loadCampaign(options.campaignDir);
+    if (!load.ok()) {
+        printLines(problemLines("cannot load the campaign in " + options.campaignDir + ":", load.problems));
+        return 1;
+    }
+    const Campaign& campaign = load.campaign;
+    const std::string campaignDir = campaign.dir.empty() ? options.campaignDir : campaign.dir;
+    Vec2 reference = campaign.settings.referenceResolution;
+    int refW = static_cast<int>(reference.x);
+    int refH = static_cast<int>(reference.y);
+    if (refW <= 0 || refH <= 0) {
+        std::fprintf(stderr, "trapworks: %s/campaign.json: the reference resolution %dx%d is not usable\n",
+                     options.campaignDir.c_str(), refW, refH);
+        return 1;
+    }
+
+    SdlSession session(options.dummyVideo);
+    if (!session.error().empty()) {
+        std::fprintf(stderr, "trapworks: %s\n", session.error().c_str());
+        return 1;
+    }
+    std::string error;
+    std::string title = campaign.title.empty() ? "Trapworks" : campaign.title;
+    std::optional<Target> target = openTarget(options, title, refW, refH, error);
+    if (!target) {
+        std::fprintf(stderr, "trapworks: %s\n", error.c_str());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+
+    std::string storePath = options.storePath.empty() ? FileStore::defaultPath() : options.storePath;
+    auto store = std::make_unique<FileStore>(storePath);
+    std::string storeProblem = store->problem();
+    // Screenshot runs are for machines without a sound card: no audio device is opened.
+    std::unique_ptr<SoundBackend> sound = sdl::openSoundBackend(campaignDir, options.dummyVideo);
+    SoundBackend& backend = *sound;
+    Engine engine(campaign.settings, std::move(store), std::move(sound));
+    sdl::attachEngine(backend, engine);
+    installGame(engine);
+    engine.setSceneList(campaign.scenes);
+    engine.setScreenSize(reference);
+
+    std::optional<int> start = startScene(engine, campaign, options.scene, error);
+    if (!start) {
+        std::fprintf(stderr, "trapworks: %s\n", error.c_str());
+        return 2;
+    }
+    Window window(options, *target, engine, campaignDir);
+    if (!storeProblem.empty()) window.notice({"settings store: " + storeProblem});
+    std::vector<LoadProblem> problems = engine.loadSceneNow(*start);
+    if (!problems.empty()) {
+        std::vector<std::string> lines = problemLines("cannot load scene " + std::to_string(*start) + ":", problems);
+        // A run that only renders frames cannot show anything useful without its scene.
+        if (options.frames > 0) {
+            printLines(lines);
+            return 1;
+        }
+        window.notice(std::move(lines));
+    }
+    return window.run(*start);
+}
+
+}  // namespace trap
