@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/sdl_presets.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace trap::sdl {
 
@@ -39,10 +39,7 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    void attach(const Engine& engine) { engine_ = &engine; }
-
     void play(SoundSource& source) override {
-        forgetIfSceneChanged();
         stopChannels(source);
         Mix_Chunk* clip = chunk(source);
         if (clip == nullptr) {
@@ -65,13 +62,11 @@ public:
     }
 
     void stop(SoundSource& source) override {
-        forgetIfSceneChanged();
         stopChannels(source);
         source.setPlayingFromBackend(false);
     }
 
     void update(float) override {
-        forgetIfSceneChanged();
         std::erase_if(playing_, [](const Playing& p) {
             if (Mix_Playing(p.channel) && Mix_GetChunk(p.channel) == p.chunk) return false;
             p.source->setPlayingFromBackend(false);
@@ -81,8 +76,11 @@ public:
 
     void stopAll() override {
         Mix_HaltChannel(-1);
+        for (const Playing& p : playing_) p.source->setPlayingFromBackend(false);
         playing_.clear();
     }
+
+    void forget(SoundSource& source) override { stopChannels(source); }
 
 private:
     struct Playing {
@@ -97,19 +95,6 @@ private:
             Mix_HaltChannel(p.channel);
             return true;
         });
-    }
-
-    // Sources belong to their scene: once another scene is current, the old entries are dropped
-    // without touching their (gone) sources.
-    void forgetIfSceneChanged() {
-        if (engine_ == nullptr) return;
-        const Scene* scene = engine_->hasScene() ? &engine_->scene() : nullptr;
-        int generation = engine_->scenesLoaded();
-        if (scene == scene_ && generation == generation_) return;
-        for (const Playing& p : playing_) Mix_HaltChannel(p.channel);
-        playing_.clear();
-        scene_ = scene;
-        generation_ = generation;
     }
 
     Mix_Chunk* chunk(const SoundSource& source) {
@@ -136,9 +121,6 @@ private:
     std::string campaignDir_;
     std::map<std::string, ChunkPtr> chunks_;
     std::vector<Playing> playing_;
-    const Engine* engine_ = nullptr;
-    const Scene* scene_ = nullptr;
-    int generation_ = -1;
 };
 
 }  // namespace
@@ -150,10 +132,6 @@ std::unique_ptr<SoundBackend> openSoundBackend(const std::string& campaignDir, b
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return std::make_unique<RecordingSoundBackend>();
-}
-
-void attachEngine(SoundBackend& backend, const Engine& engine) {
-    if (auto* mixer = dynamic_cast<MixerSoundBackend*>(&backend)) mixer->attach(engine);
 }
 
 }  // namespace trap::sdl

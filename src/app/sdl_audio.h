@@ -8,18 +8,10 @@
 
 #include "platform/sound.h"
 
-namespace trap {
-class Engine;
-}
-
 namespace trap::sdl {
 
 // Opens the audio device and returns the mixer backend, or a RecordingSoundBackend when there
-// is no device (or `silent` is set). Call attachEngine() once the engine owns the backend.
+// is no device (or `silent` is set).
 [[nodiscard]] std::unique_ptr<SoundBackend> openSoundBackend(const std::string& campaignDir, bool silent);
-
-// Lets the mixer backend notice scene changes (so it never touches a source of an unloaded
-// scene). Does nothing for other backends.
-void attachEngine(SoundBackend& backend, const Engine& engine);
 
 }  // namespace trap::sdl

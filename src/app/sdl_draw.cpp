@@ -223,19 +223,16 @@ void TextCache::endFrame() {
 
 // ---- the painter ----
 
+// World to viewport pixels: the engine's own mapping (the main camera, or its fallback), so
+// drawing and pointer picking agree.
 struct Painter::View {
-    const Camera* camera = nullptr;
+    const Engine* engine = nullptr;
     Vec2 screen{};
-    Vec2 centre{};  // world point at the screen centre, without a camera
     float pixelsPerUnit = 1.0f;
 
     [[nodiscard]] SDL_FPoint toScreen(Vec2 world) const {
-        if (camera != nullptr) {
-            Vec2 p = camera->worldToScreen(world, screen);
-            return {p.x, p.y};
-        }
-        return {screen.x * 0.5f + (world.x - centre.x) * pixelsPerUnit,
-                screen.y * 0.5f - (world.y - centre.y) * pixelsPerUnit};
+        Vec2 p = engine->worldToScreen(world);
+        return {p.x, p.y};
     }
     [[nodiscard]] std::vector<SDL_FPoint> toScreen(const std::vector<Vec2>& world) const {
         std::vector<SDL_FPoint> out;
@@ -257,23 +254,18 @@ Painter::Painter(SDL_Renderer* renderer, std::string campaignDir)
 
 void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extras) {
     Vec2 screen{static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
-    uiScale_ = screen.y / std::max(1.0f, engine.settings().referenceResolution.y);
+    uiScale_ = OverlayRect::scaleFor(screen, engine.settings().referenceResolution);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
     View view;
+    view.engine = &engine;
     view.screen = screen;
-    view.pixelsPerUnit = screen.y / 10.0f;
     Color background{0.1f, 0.12f, 0.16f, 1.0f};
     if (engine.hasScene()) {
-        view.camera = engine.mainCamera();
-        if (view.camera != nullptr) {
-            background = view.camera->desc.background;
-            Vec2 c = view.camera->object().transform().position().xy();
-            Vec2 a = view.camera->worldToScreen(c, screen);
-            Vec2 b = view.camera->worldToScreen(c + Vec2{1.0f, 0.0f}, screen);
-            view.pixelsPerUnit = std::fabs(b.x - a.x);
-            if (view.pixelsPerUnit <= 0.0f) view.pixelsPerUnit = screen.y / (2.0f * view.camera->desc.halfHeight);
-        }
+        if (const Camera* camera = engine.mainCamera()) background = camera->desc.background;
+        SDL_FPoint a = view.toScreen({0.0f, 0.0f});
+        SDL_FPoint b = view.toScreen({1.0f, 0.0f});
+        view.pixelsPerUnit = std::fabs(b.x - a.x);
     }
     fillBox(renderer_, {{0.0f, 0.0f}, screen}, withAlpha(background, 1.0f));
 
@@ -301,16 +293,7 @@ SDL_Texture* Painter::image(const std::string& file) {
 }
 
 void Painter::drawWorld(Engine& engine, const View& view) {
-    std::vector<const Renderer*> renderers;
-    for (SceneObject* o : engine.scene().objects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (Renderer* r : o->getAll<Renderer>())
-            if (r->enabled() && r->desc.visible) renderers.push_back(r);
-    }
-    std::stable_sort(renderers.begin(), renderers.end(),
-                     [](const Renderer* a, const Renderer* b) { return a->desc.sortingOrder < b->desc.sortingOrder; });
-
-    for (const Renderer* r : renderers) {
+    for (const Renderer* r : renderersInDrawOrder(engine.scene())) {
         const Renderer::Desc& d = r->desc;
         const Transform& t = r->object().transform();
         Vec2 half = d.size * 0.5f;
@@ -341,59 +324,59 @@ void Painter::drawWorld(Engine& engine, const View& view) {
 void Painter::drawLines(Engine& engine, const View& view) {
     for (SceneObject* o : engine.scene().objects()) {
         if (!o->activeInHierarchy()) continue;
-        for (LineDrawer* line : o->getAll<LineDrawer>()) {
+        for (const LineDrawer* line : o->getAll<LineDrawer>()) {
             if (!line->enabled()) continue;
-            const LineDrawer::Desc& d = line->desc;
-            Vec2 a = d.worldSpace ? d.start.xy() : o->transform().transformPoint(d.start.xy());
-            Vec2 b = d.worldSpace ? d.end.xy() : o->transform().transformPoint(d.end.xy());
-            thickLine(renderer_, view.toScreen(a), view.toScreen(b), d.width * view.pixelsPerUnit, d.color);
+            auto [a, b] = line->worldPoints();
+            thickLine(renderer_, view.toScreen(a), view.toScreen(b), line->desc.width * view.pixelsPerUnit,
+                      line->desc.color);
         }
     }
 }
 
 void Painter::drawOverlay(Engine& engine, Vec2 screen) {
     Vec2 reference = engine.settings().referenceResolution;
+    // Panels (with their texts, buttons and joysticks) and bare texts, which sit at their
+    // transform, back to front by order then load order.
     struct Item {
         SceneObject* object;
-        const OverlayRect* rect;  // its own, or the nearest ancestor's for a bare text
+        const OverlayRect* rect;
         int order;
     };
     std::vector<Item> items;
-    for (SceneObject* o : engine.scene().objects()) {
-        if (!o->activeInHierarchy()) continue;
-        if (!o->get<OverlayRect>() && !o->get<OverlayText>() && !o->get<Joystick>()) continue;
-        const OverlayRect* rect = o->get<OverlayRect>();
-        for (SceneObject* up = o->parent(); rect == nullptr && up != nullptr; up = up->parent())
-            rect = up->get<OverlayRect>();
-        items.push_back({o, rect, rect ? rect->desc.order : 0});
-    }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    for (OverlayRect* rect : overlayInDrawOrder(engine.scene()))
+        items.push_back({&rect->object(), rect, rect->desc.order});
+    for (SceneObject* o : engine.scene().objects())
+        if (o->activeInHierarchy() && o->get<OverlayText>() && !o->get<OverlayRect>()) items.push_back({o, nullptr, 0});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.order != b.order ? a.order < b.order : a.object->loadIndex() < b.object->loadIndex();
+    });
 
     for (const Item& item : items) {
-        OverlayRect::Box box = item.rect ? item.rect->box(screen, reference) : OverlayRect::Box{{0.0f, 0.0f}, screen};
+        Vec2 at = item.object->transform().position().xy();
+        OverlayRect::Box box = item.rect ? item.rect->box(screen, reference) : OverlayRect::Box{at, at};
         Color tint{1.0f, 1.0f, 1.0f, 1.0f};
         if (const auto* button = item.object->get<OverlayButton>()) {
-            if (!button->interactable() || !button->enabled())
+            if (!button->pressable())
                 tint = {0.55f, 0.55f, 0.55f, 0.75f};
             else if (button->pressed())
                 tint = button->desc.pressedTint;
         }
-        const OverlayRect* own = item.object->get<OverlayRect>();
-        if (own != nullptr && own->enabled()) fillBox(renderer_, box, times(own->desc.color, tint));
+        if (item.rect) fillBox(renderer_, box, times(item.rect->desc.color, tint));
 
         if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {
             SDL_FPoint centre{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
             float radius = 0.5f * std::min(box.max.x - box.min.x, box.max.y - box.min.y);
             float knob = radius * 0.42f;
             Vec2 in = stick->input();
-            SDL_FPoint at{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
+            SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
             fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f});
             outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f});
-            fillConvex(renderer_, circlePoints(at, knob), {1.0f, 1.0f, 1.0f, stick->held() ? 0.75f : 0.5f});
+            fillConvex(renderer_, circlePoints(knobAt, knob), {1.0f, 1.0f, 1.0f, stick->held() ? 0.75f : 0.5f});
         }
 
         if (const OverlayText* text = item.object->get<OverlayText>(); text && text->enabled())
-            drawText(text->text(), text->desc.fontSize, box, text->desc.align, times(text->desc.color, tint));
+            drawText(text->text(), text->desc.fontSize, box, text->desc.align, times(text->desc.color, tint),
+                     item.rect != nullptr);
     }
 }
 

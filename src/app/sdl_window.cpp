@@ -367,7 +367,7 @@ int Window::run(int startIndex) {
         last = now;
         float dt = fixed ? fixedDt : std::clamp(real, 0.0f, kMaxFrameTime);
 
-        if (engine_.hasScene()) engine_.frame(dt);
+        engine_.frame(dt);
         ++framesRun;
         watchLoadProblems();
         tickAdvert(fixed ? dt : real);
@@ -434,9 +434,7 @@ int runWindow(const WindowOptions& options) {
     std::string storeProblem = store->problem();
     // Screenshot runs are for machines without a sound card: no audio device is opened.
     std::unique_ptr<SoundBackend> sound = sdl::openSoundBackend(campaignDir, options.dummyVideo);
-    SoundBackend& backend = *sound;
     Engine engine(campaign.settings, std::move(store), std::move(sound));
-    sdl::attachEngine(backend, engine);
     installGame(engine);
     engine.setSceneList(campaign.scenes);
     engine.setScreenSize(reference);
