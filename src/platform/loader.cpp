@@ -1,25 +1,1084 @@
 #include "platform/loader.h"
 
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
 #include <nlohmann/json.hpp>
+
+#include "platform/animator.h"
+#include "platform/animator_data.h"
+#include "platform/level_json.h"
 
 namespace trap {
 
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string joinPath(const std::string& dir, const std::string& file) {
+    return (fs::path(dir) / file).lexically_normal().generic_string();
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string listOf(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
+    return out.empty() ? "none" : out;
+}
+
+// Keys of a JSON object that are not in `allowed` are problems ("comment" is always allowed, so
+// hand-written files can carry notes).
+bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string_view what,
+               std::initializer_list<const char*> allowed) {
+    bool ok = true;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool known = it.key() == "comment";
+        for (const char* k : allowed) known = known || it.key() == k;
+        if (!known) {
+            std::string list;
+            for (const char* k : allowed) list += std::string(list.empty() ? "" : ", ") + k;
+            addProblem(p, at / it.key(),
+                       "unknown key " + inQuotes(it.key()) + " in " + std::string(what) + " (expected one of: " + list + ")");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// An id as written in a file: non-empty, without '/' (the separator of template-local ids) or
+// ':' (the separator of a sound source name in links).
+bool validId(const json& v, const JsonPlace& at, Problems& p, std::string& out) {
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        addProblem(p, at, "expected a non-empty id string, got " + describeJson(v));
+        return false;
+    }
+    const std::string s = v.get<std::string>();
+    if (s.find_first_of("/:") != std::string::npos) {
+        addProblem(p, at, "expected an id without '/' or ':', got " + inQuotes(s));
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+// ---- the expanded object tree: templates merged, every value keeping its file and pointer ----
+
+// How ids written inside a template map to the ids of one instance ("hitbox" -> "player/hitbox").
+struct Scope {
+    const Scope* parent = nullptr;  // nullptr: the scene, where ids are used as written
+    std::map<std::string, std::string, std::less<>> local;
+};
+
+std::string resolveId(const std::string& id, const Scope* scope) {
+    for (const Scope* s = scope; s != nullptr; s = s->parent) {
+        auto it = s->local.find(id);
+        if (it != s->local.end()) return it->second;
+    }
+    return id;
+}
+
+struct Src {
+    const json* v = nullptr;
+    JsonPlace at;
+    const Scope* scope = nullptr;
+};
+
+struct KeyedSrc {
+    std::string key;
+    Src src;
+};
+
+struct BehaviourSpec {
+    std::string type;
+    JsonPlace typeAt;
+    std::optional<Src> enabled;
+    std::vector<KeyedSrc> fields;
+};
+
+struct SoundEntry {
+    std::string name;
+    Src src;
+};
+
+struct ObjectSpec {
+    std::string id;       // full id in the scene ("" none)
+    std::string localId;  // as written
+    JsonPlace at;
+    std::map<std::string, Src> keys;                      // replaced whole
+    std::map<std::string, std::vector<KeyedSrc>> blocks;  // merged key by key
+    std::vector<SoundEntry> sounds;                       // merged by name
+    std::vector<BehaviourSpec> behaviours;                // merged by type
+    std::vector<ObjectSpec> children;                     // merged by id
+};
+
+constexpr std::initializer_list<const char*> kObjectKeys = {
+    "id",     "template", "name",   "tag",  "layer", "active", "position", "rotation",
+    "scale",  "body",     "colliders", "renderer", "animator", "sounds", "camera", "line",
+    "rect",   "text",     "button", "joystick", "behaviours", "children"};
+bool isPlainKey(std::string_view k) {
+    return k == "name" || k == "tag" || k == "layer" || k == "active" || k == "position" || k == "rotation" ||
+           k == "scale" || k == "colliders" || k == "animator";
+}
+bool isBlockKey(std::string_view k) {
+    return k == "body" || k == "renderer" || k == "camera" || k == "line" || k == "rect" || k == "text" ||
+           k == "button" || k == "joystick";
+}
+
+class Expander {
+public:
+    Expander(std::string campaignDir, Problems& problems) : dir_(std::move(campaignDir)), p_(problems) {}
+
+    // The id an object written in `scope` gets in the scene.
+    std::string fullIdOf(const json& obj, const Scope* scope) const {
+        if (!obj.is_object() || !obj.contains("id") || !obj["id"].is_string()) return "";
+        return resolveId(obj["id"].get<std::string>(), scope);
+    }
+
+    bool expand(const json& obj, const JsonPlace& at, const Scope* scope, const std::string& fullId, ObjectSpec& out) {
+        if (!obj.is_object()) {
+            addProblem(p_, at, "expected an object, got " + describeJson(obj));
+            return false;
+        }
+        checkKeys(obj, at, p_, "an object", kObjectKeys);
+        std::string localId;
+        if (obj.contains("id")) validId(obj["id"], at / "id", p_, localId);
+        if (out.localId.empty()) out.localId = localId;
+        out.at = at;
+        out.id = fullId;
+        if (obj.contains("template")) {
+            const JsonPlace tAt = at / "template";
+            std::string name;
+            if (!readValue(obj["template"], tAt, p_, name)) return false;
+            if (fullId.empty()) {
+                addProblem(p_, at, "expected an \"id\": an object made from a template needs one");
+                return false;
+            }
+            const auto* tmpl = loadTemplate(name, tAt);
+            if (tmpl == nullptr) return false;
+            const std::string& file = tmpl->first;
+            if (std::find(stack_.begin(), stack_.end(), file) != stack_.end()) {
+                std::string chain;
+                for (const auto& f : stack_) chain += f + " -> ";
+                addProblem(p_, tAt, "template cycle: " + chain + file);
+                return false;
+            }
+            Scope& s = scopes_.emplace_back();
+            s.parent = scope;
+            collectLocalIds(tmpl->second, JsonPlace{file, ""}, fullId, true, s);
+            stack_.push_back(file);
+            const bool ok = expand(tmpl->second, JsonPlace{file, ""}, &s, fullId, out);
+            stack_.pop_back();
+            if (!ok) return false;
+            out.at = at;
+        }
+        apply(obj, at, scope, out);
+        return true;
+    }
+
+private:
+    using Template = std::pair<std::string, json>;  // file path, contents
+
+    const Template* loadTemplate(const std::string& name, const JsonPlace& at) {
+        const fs::path rel(name);
+        bool escapes = rel.is_absolute() || name.empty();
+        for (const auto& part : rel) escapes = escapes || part == "..";
+        if (escapes) {
+            addProblem(p_, at, "expected a template file under templates/, got " + inQuotes(name));
+            return nullptr;
+        }
+        const std::string file = joinPath(dir_, "templates/" + name);
+        auto it = cache_.find(file);
+        if (it == cache_.end()) {
+            std::optional<json> j;
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec)) {
+                addProblem(p_, at, "template not found: " + file);
+            } else {
+                j = readJsonFile(file, p_);
+                if (j && !j->is_object()) {
+                    addProblem(p_, JsonPlace{file, ""}, "expected one object in a template file, got " + describeJson(*j));
+                    j.reset();
+                }
+            }
+            it = cache_.emplace(file, j ? std::optional<Template>(Template{file, std::move(*j)}) : std::nullopt).first;
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
+    // Ids written inside one template file map to the instance's ids: the root's own id to the
+    // instance, every other id to "<instance>/<id>".
+    void collectLocalIds(const json& obj, const JsonPlace& at, const std::string& instance, bool root, Scope& s) {
+        if (!obj.is_object()) return;
+        if (obj.contains("id") && obj["id"].is_string()) {
+            const std::string id = obj["id"].get<std::string>();
+            const std::string full = root ? instance : instance + "/" + id;
+            if (!s.local.emplace(id, full).second) addProblem(p_, at / "id", "duplicate id " + inQuotes(id) + " in the template");
+        }
+        if (obj.contains("children") && obj["children"].is_array()) {
+            const json& children = obj["children"];
+            for (std::size_t i = 0; i < children.size(); ++i)
+                collectLocalIds(children[i], at / "children" / i, instance, false, s);
+        }
+    }
+
+    static void put(std::vector<KeyedSrc>& list, const std::string& key, Src src) {
+        for (auto& e : list) {
+            if (e.key == key) {
+                e.src = std::move(src);
+                return;
+            }
+        }
+        list.push_back({key, std::move(src)});
+    }
+
+    // Lays the keys of `obj` over what `out` holds already (a template's values).
+    void apply(const json& obj, const JsonPlace& at, const Scope* scope, ObjectSpec& out) {
+        const std::size_t inheritedChildren = out.children.size();
+        std::map<std::string, int> behaviourSeen;
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            const std::string& key = it.key();
+            const json& v = it.value();
+            const JsonPlace kAt = at / key;
+            if (key == "id" || key == "template" || key == "comment") continue;
+            if (isPlainKey(key)) {
+                out.keys[key] = Src{&v, kAt, scope};
+            } else if (isBlockKey(key)) {
+                if (!v.is_object()) {
+                    addProblem(p_, kAt, "expected an object for " + inQuotes(key) + ", got " + describeJson(v));
+                    continue;
+                }
+                auto& block = out.blocks[key];
+                for (auto b = v.begin(); b != v.end(); ++b) put(block, b.key(), Src{&b.value(), kAt / b.key(), scope});
+            } else if (key == "sounds") {
+                applySounds(v, kAt, scope, out);
+            } else if (key == "behaviours") {
+                applyBehaviours(v, kAt, scope, out, behaviourSeen);
+            } else if (key == "children") {
+                applyChildren(v, kAt, scope, out, inheritedChildren);
+            }
+        }
+    }
+
+    void applySounds(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out) {
+        if (!v.is_array()) {
+            addProblem(p_, at, "expected a list of sound sources, got " + describeJson(v));
+            return;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const json& s = v[i];
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
+                addProblem(p_, at / i, "expected a sound source {\"name\": ..., \"clip\": ...}, got " + describeJson(s));
+                continue;
+            }
+            const std::string name = s["name"].get<std::string>();
+            Src src{&s, at / i, scope};
+            auto found = std::find_if(out.sounds.begin(), out.sounds.end(), [&](auto& e) { return e.name == name; });
+            if (found != out.sounds.end()) found->src = src;
+            else out.sounds.push_back({name, src});
+        }
+    }
+
+    void applyBehaviours(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out,
+                         std::map<std::string, int>& seen) {
+        if (!v.is_array()) {
+            addProblem(p_, at, "expected a list of behaviours, got " + describeJson(v));
+            return;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const json& b = v[i];
+            const JsonPlace bAt = at / i;
+            if (!b.is_object()) {
+                addProblem(p_, bAt, "expected a behaviour {\"type\": ..., \"fields\": {...}}, got " + describeJson(b));
+                continue;
+            }
+            checkKeys(b, bAt, p_, "a behaviour", {"type", "fields", "enabled"});
+            std::string type;
+            if (!b.contains("type")) {
+                addProblem(p_, bAt, "expected a \"type\" naming the behaviour");
+                continue;
+            }
+            if (!readValue(b["type"], bAt / "type", p_, type)) continue;
+            // The n-th behaviour of a type here overrides the n-th of that type inherited.
+            const int nth = seen[type]++;
+            BehaviourSpec* spec = nullptr;
+            int count = 0;
+            for (auto& existing : out.behaviours)
+                if (existing.type == type && count++ == nth) spec = &existing;
+            if (spec == nullptr) {
+                out.behaviours.push_back({type, bAt / "type", std::nullopt, {}});
+                spec = &out.behaviours.back();
+            }
+            if (b.contains("enabled")) spec->enabled = Src{&b["enabled"], bAt / "enabled", scope};
+            if (b.contains("fields")) {
+                const json& fields = b["fields"];
+                if (!fields.is_object()) {
+                    addProblem(p_, bAt / "fields", "expected an object of field values, got " + describeJson(fields));
+                    continue;
+                }
+                for (auto f = fields.begin(); f != fields.end(); ++f)
+                    put(spec->fields, f.key(), Src{&f.value(), bAt / "fields" / f.key(), scope});
+            }
+        }
+    }
+
+    void applyChildren(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out, std::size_t inherited) {
+        if (!v.is_array()) {
+            addProblem(p_, at, "expected a list of child objects, got " + describeJson(v));
+            return;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const json& c = v[i];
+            const JsonPlace cAt = at / i;
+            ObjectSpec* match = nullptr;
+            if (c.is_object() && c.contains("id") && c["id"].is_string()) {
+                const std::string id = c["id"].get<std::string>();
+                for (std::size_t k = 0; k < inherited; ++k)
+                    if (out.children[k].localId == id) match = &out.children[k];
+            }
+            if (match != nullptr) {
+                if (c.contains("template")) {
+                    addProblem(p_, cAt / "template", "a child that overrides a template's child cannot name a template");
+                    continue;
+                }
+                checkKeys(c, cAt, p_, "an object", kObjectKeys);
+                apply(c, cAt, scope, *match);
+                continue;
+            }
+            ObjectSpec child;
+            if (expand(c, cAt, scope, fullIdOf(c, scope), child)) out.children.push_back(std::move(child));
+        }
+    }
+
+    std::string dir_;
+    Problems& p_;
+    std::map<std::string, std::optional<Template>> cache_;
+    std::deque<Scope> scopes_;
+    std::vector<std::string> stack_;
+};
+
+// ---- building the scene from the expanded tree ----
+
+const char* engineComponentName(const Component& c) {
+    if (dynamic_cast<const Body*>(&c)) return componentTypeName<Body>();
+    if (dynamic_cast<const Collider*>(&c)) return componentTypeName<Collider>();
+    if (dynamic_cast<const Animator*>(&c)) return componentTypeName<Animator>();
+    if (dynamic_cast<const SoundSource*>(&c)) return componentTypeName<SoundSource>();
+    if (dynamic_cast<const Renderer*>(&c)) return componentTypeName<Renderer>();
+    if (dynamic_cast<const LineDrawer*>(&c)) return componentTypeName<LineDrawer>();
+    if (dynamic_cast<const Camera*>(&c)) return componentTypeName<Camera>();
+    if (dynamic_cast<const OverlayRect*>(&c)) return componentTypeName<OverlayRect>();
+    if (dynamic_cast<const OverlayText*>(&c)) return componentTypeName<OverlayText>();
+    if (dynamic_cast<const OverlayButton*>(&c)) return componentTypeName<OverlayButton>();
+    if (dynamic_cast<const Joystick*>(&c)) return componentTypeName<Joystick>();
+    return nullptr;
+}
+
+// Whether the object carries a behaviour of the registered type `target`, or the engine
+// component of that name.
+bool carries(const SceneObject& o, const std::string& target, const Registry& registry) {
+    for (const auto& c : o.components()) {
+        if (const auto* b = dynamic_cast<const Behaviour*>(c.get())) {
+            const TypeInfo* t = registry.of(*b);
+            if (t != nullptr && t->name == target) return true;
+        } else if (const char* name = engineComponentName(*c); name != nullptr && target == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string describeCarried(const SceneObject& o, const Registry& registry) {
+    std::vector<std::string> names;
+    for (const auto& c : o.components()) {
+        if (const auto* b = dynamic_cast<const Behaviour*>(c.get())) {
+            const TypeInfo* t = registry.of(*b);
+            names.push_back(t ? t->name : "an unregistered behaviour");
+        } else if (const char* name = engineComponentName(*c)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names.empty() ? "nothing" : listOf(names);
+}
+
+class Builder {
+public:
+    Builder(Engine& engine, Scene& scene, Problems& problems)
+        : engine_(engine), scene_(scene), p_(problems), layers_(engine.settings().physics.layerNames) {}
+
+    void build(const ObjectSpec& spec, SceneObject* parent) {
+        std::string name = spec.localId.empty() ? "Object" : spec.localId;
+        if (auto* v = key(spec, "name")) readValue(*v->v, v->at, p_, name);
+        SceneObject& o = scene_.create(name, parent);
+        if (!spec.id.empty()) {
+            auto [it, fresh] = idPlaces_.emplace(spec.id, spec.at);
+            if (!fresh) {
+                const JsonPlace& first = it->second;
+                addProblem(p_, spec.at / "id",
+                           "duplicate id " + inQuotes(spec.id) + " (first used at " + first.file + ":" + first.pointer + ")");
+            } else {
+                o.setId(spec.id);
+            }
+        }
+        if (auto* v = key(spec, "tag")) {
+            std::string tag;
+            if (readValue(*v->v, v->at, p_, tag)) o.setTag(tag);
+        }
+        if (auto* v = key(spec, "layer")) {
+            int layer = 0;
+            if (readLayer(*v->v, v->at, p_, layers_, layer)) o.setLayer(layer);
+        }
+        if (auto* v = key(spec, "position")) {
+            Vec3 pos;
+            if (readVec3(*v->v, v->at, p_, pos, 0.0f)) o.transform().setLocalPosition(pos);
+        }
+        if (auto* v = key(spec, "rotation")) {
+            float deg = 0;
+            if (readValue(*v->v, v->at, p_, deg)) o.transform().setLocalRotation(deg);
+        }
+        if (auto* v = key(spec, "scale")) {
+            Vec3 scale{1, 1, 1};
+            if (readVec3(*v->v, v->at, p_, scale, 1.0f)) o.transform().setLocalScale(scale);
+        }
+        addComponents(spec, o);
+        addBehaviours(spec, o);
+        for (const auto& child : spec.children) build(child, &o);
+        if (auto* v = key(spec, "active")) {
+            bool active = true;
+            if (readValue(*v->v, v->at, p_, active)) o.setActive(active);
+        }
+    }
+
+    void resolveLinks() {
+        for (auto& link : links_) resolveLink(link);
+        for (auto& button : buttons_) resolveButton(button);
+    }
+
+private:
+    struct PendingLink {
+        Behaviour* behaviour;
+        const TypeInfo* type;
+        const FieldInfo* field;
+        Src src;
+    };
+    struct PendingButton {
+        OverlayButton* button;
+        std::vector<ButtonBindingSpec> bindings;
+        const Scope* scope;
+    };
+
+    static const Src* key(const ObjectSpec& spec, const std::string& k) {
+        auto it = spec.keys.find(k);
+        return it == spec.keys.end() ? nullptr : &it->second;
+    }
+
+    static JsonBlock toBlock(const std::vector<KeyedSrc>& list) {
+        JsonBlock block;
+        for (const auto& e : list) block.push_back({e.key, {e.src.v, e.src.at}});
+        return block;
+    }
+
+    const std::vector<KeyedSrc>* blockOfSpec(const ObjectSpec& spec, const std::string& k) const {
+        auto it = spec.blocks.find(k);
+        return it == spec.blocks.end() ? nullptr : &it->second;
+    }
+
+    void addComponents(const ObjectSpec& spec, SceneObject& o) {
+        if (auto* b = blockOfSpec(spec, "body"))
+            if (auto d = bodyFromJson(toBlock(*b), p_)) o.add<Body>(*d);
+        if (auto* v = key(spec, "colliders")) {
+            if (!v->v->is_array()) {
+                addProblem(p_, v->at, "expected a list of colliders, got " + describeJson(*v->v));
+            } else {
+                for (std::size_t i = 0; i < v->v->size(); ++i) {
+                    const JsonPlace at = v->at / i;
+                    const json& c = (*v->v)[i];
+                    if (!c.is_object()) {
+                        addProblem(p_, at, "expected a collider object, got " + describeJson(c));
+                        continue;
+                    }
+                    if (auto spec = colliderFromJson(blockOf(c, at, p_, "a collider"), p_)) {
+                        auto& collider = o.add<Collider>(spec->desc);
+                        if (!spec->enabled) collider.setEnabled(false);
+                    }
+                }
+            }
+        }
+        if (auto* b = blockOfSpec(spec, "renderer"))
+            if (auto d = rendererFromJson(toBlock(*b), p_)) o.add<Renderer>(*d);
+        if (auto* v = key(spec, "animator")) {
+            if (auto controller = animatorControllerFromJson(*v->v, v->at.file, v->at.pointer, p_))
+                o.add<Animator>(std::move(controller));
+        }
+        std::set<std::string> soundNames;
+        for (const auto& s : spec.sounds) {
+            if (auto d = soundFromJson(blockOf(*s.src.v, s.src.at, p_, "a sound source"), p_)) {
+                if (!soundNames.insert(d->name).second) {
+                    addProblem(p_, s.src.at / "name", "duplicate sound source name " + inQuotes(d->name) + " on this object");
+                    continue;
+                }
+                o.add<SoundSource>(*d);
+            }
+        }
+        if (auto* b = blockOfSpec(spec, "camera"))
+            if (auto d = cameraFromJson(toBlock(*b), p_)) o.add<Camera>(*d);
+        if (auto* b = blockOfSpec(spec, "line"))
+            if (auto d = lineFromJson(toBlock(*b), p_)) o.add<LineDrawer>(*d);
+        if (auto* b = blockOfSpec(spec, "rect"))
+            if (auto d = rectFromJson(toBlock(*b), p_)) o.add<OverlayRect>(*d);
+        if (auto* b = blockOfSpec(spec, "text"))
+            if (auto d = textFromJson(toBlock(*b), p_)) o.add<OverlayText>(*d);
+        if (auto* b = blockOfSpec(spec, "button")) {
+            if (auto d = buttonFromJson(toBlock(*b), p_)) {
+                auto& button = o.add<OverlayButton>(d->desc);
+                const Scope* scope = nullptr;
+                for (const auto& e : *b)
+                    if (e.key == "onClick") scope = e.src.scope;
+                buttons_.push_back({&button, std::move(d->bindings), scope});
+            }
+        }
+        if (auto* b = blockOfSpec(spec, "joystick"))
+            if (auto d = joystickFromJson(toBlock(*b), p_)) o.add<Joystick>(*d);
+    }
+
+    void addBehaviours(const ObjectSpec& spec, SceneObject& o) {
+        const Registry& registry = engine_.registry();
+        for (const auto& bs : spec.behaviours) {
+            const TypeInfo* type = registry.find(bs.type);
+            if (type == nullptr) {
+                addProblem(p_, bs.typeAt, "unknown behaviour type " + inQuotes(bs.type) + " (`trapworks behaviours` lists them)");
+                continue;
+            }
+            std::unique_ptr<Behaviour> b = type->create();
+            for (const auto& [name, src] : bs.fields) {
+                const FieldInfo* f = type->field(name);
+                if (f == nullptr) {
+                    std::vector<std::string> names;
+                    for (const auto& field : type->fields)
+                        if (field.access == Access::Public) names.push_back(field.name);
+                    addProblem(p_, src.at,
+                               "unknown field " + inQuotes(name) + " of " + type->name + " (public fields: " + listOf(names) + ")");
+                    continue;
+                }
+                if (f->access == Access::Private) {
+                    addProblem(p_, src.at,
+                               "field " + inQuotes(name) + " of " + type->name + " is private (run-time state); level files set only public fields");
+                    continue;
+                }
+                if (isLinkField(*f)) links_.push_back({b.get(), type, f, src});
+                else setFieldFromJson(*b, *f, *src.v, src.at, p_, layers_);
+            }
+            bool enabled = true;
+            if (bs.enabled) readValue(*bs.enabled->v, bs.enabled->at, p_, enabled);
+            Behaviour& ref = *b;
+            o.attach(std::move(b));
+            if (!enabled) ref.setEnabled(false);
+        }
+    }
+
+    // One element of a link field: null, "id" or "id:sound".
+    void resolveOne(const PendingLink& link, void* slot, const json& v, const JsonPlace& at) {
+        const FieldInfo& f = *link.field;
+        if (v.is_null()) {
+            f.assignLink(slot, nullptr);
+            return;
+        }
+        if (!v.is_string()) {
+            addProblem(p_, at, "expected a link: the id of an object (or null), got " + describeJson(v));
+            return;
+        }
+        std::string written = v.get<std::string>();
+        std::string soundName;
+        bool namedSound = false;
+        if (auto colon = written.rfind(':'); colon != std::string::npos) {
+            soundName = written.substr(colon + 1);
+            written = written.substr(0, colon);
+            namedSound = true;
+        }
+        const bool soundField = f.kind == FieldKind::Component && f.targetType == std::type_index(typeid(SoundSource));
+        if (namedSound && !soundField) {
+            addProblem(p_, at, "a link of the form \"id:name\" names a sound source; field " + inQuotes(f.name) +
+                                   " of " + link.type->name + " links to " +
+                                   (engine_.registry().targetOf(f).empty() ? "an object" : engine_.registry().targetOf(f)));
+            return;
+        }
+        const std::string id = resolveId(written, link.src.scope);
+        SceneObject* target = scene_.findById(id);
+        if (target == nullptr) {
+            addProblem(p_, at, "link to a missing id " + inQuotes(written) + (id != written ? " (" + inQuotes(id) + " here)" : ""));
+            return;
+        }
+        if (namedSound) {
+            SoundSource* sound = target->sound(soundName);
+            if (sound == nullptr) {
+                std::vector<std::string> names;
+                for (auto* s : target->getAll<SoundSource>()) names.push_back(inQuotes(s->desc().name));
+                addProblem(p_, at, "object " + inQuotes(id) + " has no sound source named " + inQuotes(soundName) +
+                                       " (its sources: " + listOf(names) + ")");
+                return;
+            }
+            if (f.isArray) static_cast<std::vector<SoundSource*>*>(slot)->push_back(sound);
+            else *static_cast<SoundSource**>(slot) = sound;
+            return;
+        }
+        const std::string need = engine_.registry().targetOf(f);
+        bool ok = need.empty() || carries(*target, need, engine_.registry());
+        if (ok) ok = f.assignLink(slot, target);
+        if (!ok) {
+            addProblem(p_, at, "object " + inQuotes(id) + " has no " + need + ", which field " + inQuotes(f.name) + " of " +
+                                   link.type->name + " needs (it has: " + describeCarried(*target, engine_.registry()) + ")");
+        }
+    }
+
+    void resolveLink(const PendingLink& link) {
+        const FieldInfo& f = *link.field;
+        void* slot = f.address(*link.behaviour);
+        const json& v = *link.src.v;
+        if (!f.isArray) {
+            resolveOne(link, slot, v, link.src.at);
+            return;
+        }
+        if (!v.is_array()) {
+            addProblem(p_, link.src.at, "expected an array of links (ids or null), got " + describeJson(v));
+            return;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) resolveOne(link, slot, v[i], link.src.at / i);
+    }
+
+    void resolveButton(const PendingButton& pending) {
+        const Registry& registry = engine_.registry();
+        for (const auto& spec : pending.bindings) {
+            OverlayButton::Binding binding;
+            SceneObject* target = &pending.button->object();
+            const json& objectValue = *spec.object.value;
+            if (objectValue.is_string()) {
+                const std::string written = objectValue.get<std::string>();
+                const std::string id = resolveId(written, pending.scope);
+                target = scene_.findById(id);
+                if (target == nullptr) {
+                    addProblem(p_, spec.object.place,
+                               "link to a missing id " + inQuotes(written) + (id != written ? " (" + inQuotes(id) + " here)" : ""));
+                    continue;
+                }
+                binding.target = target;
+            } else if (!objectValue.is_null()) {
+                addProblem(p_, spec.object.place, "expected the id of an object (or null for the button's own), got " +
+                                                      describeJson(objectValue));
+                continue;
+            }
+            const TypeInfo* type = registry.find(spec.behaviour);
+            if (type == nullptr) {
+                addProblem(p_, spec.behaviourPlace, "unknown behaviour type " + inQuotes(spec.behaviour));
+                continue;
+            }
+            if (!carries(*target, spec.behaviour, registry)) {
+                addProblem(p_, spec.behaviourPlace,
+                           "object " + inQuotes(dumpNameOf(*target)) + " has no " + spec.behaviour +
+                               " (it has: " + describeCarried(*target, registry) + ")");
+                continue;
+            }
+            const MethodInfo* method = type->method(spec.method);
+            if (method == nullptr) {
+                std::vector<std::string> names;
+                for (const auto& m : type->methods) names.push_back(m.name);
+                addProblem(p_, spec.methodPlace, spec.behaviour + " has no public method " + inQuotes(spec.method) +
+                                                     " (its methods: " + listOf(names) + ")");
+                continue;
+            }
+            if (!bindArg(*method, spec, binding)) continue;
+            binding.behaviour = spec.behaviour;
+            binding.method = spec.method;
+            pending.button->desc.onClick.push_back(std::move(binding));
+        }
+    }
+
+    bool bindArg(const MethodInfo& method, const ButtonBindingSpec& spec, OverlayButton::Binding& binding) {
+        if (method.arg == ArgKind::None) {
+            if (spec.arg) {
+                addProblem(p_, spec.arg->place, "method " + inQuotes(spec.method) + " takes no argument");
+                return false;
+            }
+            return true;
+        }
+        static constexpr const char* kArgNames[] = {"no", "a true/false", "an integer", "a number", "a string"};
+        const char* wanted = kArgNames[static_cast<int>(method.arg)];
+        if (!spec.arg) {
+            addProblem(p_, spec.place, "method " + inQuotes(spec.method) + " takes " + wanted + " argument (\"arg\")");
+            return false;
+        }
+        const json& a = *spec.arg->value;
+        bool ok = false;
+        switch (method.arg) {
+            case ArgKind::Bool:
+                ok = a.is_boolean();
+                if (ok) binding.arg = a.get<bool>() ? "true" : "false";
+                break;
+            case ArgKind::Int: {
+                int n = 0;
+                Problems ignored;
+                ok = readValue(a, spec.arg->place, ignored, n);
+                if (ok) binding.arg = std::to_string(n);
+                break;
+            }
+            case ArgKind::Float:
+                ok = a.is_number();
+                if (ok) binding.arg = a.dump();
+                break;
+            case ArgKind::String:
+                ok = a.is_string();
+                if (ok) binding.arg = a.get<std::string>();
+                break;
+            case ArgKind::None: break;
+        }
+        if (!ok) {
+            addProblem(p_, spec.arg->place, "expected " + std::string(wanted) + " argument for method " +
+                                                inQuotes(spec.method) + ", got " + describeJson(a));
+            return false;
+        }
+        binding.hasArg = true;
+        return true;
+    }
+
+    Engine& engine_;
+    Scene& scene_;
+    Problems& p_;
+    const std::vector<std::string>& layers_;
+    std::map<std::string, JsonPlace> idPlaces_;
+    std::vector<PendingLink> links_;
+    std::vector<PendingButton> buttons_;
+};
+
+// ---- campaign overrides ----
+
+void applyOverrides(Scene& scene, const json& overrides, const JsonPlace& at, Problems& p) {
+    if (!overrides.is_object()) return;  // reported by loadCampaign
+    auto find = [&](const std::string& id, const JsonPlace& where) -> SceneObject* {
+        SceneObject* o = scene.findById(id);
+        if (o == nullptr) addProblem(p, where, "no object with id " + inQuotes(id) + " in the scene");
+        return o;
+    };
+    if (overrides.contains("place") && overrides["place"].is_object()) {
+        const json& place = overrides["place"];
+        for (auto it = place.begin(); it != place.end(); ++it) {
+            const JsonPlace where = at / "place" / it.key();
+            SceneObject* o = find(it.key(), where);
+            if (o == nullptr) continue;
+            Vec3 pos = o->transform().position();
+            if (it.value().is_string()) {
+                if (SceneObject* spot = find(it.value().get<std::string>(), where)) pos = spot->transform().position();
+                else continue;
+            } else if (!readVec3(it.value(), where, p, pos, pos.z)) {
+                continue;
+            }
+            o->transform().setPosition(pos);
+        }
+    }
+    for (const char* list : {"deactivate", "activate"}) {
+        if (!overrides.contains(list) || !overrides[list].is_array()) continue;
+        const json& ids = overrides[list];
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (!ids[i].is_string()) continue;  // reported by loadCampaign
+            if (SceneObject* o = find(ids[i].get<std::string>(), at / list / i)) o->setActive(std::string(list) == "activate");
+        }
+    }
+}
+
+void checkOverrideShape(const json& o, const JsonPlace& at, Problems& p) {
+    if (!o.is_object()) {
+        addProblem(p, at, "expected an object {\"place\": {...}, \"deactivate\": [...]}, got " + describeJson(o));
+        return;
+    }
+    checkKeys(o, at, p, "scene overrides", {"place", "deactivate", "activate"});
+    if (o.contains("place")) {
+        const json& place = o["place"];
+        if (!place.is_object()) {
+            addProblem(p, at / "place", "expected an object of id -> [x, y] or id -> \"id of a spot\", got " + describeJson(place));
+        } else {
+            for (auto it = place.begin(); it != place.end(); ++it) {
+                Vec3 dummy;
+                if (!it.value().is_string()) readVec3(it.value(), at / "place" / it.key(), p, dummy);
+            }
+        }
+    }
+    for (const char* list : {"deactivate", "activate"}) {
+        if (!o.contains(list)) continue;
+        const json& ids = o[list];
+        if (!ids.is_array()) {
+            addProblem(p, at / list, "expected a list of object ids, got " + describeJson(ids));
+            continue;
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!ids[i].is_string()) addProblem(p, at / list / i, "expected an object id, got " + describeJson(ids[i]));
+    }
+}
+
+void readPhysics(const json& v, const JsonPlace& at, Problems& p, PhysicsSettings& s) {
+    if (!v.is_object()) {
+        addProblem(p, at, "expected an object of physics settings, got " + describeJson(v));
+        return;
+    }
+    checkKeys(v, at, p, "physics settings",
+              {"gravity", "fixedStep", "maxStepsPerFrame", "unitsPerMetre", "queriesHitTriggers", "queriesStartInColliders"});
+    if (v.contains("gravity")) readValue(v["gravity"], at / "gravity", p, s.gravity);
+    if (v.contains("fixedStep")) {
+        float step = s.fixedStep;
+        if (readPositive(v["fixedStep"], at / "fixedStep", p, step)) {
+            if (step > 1.0f) addProblem(p, at / "fixedStep", "expected a fixed step of at most 1 second, got " + v["fixedStep"].dump());
+            else s.fixedStep = step;
+        }
+    }
+    if (v.contains("maxStepsPerFrame")) {
+        int n = s.maxStepsPerFrame;
+        if (readValue(v["maxStepsPerFrame"], at / "maxStepsPerFrame", p, n)) {
+            if (n < 1 || n > 100) addProblem(p, at / "maxStepsPerFrame", "expected 1..100 steps, got " + std::to_string(n));
+            else s.maxStepsPerFrame = n;
+        }
+    }
+    if (v.contains("unitsPerMetre")) readPositive(v["unitsPerMetre"], at / "unitsPerMetre", p, s.unitsPerMetre);
+    if (v.contains("queriesHitTriggers")) readValue(v["queriesHitTriggers"], at / "queriesHitTriggers", p, s.queriesHitTriggers);
+    if (v.contains("queriesStartInColliders"))
+        readValue(v["queriesStartInColliders"], at / "queriesStartInColliders", p, s.queriesStartInColliders);
+}
+
+void readLayers(const json& v, const JsonPlace& at, Problems& p, std::vector<std::string>& names) {
+    if (!v.is_object()) {
+        addProblem(p, at, "expected an object of layer number -> name, got " + describeJson(v));
+        return;
+    }
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const JsonPlace where = at / it.key();
+        int index = -1;
+        const std::string& k = it.key();
+        if (!k.empty() && k.size() <= 2 && std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            index = std::stoi(k);
+        if (index < 0 || index > 31) {
+            addProblem(p, where, "expected a layer number 0..31 as the key, got " + inQuotes(k));
+            continue;
+        }
+        std::string name;
+        if (!readValue(it.value(), where, p, name)) continue;
+        if (name.empty()) {
+            addProblem(p, where, "expected a non-empty layer name");
+            continue;
+        }
+        names[index] = name;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            if (!names[i].empty() && names[i] == names[j])
+                addProblem(p, at / std::to_string(j), "duplicate layer name " + inQuotes(names[j]) + " (also layer " + std::to_string(i) + ")");
+}
+
+void readCollisions(const json& v, const JsonPlace& at, Problems& p, PhysicsSettings& s) {
+    if (!v.is_object()) {
+        addProblem(p, at, "expected an object {\"ignore\": [[layer, layer], ...]}, got " + describeJson(v));
+        return;
+    }
+    checkKeys(v, at, p, "collisions", {"ignore"});
+    if (!v.contains("ignore")) return;
+    const json& pairs = v["ignore"];
+    if (!pairs.is_array()) {
+        addProblem(p, at / "ignore", "expected a list of layer pairs, got " + describeJson(pairs));
+        return;
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const JsonPlace where = at / "ignore" / i;
+        if (!pairs[i].is_array() || pairs[i].size() != 2) {
+            addProblem(p, where, "expected a pair [layer, layer], got " + describeJson(pairs[i]));
+            continue;
+        }
+        int a = 0;
+        int b = 0;
+        if (!readLayer(pairs[i][0], where / 0, p, s.layerNames, a) || !readLayer(pairs[i][1], where / 1, p, s.layerNames, b))
+            continue;
+        s.collides[a] &= ~(1u << b);
+        s.collides[b] &= ~(1u << a);
+    }
+}
+
+// A scene reference: a build index or a scene name.
+std::optional<int> readSceneRef(const json& v, const JsonPlace& at, Problems& p, const std::vector<SceneEntry>& scenes) {
+    if (v.is_string()) {
+        for (std::size_t i = 0; i < scenes.size(); ++i)
+            if (scenes[i].name == v.get<std::string>()) return static_cast<int>(i);
+        addProblem(p, at, "no scene named " + v.dump() + " in \"scenes\"");
+        return std::nullopt;
+    }
+    int index = 0;
+    if (!readValue(v, at, p, index)) return std::nullopt;
+    if (index < 0 || index >= static_cast<int>(scenes.size())) {
+        addProblem(p, at, "expected a build index 0.." + std::to_string(static_cast<int>(scenes.size()) - 1) + ", got " + v.dump());
+        return std::nullopt;
+    }
+    return index;
+}
+
+}  // namespace
+
 CampaignLoad loadCampaign(const std::string& dir) {
     CampaignLoad out;
-    out.campaign.dir = dir;
-    out.problems.push_back({dir + "/campaign.json", "", "loader not ready yet"});
+    Campaign& c = out.campaign;
+    Problems& p = out.problems;
+    c.dir = dir;
+    const std::string file = joinPath(dir, "campaign.json");
+    const JsonPlace root{file, ""};
+    PhysicsSettings& physics = c.settings.physics;
+    physics.layerNames[0] = "Default";
+    physics.layerNames[kIgnoreRaycastLayer] = "Ignore Raycast";
+
+    std::optional<json> j = readJsonFile(file, p);
+    if (!j) return out;
+    if (!j->is_object()) {
+        addProblem(p, root, "expected a campaign object {\"scenes\": [...], ...}, got " + describeJson(*j));
+        return out;
+    }
+    checkKeys(*j, root, p, "the campaign",
+              {"title", "referenceResolution", "physics", "layers", "collisions", "startScene", "demoScene", "scenes"});
+    if (j->contains("title")) readValue((*j)["title"], root / "title", p, c.title);
+    if (j->contains("referenceResolution")) {
+        Vec2 res = c.settings.referenceResolution;
+        if (readValue((*j)["referenceResolution"], root / "referenceResolution", p, res)) {
+            if (res.x < 1 || res.y < 1)
+                addProblem(p, root / "referenceResolution", "expected a resolution of at least [1, 1] pixels");
+            else c.settings.referenceResolution = res;
+        }
+    }
+    if (j->contains("physics")) readPhysics((*j)["physics"], root / "physics", p, physics);
+    if (j->contains("layers")) readLayers((*j)["layers"], root / "layers", p, physics.layerNames);
+    if (j->contains("collisions")) readCollisions((*j)["collisions"], root / "collisions", p, physics);
+
+    if (!j->contains("scenes") || !(*j)["scenes"].is_array() || (*j)["scenes"].empty()) {
+        addProblem(p, j->contains("scenes") ? root / "scenes" : root,
+                   "expected \"scenes\": a non-empty list of {\"name\": ..., \"file\": ...}");
+        return out;
+    }
+    const json& scenes = (*j)["scenes"];
+    std::map<std::string, std::size_t> names;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const JsonPlace at = root / "scenes" / i;
+        const json& e = scenes[i];
+        SceneEntry entry;
+        if (!e.is_object()) {
+            addProblem(p, at, "expected a scene entry {\"name\": ..., \"file\": ...}, got " + describeJson(e));
+            c.scenes.push_back(std::move(entry));
+            continue;
+        }
+        checkKeys(e, at, p, "a scene entry", {"name", "file", "overrides"});
+        std::string sceneFile;
+        if (!e.contains("name") || !readValue(e["name"], at / "name", p, entry.name) || entry.name.empty()) {
+            if (!e.contains("name") || (e["name"].is_string() && entry.name.empty()))
+                addProblem(p, at, "expected a non-empty scene \"name\"");
+        } else if (auto [it, fresh] = names.emplace(entry.name, i); !fresh) {
+            addProblem(p, at / "name", "duplicate scene name " + inQuotes(entry.name) + " (also scene " + std::to_string(it->second) + ")");
+        }
+        if (!e.contains("file")) addProblem(p, at, "expected a scene \"file\"");
+        else if (readValue(e["file"], at / "file", p, sceneFile) && sceneFile.empty())
+            addProblem(p, at / "file", "expected a non-empty file name");
+        std::shared_ptr<const json> overrides;
+        if (e.contains("overrides")) {
+            checkOverrideShape(e["overrides"], at / "overrides", p);
+            overrides = std::make_shared<const json>(e["overrides"]);
+        }
+        if (!sceneFile.empty()) {
+            entry.build = [dir, sceneFile, overrides, name = entry.name](Engine& engine, int buildIndex) {
+                return loadSceneFile(engine, dir, sceneFile, overrides.get(), name, buildIndex);
+            };
+        }
+        c.scenes.push_back(std::move(entry));
+    }
+    if (j->contains("startScene")) {
+        if (auto s = readSceneRef((*j)["startScene"], root / "startScene", p, c.scenes)) c.startScene = *s;
+    }
+    c.demoScene = c.startScene;
+    if (j->contains("demoScene")) {
+        if (auto s = readSceneRef((*j)["demoScene"], root / "demoScene", p, c.scenes)) c.demoScene = *s;
+    }
     return out;
 }
 
 SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
-                         const nlohmann::json* overrides, const std::string& sceneName, int buildIndex) {
+                         const json* overrides, const std::string& sceneName, int buildIndex) {
     SceneBuild out;
-    out.problems.push_back({campaignDir + "/" + file, "", "loader not ready yet"});
+    Problems& p = out.problems;
+    const std::string path = joinPath(campaignDir, file);
+    const JsonPlace root{path, ""};
+    std::optional<json> j = readJsonFile(path, p);
+    if (!j) return out;
+    if (!j->is_object()) {
+        addProblem(p, root, "expected a scene object {\"objects\": [...]}, got " + describeJson(*j));
+        return out;
+    }
+    checkKeys(*j, root, p, "a scene", {"settings", "objects"});
+
+    auto scene = std::make_unique<Scene>(engine, sceneName, buildIndex);
+    if (j->contains("settings")) {
+        const json& s = (*j)["settings"];
+        if (!s.is_object()) {
+            addProblem(p, root / "settings", "expected an object of scene settings, got " + describeJson(s));
+        } else {
+            checkKeys(s, root / "settings", p, "scene settings", {"unitsPerMetre"});
+            float units = 0;
+            if (s.contains("unitsPerMetre") && readPositive(s["unitsPerMetre"], root / "settings" / "unitsPerMetre", p, units))
+                scene->physics().setUnitsPerMetre(units);
+        }
+    }
+    if (!j->contains("objects") || !(*j)["objects"].is_array()) {
+        addProblem(p, j->contains("objects") ? root / "objects" : root, "expected \"objects\": a list of objects");
+        return out;
+    }
+    const json& objects = (*j)["objects"];
+    Expander expander(campaignDir, p);
+    std::vector<ObjectSpec> specs;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ObjectSpec spec;
+        if (expander.expand(objects[i], root / "objects" / i, nullptr, expander.fullIdOf(objects[i], nullptr), spec))
+            specs.push_back(std::move(spec));
+    }
+    Builder builder(engine, *scene, p);
+    for (const auto& spec : specs) builder.build(spec, nullptr);
+    builder.resolveLinks();
+    if (overrides != nullptr)
+        applyOverrides(*scene, *overrides,
+                       JsonPlace{joinPath(campaignDir, "campaign.json"), "/scenes/" + std::to_string(buildIndex) + "/overrides"}, p);
+    if (p.empty()) out.scene = std::move(scene);
     return out;
 }
 
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&)) {
-    return loadCampaign(dir).problems;
+    CampaignLoad load = loadCampaign(dir);
+    std::vector<LoadProblem> problems = load.problems;
+    Engine engine(load.campaign.settings);
+    if (registerBehaviours != nullptr) registerBehaviours(engine.registry());
+    for (std::size_t i = 0; i < load.campaign.scenes.size(); ++i) {
+        const SceneEntry& entry = load.campaign.scenes[i];
+        if (!entry.build) continue;
+        SceneBuild build = entry.build(engine, static_cast<int>(i));
+        problems.insert(problems.end(), build.problems.begin(), build.problems.end());
+    }
+    // Every template, used or not, must at least be valid JSON.
+    std::error_code ec;
+    const fs::path templates = fs::path(dir) / "templates";
+    if (fs::is_directory(templates, ec)) {
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(templates, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path().lexically_normal().generic_string());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) readJsonFile(f, problems);
+    }
+    // A template shared by several scenes reports its problem once.
+    std::vector<LoadProblem> unique;
+    std::set<std::string> seen;
+    for (auto& problem : problems)
+        if (seen.insert(problem.text()).second) unique.push_back(std::move(problem));
+    return unique;
 }
 
 }  // namespace trap

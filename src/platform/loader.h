@@ -18,6 +18,7 @@ struct Campaign {
     EngineSettings settings;
     std::vector<SceneEntry> scenes;  // each entry builds its scene from its file + overrides
     int startScene = 0;
+    int demoScene = 0;  // what the program plays headless when no window can open (default: startScene)
 };
 
 struct CampaignLoad {

@@ -1,0 +1,729 @@
+#include "platform/level_json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "platform/object.h"
+
+namespace trap {
+
+using nlohmann::json;
+
+JsonPlace JsonPlace::operator/(std::string_view key) const {
+    std::string escaped;
+    for (char c : key) {
+        if (c == '~') escaped += "~0";
+        else if (c == '/') escaped += "~1";
+        else escaped += c;
+    }
+    return {file, pointer + "/" + escaped};
+}
+
+JsonPlace JsonPlace::operator/(std::size_t index) const { return {file, pointer + "/" + std::to_string(index)}; }
+
+void addProblem(Problems& problems, const JsonPlace& at, std::string message) {
+    problems.push_back({at.file, at.pointer, std::move(message)});
+}
+
+std::string describeJson(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "the integer " + v.dump();
+        case json::value_t::number_float: return "the number " + v.dump();
+        case json::value_t::string: return "the string " + v.dump(-1, ' ', false, json::error_handler_t::replace);
+        case json::value_t::array: return "an array of " + std::to_string(v.size());
+        case json::value_t::object: return "an object";
+        default: return "an unsupported value";
+    }
+}
+
+JsonBlock blockOf(const json& object, const JsonPlace& at, Problems& problems, std::string_view what) {
+    JsonBlock block;
+    if (!object.is_object()) {
+        addProblem(problems, at, "expected an object for " + std::string(what) + ", got " + describeJson(object));
+        return block;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) block.push_back({it.key(), {&it.value(), at / it.key()}});
+    return block;
+}
+
+namespace {
+
+std::string expected(const char* what, const json& v) { return std::string("expected ") + what + ", got " + describeJson(v); }
+
+bool readNumber(const json& v, const JsonPlace& at, Problems& p, double& out) {
+    if (!v.is_number()) {
+        addProblem(p, at, expected("a number", v));
+        return false;
+    }
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        addProblem(p, at, expected("a number that fits a float", v));
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool readFloats(const json& v, const JsonPlace& at, Problems& p, std::size_t minCount, std::size_t maxCount,
+                float* out, const char* what) {
+    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
+        addProblem(p, at, expected(what, v));
+        return false;
+    }
+    float tmp[4] = {};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        double d = 0;
+        if (!readNumber(v[i], at / i, p, d)) return false;
+        tmp[i] = static_cast<float>(d);
+    }
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = tmp[i];
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string layerList(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(i) + " \"" + names[i] + "\"";
+    }
+    return out.empty() ? "none named" : out;
+}
+
+// Reads a block key by key: known keys go to their readers, unknown keys are problems.
+class BlockReader {
+public:
+    BlockReader(const JsonBlock& block, Problems& p, std::string what, std::vector<std::string> keys)
+        : block_(block), p_(p), ok_(true) {
+        for (const auto& [key, value] : block_) {
+            bool known = false;
+            for (const auto& k : keys) known = known || k == key;
+            if (!known) {
+                std::string list;
+                for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
+                addProblem(p_, value.place, "unknown key \"" + key + "\" in " + what + " (expected one of: " + list + ")");
+                ok_ = false;
+            }
+        }
+    }
+    [[nodiscard]] const JsonValue* find(std::string_view key) const {
+        const JsonValue* found = nullptr;
+        for (const auto& [k, v] : block_)
+            if (k == key) found = &v;  // the last writer wins
+        return found;
+    }
+    template <class T>
+    void get(std::string_view key, T& out) {
+        if (const JsonValue* v = find(key)) ok_ = readValue(*v->value, v->place, p_, out) && ok_;
+    }
+    void positive(std::string_view key, float& out) {
+        if (const JsonValue* v = find(key)) ok_ = readPositive(*v->value, v->place, p_, out) && ok_;
+    }
+    void nonNegative(std::string_view key, float& out) {
+        if (const JsonValue* v = find(key)) ok_ = readFiniteNonNegative(*v->value, v->place, p_, out) && ok_;
+    }
+    void nonNegativeVec2(std::string_view key, Vec2& out) {
+        if (const JsonValue* v = find(key)) {
+            Vec2 tmp = out;
+            if (!readValue(*v->value, v->place, p_, tmp)) {
+                ok_ = false;
+            } else if (tmp.x < 0 || tmp.y < 0) {
+                addProblem(p_, v->place, "expected a size with no negative part, got " + v->value->dump());
+                ok_ = false;
+            } else {
+                out = tmp;
+            }
+        }
+    }
+    template <class E>
+    void choice(std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> options) {
+        const JsonValue* v = find(key);
+        if (!v) return;
+        std::string list;
+        for (const auto& [name, value] : options) {
+            if (v->value->is_string() && v->value->get<std::string>() == name) {
+                out = value;
+                return;
+            }
+            list += std::string(list.empty() ? "\"" : ", \"") + name + "\"";
+        }
+        addProblem(p_, v->place, "expected one of " + list + ", got " + describeJson(*v->value));
+        ok_ = false;
+    }
+    void fail() { ok_ = false; }
+    [[nodiscard]] bool ok() const { return ok_; }
+    Problems& problems() { return p_; }
+
+private:
+    const JsonBlock& block_;
+    Problems& p_;
+    bool ok_;
+};
+
+}  // namespace
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, bool& out) {
+    if (!v.is_boolean()) {
+        addProblem(p, at, expected("true or false", v));
+        return false;
+    }
+    out = v.get<bool>();
+    return true;
+}
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, int& out) {
+    bool fits = (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
+                 v.get<long long>() <= std::numeric_limits<int>::max()) ||
+                (v.is_number_unsigned() && v.get<unsigned long long>() <= std::numeric_limits<int>::max());
+    if (!fits) {
+        addProblem(p, at, expected("a 32-bit integer", v));
+        return false;
+    }
+    out = v.get<int>();
+    return true;
+}
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    double d = 0;
+    if (!readNumber(v, at, p, d)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) {
+    if (!v.is_string()) {
+        addProblem(p, at, expected("a string", v));
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec2& out) {
+    float f[2] = {out.x, out.y};
+    if (!readFloats(v, at, p, 2, 2, f, "[x, y]")) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool readVec3(const json& v, const JsonPlace& at, Problems& p, Vec3& out, float defaultZ) {
+    float f[3] = {0, 0, defaultZ};
+    if (!readFloats(v, at, p, 2, 3, f, "[x, y] or [x, y, z]")) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec3& out) { return readVec3(v, at, p, out, 0.0f); }
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
+    const char* form = "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] with channels 0..1";
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        bool good = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+        for (std::size_t i = 1; good && i < s.size(); ++i) good = hexDigit(s[i]) >= 0;
+        if (!good) {
+            addProblem(p, at, expected(form, v));
+            return false;
+        }
+        auto channel = [&](std::size_t i) { return static_cast<float>(hexDigit(s[i]) * 16 + hexDigit(s[i + 1])) / 255.0f; };
+        out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
+        return true;
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (!v.is_array() || v.size() < 3 || v.size() > 4) {
+        addProblem(p, at, expected(form, v));
+        return false;
+    }
+    if (!readFloats(v, at, p, 3, 4, f, form)) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (f[i] < 0.0f || f[i] > 1.0f) {
+            addProblem(p, at / i, "expected a colour channel in 0..1, got " + v[i].dump());
+            return false;
+        }
+    }
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names, int& out) {
+    if (v.is_number_integer() || v.is_number_unsigned()) {
+        long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1000))
+                                             : v.get<long long>();
+        if (n < 0 || n > 31) {
+            addProblem(p, at, "expected a layer number 0..31, got " + v.dump());
+            return false;
+        }
+        out = static_cast<int>(n);
+        return true;
+    }
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        for (std::size_t i = 0; i < names.size() && i < 32; ++i) {
+            if (!s.empty() && names[i] == s) {
+                out = static_cast<int>(i);
+                return true;
+            }
+        }
+        addProblem(p, at, "unknown layer name \"" + s + "\" (campaign layers: " + layerList(names) + ")");
+        return false;
+    }
+    addProblem(p, at, expected("a layer name or number 0..31", v));
+    return false;
+}
+
+bool readLayerMask(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
+                   LayerMask& out) {
+    if (v.is_number_integer() || v.is_number_unsigned()) {
+        bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= 0xffffffffull
+                                           : (v.get<long long>() >= 0 && v.get<long long>() <= 0xffffffffll);
+        if (!fits) {
+            addProblem(p, at, "expected a 32-bit layer bit mask, got " + v.dump());
+            return false;
+        }
+        out.bits = static_cast<std::uint32_t>(v.get<unsigned long long>());
+        return true;
+    }
+    if (!v.is_array()) {
+        addProblem(p, at, expected("a list of layer names or numbers, or an integer bit mask", v));
+        return false;
+    }
+    LayerMask mask{};
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        int layer = 0;
+        if (readLayer(v[i], at / i, p, names, layer)) mask.bits |= 1u << layer;
+        else ok = false;
+    }
+    if (ok) out = mask;
+    return ok;
+}
+
+bool readFiniteNonNegative(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    float f = 0;
+    if (!readValue(v, at, p, f)) return false;
+    if (f < 0) {
+        addProblem(p, at, "expected a number of at least 0, got " + v.dump());
+        return false;
+    }
+    out = f;
+    return true;
+}
+
+bool readPositive(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    float f = 0;
+    if (!readValue(v, at, p, f)) return false;
+    if (!(f > 0)) {
+        addProblem(p, at, "expected a number greater than 0, got " + v.dump());
+        return false;
+    }
+    out = f;
+    return true;
+}
+
+// ---- component blocks ----
+
+std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "body", {"type", "gravityScale", "constraints", "velocity", "mass", "linearDamping"});
+    Body::Desc d;
+    r.choice("type", d.type,
+             {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+    r.get("gravityScale", d.gravityScale);
+    r.choice("constraints", d.constraints,
+             {{"none", Constraints::None},
+              {"freezeRotation", Constraints::FreezeRotation},
+              {"freezeAll", Constraints::FreezeAll}});
+    r.get("velocity", d.velocity);
+    r.positive("mass", d.mass);
+    r.nonNegative("linearDamping", d.linearDamping);
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "collider",
+                  {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
+    ColliderSpec c;
+    r.choice("shape", c.desc.shape,
+             {{"box", ShapeKind::Box},
+              {"circle", ShapeKind::Circle},
+              {"capsule", ShapeKind::Capsule},
+              {"polygon", ShapeKind::Polygon},
+              {"edge", ShapeKind::Edge}});
+    r.nonNegativeVec2("size", c.desc.size);
+    r.positive("radius", c.desc.radius);
+    r.get("offset", c.desc.offset);
+    r.get("sensor", c.desc.isSensor);
+    r.nonNegative("friction", c.desc.friction);
+    r.nonNegative("bounciness", c.desc.bounciness);
+    r.get("enabled", c.enabled);
+    const JsonValue* points = r.find("points");
+    if (points) {
+        const json& v = *points->value;
+        if (!v.is_array()) {
+            addProblem(p, points->place, expected("a list of points [[x, y], ...]", v));
+            r.fail();
+        } else {
+            c.desc.points.clear();
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                Vec2 pt;
+                if (readValue(v[i], points->place / i, p, pt)) c.desc.points.push_back(pt);
+                else r.fail();
+            }
+        }
+    }
+    if (r.ok()) {
+        const JsonPlace at = points ? points->place : (block.empty() ? JsonPlace{} : block.front().second.place);
+        const std::size_t n = c.desc.points.size();
+        if ((c.desc.shape == ShapeKind::Box || c.desc.shape == ShapeKind::Capsule) &&
+            (c.desc.size.x <= 0 || c.desc.size.y <= 0)) {
+            const JsonValue* size = r.find("size");
+            addProblem(p, size ? size->place : at, "expected a size with both sides greater than 0");
+            r.fail();
+        } else if (c.desc.shape == ShapeKind::Polygon && (n < 3 || n > 8)) {
+            addProblem(p, points ? points->place : at,
+                       "expected 3 to 8 points for a polygon, got " + std::to_string(n));
+            r.fail();
+        } else if (c.desc.shape == ShapeKind::Edge && n < 2) {
+            addProblem(p, points ? points->place : at,
+                       "expected at least 2 points for an edge, got " + std::to_string(n));
+            r.fail();
+        }
+    }
+    if (!r.ok()) return std::nullopt;
+    return c;
+}
+
+std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "renderer", {"shape", "color", "size", "offset", "order", "image", "visible"});
+    Renderer::Desc d;
+    r.choice("shape", d.shape, {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
+    r.get("color", d.color);
+    r.nonNegativeVec2("size", d.size);
+    r.get("offset", d.offset);
+    r.get("order", d.sortingOrder);
+    r.get("image", d.image);
+    r.get("visible", d.visible);
+    if (r.ok() && d.shape == RenderShape::Image && d.image.empty()) {
+        const JsonValue* shape = r.find("shape");
+        addProblem(p, shape->place, "expected an \"image\" file for a renderer of shape \"image\"");
+        r.fail();
+    }
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<Camera::Desc> cameraFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "camera", {"halfHeight", "background"});
+    Camera::Desc d;
+    r.positive("halfHeight", d.halfHeight);
+    r.get("background", d.background);
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<LineDrawer::Desc> lineFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "line", {"start", "end", "world", "color", "width"});
+    LineDrawer::Desc d;
+    r.get("start", d.start);
+    r.get("end", d.end);
+    r.get("world", d.worldSpace);
+    r.get("color", d.color);
+    r.nonNegative("width", d.width);
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<OverlayRect::Desc> rectFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "rect", {"anchor", "offset", "size", "color", "order", "blocksPointer"});
+    OverlayRect::Desc d;
+    r.get("anchor", d.anchor);
+    r.get("offset", d.offset);
+    r.nonNegativeVec2("size", d.size);
+    r.get("color", d.color);
+    r.get("order", d.order);
+    r.get("blocksPointer", d.blocksPointer);
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<OverlayText::Desc> textFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "text", {"text", "size", "color", "align"});
+    OverlayText::Desc d;
+    r.get("text", d.text);
+    r.positive("size", d.fontSize);
+    r.get("color", d.color);
+    r.choice("align", d.align, {{"left", -1}, {"center", 0}, {"right", 1}});
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "button", {"interactable", "onPress", "onClick", "pressedTint"});
+    ButtonSpec b;
+    r.get("interactable", b.desc.interactable);
+    r.get("onPress", b.desc.onPress);
+    r.get("pressedTint", b.desc.pressedTint);
+    if (const JsonValue* clicks = r.find("onClick")) {
+        const json& list = *clicks->value;
+        if (!list.is_array()) {
+            addProblem(p, clicks->place, expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
+            r.fail();
+        } else {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const JsonPlace at = clicks->place / i;
+                JsonBlock entry = blockOf(list[i], at, p, "a button binding");
+                if (!list[i].is_object()) {
+                    r.fail();
+                    continue;
+                }
+                BlockReader br(entry, p, "a button binding", {"object", "behaviour", "method", "arg"});
+                ButtonBindingSpec spec;
+                spec.place = at;
+                const JsonValue* object = br.find("object");
+                const JsonValue* behaviour = br.find("behaviour");
+                const JsonValue* method = br.find("method");
+                if (!object || !behaviour || !method) {
+                    addProblem(p, at, "expected a binding with \"object\", \"behaviour\" and \"method\"");
+                    r.fail();
+                    continue;
+                }
+                spec.object = *object;
+                spec.behaviourPlace = behaviour->place;
+                spec.methodPlace = method->place;
+                bool ok = br.ok();
+                ok = readValue(*behaviour->value, behaviour->place, p, spec.behaviour) && ok;
+                ok = readValue(*method->value, method->place, p, spec.method) && ok;
+                if (const JsonValue* arg = br.find("arg")) {
+                    if (arg->value->is_object() || arg->value->is_array() || arg->value->is_null()) {
+                        addProblem(p, arg->place, expected("a string, number or true/false argument", *arg->value));
+                        ok = false;
+                    }
+                    spec.arg = *arg;
+                }
+                if (ok) b.bindings.push_back(std::move(spec));
+                else r.fail();
+            }
+        }
+    }
+    if (!r.ok()) return std::nullopt;
+    return b;
+}
+
+std::optional<Joystick::Desc> joystickFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "joystick", {"axes", "snapX", "snapY", "deadZone"});
+    Joystick::Desc d;
+    r.choice("axes", d.axes, {{"horizontal", Joystick::Axes::Horizontal}, {"both", Joystick::Axes::Both}});
+    r.get("snapX", d.snapX);
+    r.get("snapY", d.snapY);
+    r.nonNegative("deadZone", d.deadZone);
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems& p) {
+    BlockReader r(block, p, "sound", {"name", "clip", "loop", "playOnAwake", "volume"});
+    SoundSource::Desc d;
+    r.get("name", d.name);
+    r.get("clip", d.clip);
+    r.get("loop", d.loop);
+    r.get("playOnAwake", d.playOnAwake);
+    r.nonNegative("volume", d.volume);
+    if (r.ok() && d.name.empty()) {
+        const JsonValue* name = r.find("name");
+        addProblem(p, name ? name->place : (block.empty() ? JsonPlace{} : block.front().second.place),
+                   "expected a non-empty \"name\" for the sound source");
+        r.fail();
+    }
+    if (!r.ok()) return std::nullopt;
+    return d;
+}
+
+const char* bodyTypeName(BodyType t) {
+    switch (t) {
+        case BodyType::Dynamic: return "dynamic";
+        case BodyType::Kinematic: return "kinematic";
+        case BodyType::Static: return "static";
+    }
+    return "dynamic";
+}
+
+const char* constraintsName(Constraints c) {
+    switch (c) {
+        case Constraints::None: return "none";
+        case Constraints::FreezeRotation: return "freezeRotation";
+        case Constraints::FreezeAll: return "freezeAll";
+    }
+    return "none";
+}
+
+// ---- behaviour fields ----
+
+bool isLinkField(const FieldInfo& f) { return f.kind == FieldKind::Object || f.kind == FieldKind::Component; }
+
+namespace {
+
+template <class T, class Read>
+bool setTyped(void* slot, bool isArray, const json& v, const JsonPlace& at, Problems& p, Read read) {
+    if (!isArray) {
+        T value = *static_cast<T*>(slot);
+        if (!read(v, at, value)) return false;
+        *static_cast<T*>(slot) = value;
+        return true;
+    }
+    if (!v.is_array()) {
+        addProblem(p, at, expected("an array", v));
+        return false;
+    }
+    std::vector<T> values;
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        T value{};
+        if (read(v[i], at / i, value)) values.push_back(value);
+        else ok = false;
+    }
+    if (ok) *static_cast<std::vector<T>*>(slot) = std::move(values);
+    return ok;
+}
+
+}  // namespace
+
+bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const json& v, const JsonPlace& at, Problems& p,
+                      const std::vector<std::string>& layerNames) {
+    void* slot = f.address(b);
+    auto plain = [&p](const json& value, const JsonPlace& where, auto& target) {
+        return readValue(value, where, p, target);
+    };
+    switch (f.kind) {
+        case FieldKind::Bool: return setTyped<bool>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Int: return setTyped<int>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Float: return setTyped<float>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::String: return setTyped<std::string>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Vec2: return setTyped<Vec2>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Vec3: return setTyped<Vec3>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Color: return setTyped<Color>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::LayerMask:
+            return setTyped<LayerMask>(slot, f.isArray, v, at, p,
+                                       [&](const json& value, const JsonPlace& where, LayerMask& target) {
+                                           return readLayerMask(value, where, p, layerNames, target);
+                                       });
+        case FieldKind::Hit:
+            addProblem(p, at, "field \"" + f.name + "\" holds a ray-cast hit record, which level files cannot set");
+            return false;
+        case FieldKind::Object:
+        case FieldKind::Component: break;
+    }
+    addProblem(p, at, "field \"" + f.name + "\" is a link; it is set by the loader's link pass");
+    return false;
+}
+
+double jsonNumber(float f) {
+    if (!std::isfinite(f)) return 0.0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
+    return std::strtod(buf, nullptr);
+}
+
+json toJson(Vec2 v) { return json::array({jsonNumber(v.x), jsonNumber(v.y)}); }
+json toJson(Vec3 v) { return json::array({jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)}); }
+json toJson(Color c) { return json::array({jsonNumber(c.r), jsonNumber(c.g), jsonNumber(c.b), jsonNumber(c.a)}); }
+
+std::string dumpNameOf(const SceneObject& o) { return o.id().empty() ? o.name() : o.id(); }
+
+namespace {
+
+json hitToJson(const HitRecord& h) {
+    json collider = nullptr;
+    if (h.collider) collider = dumpNameOf(h.collider->object());
+    return {{"hit", h.hit}, {"collider", collider}, {"point", toJson(h.point)}, {"distance", jsonNumber(h.distance)}};
+}
+
+template <class T, class Conv>
+json typedToJson(const void* slot, bool isArray, Conv conv) {
+    if (!isArray) return conv(*static_cast<const T*>(slot));
+    json out = json::array();
+    for (const auto& e : *static_cast<const std::vector<T>*>(slot)) out.push_back(conv(e));
+    return out;
+}
+
+}  // namespace
+
+json fieldToJson(Behaviour& b, const FieldInfo& f) {
+    const void* slot = f.address(b);
+    auto same = [](const auto& v) { return json(v); };
+    switch (f.kind) {
+        case FieldKind::Bool:
+            if (!f.isArray) return *static_cast<const bool*>(slot);
+            {
+                json out = json::array();
+                for (bool e : *static_cast<const std::vector<bool>*>(slot)) out.push_back(e);
+                return out;
+            }
+        case FieldKind::Int: return typedToJson<int>(slot, f.isArray, same);
+        case FieldKind::Float: return typedToJson<float>(slot, f.isArray, [](float v) { return json(jsonNumber(v)); });
+        case FieldKind::String: return typedToJson<std::string>(slot, f.isArray, same);
+        case FieldKind::Vec2: return typedToJson<Vec2>(slot, f.isArray, [](Vec2 v) { return toJson(v); });
+        case FieldKind::Vec3: return typedToJson<Vec3>(slot, f.isArray, [](Vec3 v) { return toJson(v); });
+        case FieldKind::Color: return typedToJson<Color>(slot, f.isArray, [](Color v) { return toJson(v); });
+        case FieldKind::LayerMask:
+            return typedToJson<LayerMask>(slot, f.isArray, [](LayerMask m) { return json(m.bits); });
+        case FieldKind::Hit: return typedToJson<HitRecord>(slot, f.isArray, hitToJson);
+        case FieldKind::Object:
+        case FieldKind::Component: {
+            auto one = [&](std::size_t i) -> json {
+                SceneObject* o = f.linkedObject ? f.linkedObject(slot, i) : nullptr;
+                return o ? json(dumpNameOf(*o)) : json(nullptr);
+            };
+            if (!f.isArray) return one(0);
+            json out = json::array();
+            const std::size_t n = f.arraySize ? f.arraySize(slot) : 0;
+            for (std::size_t i = 0; i < n; ++i) out.push_back(one(i));
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+// ---- files ----
+
+std::optional<json> parseJsonText(const std::string& text, const std::string& file, Problems& p) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        const std::string marker = "parse error ";
+        auto pos = what.find(marker);
+        if (pos != std::string::npos) what = what.substr(pos + marker.size());
+        p.push_back({file, "", "malformed JSON " + what});
+    }
+    return std::nullopt;
+}
+
+std::optional<json> readJsonFile(const std::string& path, Problems& p) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        p.push_back({path, "", "cannot read the file (missing or not readable)"});
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        p.push_back({path, "", "cannot read the file"});
+        return std::nullopt;
+    }
+    return parseJsonText(text.str(), path, p);
+}
+
+}  // namespace trap

@@ -1,0 +1,132 @@
+// Level-file JSON <-> engine values: the value forms of docs/level-format.md (numbers, vectors,
+// colours, layers, layer masks), the component blocks (body, collider, renderer, ...) and
+// behaviour field values in both directions (level file -> field, field -> state dump).
+//
+// Every reader reports a wrong form as a LoadProblem naming the file, the JSON pointer and what
+// was expected, and leaves its output untouched.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/overlay.h"
+#include "platform/physics.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/sound.h"
+
+namespace trap {
+
+using Problems = std::vector<LoadProblem>;
+
+// Where a value sits: its file and JSON pointer.
+struct JsonPlace {
+    std::string file;
+    std::string pointer;
+    [[nodiscard]] JsonPlace operator/(std::string_view key) const;  // escapes '~' and '/'
+    [[nodiscard]] JsonPlace operator/(std::size_t index) const;
+};
+void addProblem(Problems& problems, const JsonPlace& at, std::string message);
+
+// The kind of a JSON value in words ("a string", "an array", ...), for messages.
+[[nodiscard]] std::string describeJson(const nlohmann::json& v);
+
+// A block of an object ("body", "renderer", ...). It may be merged from a template and an
+// instance, so each key keeps the place it came from.
+struct JsonValue {
+    const nlohmann::json* value = nullptr;
+    JsonPlace place;
+};
+using JsonBlock = std::vector<std::pair<std::string, JsonValue>>;
+// The keys of a JSON object as a block (reports a non-object and returns an empty block).
+[[nodiscard]] JsonBlock blockOf(const nlohmann::json& object, const JsonPlace& at, Problems& problems,
+                                std::string_view what);
+
+// ---- values ----
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, bool& out);
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, int& out);
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, float& out);
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, std::string& out);
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, Vec2& out);
+// [x, y] or [x, y, z]; a missing z becomes `defaultZ`.
+bool readVec3(const nlohmann::json& v, const JsonPlace& at, Problems& p, Vec3& out, float defaultZ = 0.0f);
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, Vec3& out);
+// "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] with channels in 0..1.
+bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, Color& out);
+// A layer number 0..31 or one of the campaign's layer names.
+bool readLayer(const nlohmann::json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
+               int& out);
+// A list of layers (names or numbers), or an integer bit mask.
+bool readLayerMask(const nlohmann::json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
+                   LayerMask& out);
+bool readFiniteNonNegative(const nlohmann::json& v, const JsonPlace& at, Problems& p, float& out);
+bool readPositive(const nlohmann::json& v, const JsonPlace& at, Problems& p, float& out);
+
+// ---- component blocks ----
+struct ColliderSpec {
+    Collider::Desc desc;
+    bool enabled = true;
+};
+struct SoundSpec {
+    SoundSource::Desc desc;
+};
+struct ButtonBindingSpec {
+    JsonValue object;  // the id written in the file (resolved by the loader)
+    std::string behaviour;
+    JsonPlace behaviourPlace;
+    std::string method;
+    JsonPlace methodPlace;
+    std::optional<JsonValue> arg;
+    JsonPlace place;
+};
+struct ButtonSpec {
+    OverlayButton::Desc desc;  // without bindings
+    std::vector<ButtonBindingSpec> bindings;
+};
+
+std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p);
+std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p);
+std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p);
+std::optional<Camera::Desc> cameraFromJson(const JsonBlock& block, Problems& p);
+std::optional<LineDrawer::Desc> lineFromJson(const JsonBlock& block, Problems& p);
+std::optional<OverlayRect::Desc> rectFromJson(const JsonBlock& block, Problems& p);
+std::optional<OverlayText::Desc> textFromJson(const JsonBlock& block, Problems& p);
+std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p);
+std::optional<Joystick::Desc> joystickFromJson(const JsonBlock& block, Problems& p);
+std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems& p);
+
+// Names used in files and dumps.
+[[nodiscard]] const char* bodyTypeName(BodyType t);
+[[nodiscard]] const char* constraintsName(Constraints c);
+
+// ---- behaviour fields ----
+// Whether the field is a link (to an object, a component or a behaviour).
+[[nodiscard]] bool isLinkField(const FieldInfo& f);
+// Sets a non-link field of `b` from its level-file value (arrays replace the whole array).
+bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const nlohmann::json& v, const JsonPlace& at, Problems& p,
+                      const std::vector<std::string>& layerNames);
+// A field's value for the state dump: links as the linked object's id (its name when it has no
+// id), hit records as {hit, collider, point, distance}.
+[[nodiscard]] nlohmann::json fieldToJson(Behaviour& b, const FieldInfo& f);
+// How the state dump names an object: its id, else its name.
+[[nodiscard]] std::string dumpNameOf(const SceneObject& o);
+
+// Float for JSON output, rounded to float precision so dumps read 0.1 and not 0.100000001.
+[[nodiscard]] double jsonNumber(float f);
+[[nodiscard]] nlohmann::json toJson(Vec2 v);
+[[nodiscard]] nlohmann::json toJson(Vec3 v);
+[[nodiscard]] nlohmann::json toJson(Color c);
+
+// Parses a whole file as JSON. On failure reports "malformed JSON at line L, column C: ..."
+// (or that the file cannot be read) and returns nullopt.
+std::optional<nlohmann::json> readJsonFile(const std::string& path, Problems& p);
+std::optional<nlohmann::json> parseJsonText(const std::string& text, const std::string& file, Problems& p);
+
+}  // namespace trap
