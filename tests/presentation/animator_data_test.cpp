@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/animator_data.h"
+
+namespace trap {
+namespace {
+
+std::vector<LoadProblem> problemsOf(const std::string& text) {
+    std::vector<LoadProblem> problems;
+    auto c = animatorControllerFromJson(nlohmann::json::parse(text), "levels/l1.json", "/objects/3/animator", problems);
+    if (!problems.empty()) EXPECT_EQ(c, nullptr);
+    return problems;
+}
+
+TEST(AnimatorData, ParsesStatesKeysAndTransitions) {
+    std::vector<LoadProblem> problems;
+    auto c = animatorControllerFromJson(nlohmann::json::parse(R"({
+      "parameters": {"Run": "float", "Jump": "bool", "Attact": "trigger", "Alive": {"type": "bool", "default": true}},
+      "initial": "Idle",
+      "states": [
+        {"name": "Attack", "duration": 0.3, "loop": false, "keys": [
+          {"time": 0.3, "event": "AttactOver"}, {"time": 0, "activate": "hitbox"}, {"time": 0.1, "event": "Page", "arg": 2}]},
+        {"name": "Idle"}],
+      "transitions": [
+        {"from": "any", "to": "Attack", "when": [{"trigger": "Attact"}]},
+        {"from": "Attack", "to": "Idle", "afterEnd": true},
+        {"from": "Idle", "to": "Idle", "when": [{"greater": "Run", "than": 0.5}, {"false": "Jump"}]}]
+    })"),
+                                        "f.json", "", problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().text();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->initial, 1);
+    ASSERT_EQ(c->states.size(), 2u);
+    const auto& attack = c->states[0];
+    EXPECT_FLOAT_EQ(attack.duration, 0.3f);
+    EXPECT_FALSE(attack.loop);
+    EXPECT_TRUE(c->states[1].loop);
+    ASSERT_EQ(attack.keys.size(), 3u);  // sorted by time
+    EXPECT_EQ(attack.keys[0].action, AnimatorController::Key::Action::ActivateChild);
+    EXPECT_EQ(attack.keys[1].arg, "2");
+    EXPECT_EQ(attack.keys[2].target, "AttactOver");
+    ASSERT_EQ(c->transitions.size(), 3u);
+    EXPECT_EQ(c->transitions[0].from, -1);
+    EXPECT_TRUE(c->transitions[1].afterEnd);
+    EXPECT_EQ(c->transitions[2].conditions[0].op, AnimatorController::Condition::Op::Greater);
+    EXPECT_FLOAT_EQ(c->transitions[2].conditions[0].value, 0.5f);
+    ASSERT_NE(c->parameter("Alive"), nullptr);
+    EXPECT_FLOAT_EQ(c->parameter("Alive")->initial, 1.0f);
+}
+
+TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
+    struct Case {
+        const char* json;
+        const char* pointer;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"([])", "/objects/3/animator", "expected an animator object"},
+        {R"({"state": []})", "/objects/3/animator/state", "unknown member"},
+        {R"({"parameters": {"Run": "int"}})", "/objects/3/animator/parameters/Run", "\"bool\", \"float\" or \"trigger\""},
+        {R"({"states": [{"name": "A"}], "initial": "B"})", "/objects/3/animator/initial", "unknown state \"B\""},
+        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/objects/3/animator/states/1/name", "second state"},
+        {R"({"states": [{"duration": 1}]})", "/objects/3/animator/states/0", "missing \"name\""},
+        {R"({"states": [{"name": "A", "duration": -1, "loop": false}]})", "/objects/3/animator/states/0/duration",
+         "0 seconds or more"},
+        {R"({"states": [{"name": "A", "duration": 0.5, "keys": [{"time": 0.75, "event": "X"}]}]})",
+         "/objects/3/animator/states/0/keys/0/time", "duration"},
+        {R"({"states": [{"name": "A", "keys": [{"time": 0, "spin": "X"}]}]})",
+         "/objects/3/animator/states/0/keys/0/spin", "unknown member"},
+        {R"({"states": [{"name": "A", "keys": [{"time": 0, "activate": "a", "event": "X"}]}]})",
+         "/objects/3/animator/states/0/keys/0", "exactly one action"},
+        {R"({"states": [{"name": "A", "keys": [{"time": 0, "tint": [1, 0]}]}]})",
+         "/objects/3/animator/states/0/keys/0/tint", "colour"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z"}]})",
+         "/objects/3/animator/transitions/0/to", "unknown state \"Z\""},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "Q", "to": "A"}]})",
+         "/objects/3/animator/transitions/0/from", "unknown state \"Q\""},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "any", "to": "A", "when": [{"true": "Jump"}]}]})",
+         "/objects/3/animator/transitions/0/when/0/true", "unknown parameter \"Jump\""},
+        {R"({"parameters": {"Run": "float"}, "states": [{"name": "A"}],
+             "transitions": [{"from": "any", "to": "A", "when": [{"trigger": "Run"}]}]})",
+         "/objects/3/animator/transitions/0/when/0/trigger", "is a float parameter"},
+        {R"({"parameters": {"Run": "float"}, "states": [{"name": "A"}],
+             "transitions": [{"from": "any", "to": "A", "when": [{"greater": "Run"}]}]})",
+         "/objects/3/animator/transitions/0/when/0", "missing \"than\""},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "any", "to": "A", "afterEnd": true}]})",
+         "/objects/3/animator/transitions/0/afterEnd", "needs a \"from\" state"},
+        {R"({"states": [{"name": "any"}]})", "/objects/3/animator/states/0/name", "choose another name"},
+    };
+    for (const Case& c : cases) {
+        const auto problems = problemsOf(c.json);
+        ASSERT_FALSE(problems.empty()) << c.json;
+        EXPECT_EQ(problems[0].file, "levels/l1.json") << c.json;
+        EXPECT_EQ(problems[0].pointer, c.pointer) << c.json;
+        EXPECT_NE(problems[0].message.find(c.says), std::string::npos) << c.json << " -> " << problems[0].message;
+    }
+}
+
+TEST(AnimatorData, AnEmptyBlockIsAnAnimatorWithParametersOnly) {
+    std::vector<LoadProblem> problems;
+    auto c = animatorControllerFromJson(nlohmann::json::object(), "f.json", "", problems);
+    EXPECT_TRUE(problems.empty());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->states.empty());
+}
+
+}  // namespace
+}  // namespace trap
