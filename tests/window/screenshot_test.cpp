@@ -1,0 +1,151 @@
+// The window front end under SDL's dummy video driver: `trapworks run --frames N --screenshot`
+// renders a scene without a display and saves the last frame.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "window/png_reader.h"
+
+namespace trap::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Whether the program was built with the window front end (it then imports SDL's renderer).
+bool builtWithSdl() {
+    std::ifstream in(TRAP_BINARY, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find("SDL_CreateSoftwareRenderer") != std::string::npos;
+}
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("trapworks-window-" + std::string(info->name()) + "-" +
+                                             std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // Runs `trapworks run` on a campaign, rendering `frames` frames into `shot`.
+    Outcome screenshot(const std::string& campaign, int frames, const fs::path& shot) const {
+        const fs::path err = dir_ / "stderr.txt";
+        std::string command = std::string("'") + TRAP_BINARY + "' run --campaign '" + campaign + "' --frames " +
+                              std::to_string(frames) + " --screenshot '" + shot.string() + "' --store '" +
+                              (dir_ / "store.json").string() + "' > /dev/null 2> '" + err.string() + "'";
+        Outcome run;
+        int status = std::system(command.c_str());
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(err);
+        run.err.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    static std::string fixture(const std::string& name) {
+        return std::string(TRAP_SOURCE_DIR) + "/tests/window/" + name;
+    }
+
+    fs::path dir_;
+};
+
+std::string show(Rgba c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+TEST_F(Screenshot, SavesTheLastFrameAtTheCampaignsReferenceSize) {
+    const fs::path shot = dir_ / "picture.png";
+    Outcome run = screenshot(fixture("campaign"), 5, shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::string error;
+    std::optional<Image> image = readPng(shot.string(), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 360);
+    std::set<std::uint32_t> colours;
+    for (Rgba p : image->pixels) colours.insert(p.r << 16 | p.g << 8 | p.b);
+    EXPECT_GT(colours.size(), 4u) << "the frame is (nearly) a single colour";
+}
+
+// The fixture's camera shows 5 world units above and below the centre: 36 pixels per unit, the
+// origin at pixel (320, 180), y up.
+TEST_F(Screenshot, DrawsRenderersLinesAndOverlayWhereTheyAre) {
+    const fs::path shot = dir_ / "picture.png";
+    Outcome run = screenshot(fixture("campaign"), 3, shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string error;
+    std::optional<Image> image = readPng(shot.string(), error);
+    ASSERT_TRUE(image) << error;
+
+    const Rgba background{0x20, 0x20, 0x40, 255};
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgba colour;
+    };
+    const Case cases[] = {
+        {"camera background", 5, 200, background},
+        {"red rectangle at the origin", 320, 180, {255, 0, 0, 255}},
+        {"red rectangle's corner area", 320 - 30, 180 + 30, {255, 0, 0, 255}},
+        {"outside the red rectangle", 320 + 40, 180, background},
+        {"green ellipse centre", 104, 108, {0, 255, 0, 255}},
+        {"ellipse's bounding-box corner stays empty", 104 - 33, 108 - 33, background},
+        {"higher sorting order on top", 536, 108, {255, 255, 0, 255}},
+        {"lower order shows around it", 536 - 28, 108, {255, 255, 255, 255}},
+        {"invisible renderer", 536, 252, background},
+        {"renderer on an inactive object", 104, 252, background},
+        {"line drawer", 320, 288, {255, 0, 255, 255}},
+        {"overlay panel anchored top left", 60, 30, {0x20, 0x60, 0xff, 255}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image->at(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ") is "
+                                                 << show(image->at(c.x, c.y));
+
+    // The Chinese counter text is drawn in white inside its panel (top right, 340..640 x 10..70).
+    int white = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 340; x < 640; ++x) {
+            Rgba p = image->at(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+        }
+    EXPECT_GT(white, 200) << "no text drawn in the counter's panel";
+}
+
+TEST_F(Screenshot, AnUnwritableFileFailsWithAMessageNamingIt) {
+    const fs::path shot = dir_ / "no-such-folder" / "picture.png";
+    Outcome run = screenshot(fixture("campaign"), 2, shot);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find(shot.string()), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST_F(Screenshot, ASceneThatCannotLoadFailsWithItsProblems) {
+    const fs::path shot = dir_ / "broken.png";
+    Outcome run = screenshot(fixture("broken"), 2, shot);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("broken.json"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("colour"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+}  // namespace
+}  // namespace trap::test
