@@ -1,19 +1,285 @@
 #include "app/cli.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <ostream>
 
 #include "app/headless.h"
+#include "app/input_script.h"
+#include "game.h"
+#include "platform/loader.h"
 #include "platform/version.h"
 
 namespace trap {
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  trapworks                          play the demo campaign (levels/) in a window;\n"
+    "                                     without a display, play it headless and print what happened\n"
+    "  trapworks run --headless [--campaign DIR] [--scene NAME|INDEX] --frames N [--dt SECONDS]\n"
+    "                [--input FILE] [--store FILE] [--dump FILE|-] [--dump-every K] [--verbose]\n"
+    "                                     run frames without a window and write a JSON state dump\n"
+    "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--frames N --screenshot FILE.png]\n"
+    "                                     play in a window; with --screenshot, render N frames with\n"
+    "                                     the dummy video driver and save the last one\n"
+    "  trapworks check [DIR]              load every scene of a campaign (default levels/) and report\n"
+    "                                     every problem as file:pointer: message\n"
+    "  trapworks behaviours               list the registered behaviour types\n"
+    "  trapworks describe TYPE            a behaviour's fields and methods\n"
+    "  trapworks --help | --version\n"
+    "\n"
+    "Headless runs use an in-memory settings store unless --store names a file; windowed runs use\n"
+    "--store or the per-user store. Formats: docs/headless.md, docs/level-format.md.\n";
+
+// A usage error: the message, then a pointer to --help; exit code 2.
+int usageError(std::ostream& err, const std::string& message) {
+    err << "trapworks: " << message << "\n(see trapworks --help)\n";
+    return 2;
+}
+
+std::optional<long long> parseInteger(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseDecimal(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+bool hasDisplay() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v != nullptr && *v != '\0') return true;
+    return false;
+}
+
+void printResult(const HeadlessResult& r, std::ostream& out, std::ostream& err) {
+    for (const auto& m : r.messages) err << m << "\n";
+    if (r.dump.is_null()) return;
+    std::string scenes;
+    for (const auto& s : r.scenesVisited) scenes += (scenes.empty() ? "" : " -> ") + s;
+    out << "ran " << r.dump["frame"].get<unsigned long long>() << " frames; scenes: " << scenes << "\n";
+}
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliHooks& hooks) {
+    std::map<std::string, std::string> values;
+    bool headless = false;
+    bool verbose = false;
+    static const char* const kValued[] = {"--campaign", "--scene", "--frames", "--dt", "--input",
+                                          "--store", "--dump", "--dump-every", "--screenshot"};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--headless") {
+            headless = true;
+            continue;
+        }
+        if (a == "--verbose") {
+            verbose = true;
+            continue;
+        }
+        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
+            return usageError(err, "run: unknown option " + a);
+        if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
+            return usageError(err, "run: " + a + " needs a value");
+        if (values.count(a)) return usageError(err, "run: " + a + " given twice");
+        values[a] = args[++i];
+    }
+    auto value = [&](const char* k) { return values.count(k) ? values[k] : std::string(); };
+
+    int frames = 0;
+    if (values.count("--frames")) {
+        auto n = parseInteger(values["--frames"]);
+        if (!n || *n < 0 || *n > 100000000) return usageError(err, "run: --frames expects a whole number of frames 0 or more, got " + values["--frames"]);
+        frames = static_cast<int>(*n);
+    }
+    float dt = 1.0f / 60.0f;
+    if (values.count("--dt")) {
+        auto d = parseDecimal(values["--dt"]);
+        if (!d || *d <= 0.0 || *d > 10.0) return usageError(err, "run: --dt expects seconds above 0 and at most 10, got " + values["--dt"]);
+        dt = static_cast<float>(*d);
+    }
+
+    if (headless) {
+        if (values.count("--screenshot")) return usageError(err, "run: --screenshot needs a window; leave out --headless");
+        if (!values.count("--frames")) return usageError(err, "run --headless: --frames N is required");
+        HeadlessOptions o;
+        o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
+        o.scene = value("--scene");
+        o.frames = frames;
+        o.dt = dt;
+        o.inputFile = value("--input");
+        o.storePath = value("--store");
+        const std::string dump = value("--dump");
+        if (dump != "-") o.dumpFile = dump;
+        if (values.count("--dump-every")) {
+            auto k = parseInteger(values["--dump-every"]);
+            if (!k || *k < 1 || *k > 100000000) return usageError(err, "run: --dump-every expects a whole number of frames 1 or more, got " + values["--dump-every"]);
+            if (dump.empty()) return usageError(err, "run: --dump-every needs --dump FILE");
+            o.dumpEvery = static_cast<int>(*k);
+        }
+        o.echoLog = verbose;
+        HeadlessResult r = runHeadless(o);
+        printResult(r, dump == "-" ? err : out, err);
+        if (dump == "-" && !r.dump.is_null()) out << r.dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return r.exitCode;
+    }
+
+    for (const char* headlessOnly : {"--input", "--dump", "--dump-every"})
+        if (values.count(headlessOnly)) return usageError(err, std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
+    if (!hooks.window) {
+        err << "trapworks: this build has no window (SDL2 was not found); use run --headless\n";
+        return 1;
+    }
+    WindowOptions w;
+    w.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
+    w.scene = value("--scene");
+    w.storePath = value("--store");
+    w.frames = frames;
+    w.screenshot = value("--screenshot");
+    if (!w.screenshot.empty()) {
+        if (frames < 1) return usageError(err, "run: --screenshot needs --frames N (1 or more)");
+        w.dummyVideo = true;
+        w.dt = values.count("--dt") ? dt : 1.0f / 60.0f;
+    } else if (values.count("--dt")) {
+        w.dt = dt;
+    }
+    return hooks.window(w);
+}
+
+int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 2) return usageError(err, "check takes at most one folder");
+    const std::string dir = args.size() == 2 ? args[1] : "levels";
+    std::vector<LoadProblem> problems = checkCampaign(dir, registerGameBehaviours);
+    for (const auto& p : problems) out << p.text() << "\n";
+    if (!problems.empty()) {
+        err << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in " << dir << "\n";
+        return 1;
+    }
+    CampaignLoad load = loadCampaign(dir);
+    out << dir << ": " << load.campaign.scenes.size() << " scenes load without problems\n";
+    return 0;
+}
+
+const char* argName(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::String: return "string";
+    }
+    return "";
+}
+
+int describeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return usageError(err, "describe needs one behaviour type");
+    Registry registry;
+    registerGameBehaviours(registry);
+    const TypeInfo* type = registry.find(args[1]);
+    if (type == nullptr) {
+        err << "trapworks: unknown behaviour type \"" << args[1] << "\" (trapworks behaviours lists them)\n";
+        return 1;
+    }
+    out << type->name << "\n";
+    out << "fields:" << (type->fields.empty() ? " none" : "") << "\n";
+    for (const auto& f : type->fields) {
+        out << "  " << f.name << "  " << kindName(f.kind) << (f.isArray ? "[]" : "") << "  "
+            << (f.access == Access::Public ? "public" : "private");
+        if (f.kind == FieldKind::Object || f.kind == FieldKind::Component) {
+            const std::string target = registry.targetOf(f);
+            out << "  -> " << (target.empty() ? "any object" : target);
+        }
+        out << "\n";
+    }
+    out << "methods:" << (type->methods.empty() ? " none" : "") << "\n";
+    for (const auto& m : type->methods) out << "  " << m.name << "(" << argName(m.arg) << ")\n";
+    return 0;
+}
+
+// No window: play the demo campaign headless for a while with a short walk, and tell what happened.
+int demoHeadless(std::ostream& out, std::ostream& err) {
+    CampaignLoad load = loadCampaign("levels");
+    if (!load.ok()) {
+        for (const auto& p : load.problems) err << p.text() << "\n";
+        return 1;
+    }
+    HeadlessOptions o;
+    o.campaignDir = "levels";
+    o.scene = std::to_string(load.campaign.demoScene);
+    o.frames = 600;
+    o.inputText = R"({"events": [
+        {"frame": 30, "axis": "Horizontal", "value": 1},
+        {"frame": 90, "tap": "Space"},
+        {"frame": 150, "tap": "J"},
+        {"frame": 200, "axis": "Horizontal", "value": 0},
+        {"frame": 240, "axis": "Horizontal", "value": -1},
+        {"frame": 300, "tap": "Space"},
+        {"frame": 360, "axis": "Horizontal", "value": 0}
+    ]})";
+    out << "no window available: playing " << o.frames << " frames of the demo campaign headless, walking right, "
+        << "jumping, attacking and walking back\n";
+    HeadlessResult r = runHeadless(o);
+    for (const auto& m : r.messages) err << m << "\n";
+    if (r.dump.is_null()) return r.exitCode;
+    std::string scenes;
+    for (const auto& s : r.scenesVisited) scenes += (scenes.empty() ? "" : " -> ") + s;
+    out << "scenes visited: " << scenes << "\n";
+    for (const auto& o2 : r.dump["objects"]) {
+        if (o2["tag"] == "Player") {
+            const auto& p = o2["position"];
+            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1] << ")\n";
+        }
+    }
+    const auto& log = r.dump["log"];
+    out << "debug log (" << log.size() << " lines):\n";
+    for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
+    out << "sounds played: " << std::count_if(r.dump["soundEvents"].begin(), r.dump["soundEvents"].end(),
+                                              [](const auto& e) { return e["play"].template get<bool>(); })
+        << "\n";
+    return r.exitCode;
+}
+
+}  // namespace
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliHooks& hooks) {
-    if (!args.empty() && args[0] == "--version") {
+    if (args.empty()) {
+        if (hooks.window && hasDisplay()) return hooks.window(WindowOptions{});
+        return demoHeadless(out, err);
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
         out << "trapworks " << kVersion << "\n";
         return 0;
     }
-    err << "trapworks: command line not ready yet\n";
-    return 2;
+    if (command == "run") return runCommand(args, out, err, hooks);
+    if (command == "check") return checkCommand(args, out, err);
+    if (command == "behaviours") {
+        if (args.size() != 1) return usageError(err, "behaviours takes no arguments");
+        Registry registry;
+        registerGameBehaviours(registry);
+        for (const auto& name : registry.names()) out << name << "\n";
+        return 0;
+    }
+    if (command == "describe") return describeCommand(args, out, err);
+    return usageError(err, "unknown command " + command);
 }
 
 }  // namespace trap

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -711,7 +712,12 @@ std::optional<json> parseJsonText(const std::string& text, const std::string& fi
     return std::nullopt;
 }
 
-std::optional<json> readJsonFile(const std::string& path, Problems& p) {
+std::optional<std::string> readTextFile(const std::string& path, Problems& p) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        p.push_back({path, "", "cannot read the file: it is a directory"});
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         p.push_back({path, "", "cannot read the file (missing or not readable)"});
@@ -723,7 +729,13 @@ std::optional<json> readJsonFile(const std::string& path, Problems& p) {
         p.push_back({path, "", "cannot read the file"});
         return std::nullopt;
     }
-    return parseJsonText(text.str(), path, p);
+    return text.str();
+}
+
+std::optional<json> readJsonFile(const std::string& path, Problems& p) {
+    std::optional<std::string> text = readTextFile(path, p);
+    if (!text) return std::nullopt;
+    return parseJsonText(*text, path, p);
 }
 
 }  // namespace trap

@@ -127,6 +127,8 @@ bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const nlohmann::json& v,
 // Parses a whole file as JSON. On failure reports "malformed JSON at line L, column C: ..."
 // (or that the file cannot be read) and returns nullopt.
 std::optional<nlohmann::json> readJsonFile(const std::string& path, Problems& p);
+// The bytes of a file, or a problem saying it cannot be read.
+std::optional<std::string> readTextFile(const std::string& path, Problems& p);
 std::optional<nlohmann::json> parseJsonText(const std::string& text, const std::string& file, Problems& p);
 
 }  // namespace trap

@@ -1,0 +1,276 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/level_json.h"
+#include "platform/overlay.h"
+
+namespace trap {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::pair<const char*, Key> kKeyNames[] = {
+    {"Space", Key::Space}, {"J", Key::J},       {"R", Key::R},         {"O", Key::O},
+    {"A", Key::A},         {"D", Key::D},       {"Left", Key::Left},   {"Right", Key::Right},
+    {"Up", Key::Up},       {"Down", Key::Down}, {"Escape", Key::Escape}, {"F1", Key::F1},
+    {"F5", Key::F5}};
+
+std::string keyList() {
+    std::string out;
+    for (const auto& [name, key] : kKeyNames) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+bool readKey(const json& v, const JsonPlace& at, Problems& p, Key& out) {
+    if (v.is_string())
+        if (auto k = keyFromName(v.get<std::string>())) {
+            out = *k;
+            return true;
+        }
+    addProblem(p, at, "expected a key name (" + keyList() + "), got " + describeJson(v));
+    return false;
+}
+
+bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& out) {
+    if (!e.is_object()) {
+        addProblem(p, at, "expected an event {\"frame\": N, ...}, got " + describeJson(e));
+        return false;
+    }
+    static const char* const kActions[] = {"down", "up", "tap", "axis", "pointer", "click", "advert"};
+    static const char* const kExtras[] = {"frame", "value", "at", "thread", "comment"};
+    int actions = 0;
+    std::string action;
+    bool ok = true;
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        bool isAction = std::any_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return it.key() == a; });
+        bool isExtra = std::any_of(std::begin(kExtras), std::end(kExtras), [&](const char* a) { return it.key() == a; });
+        if (isAction) {
+            ++actions;
+            action = it.key();
+        } else if (!isExtra) {
+            addProblem(p, at / it.key(),
+                       "unknown key \"" + it.key() + "\" in an event (expected \"frame\" and one of down, up, tap, axis, "
+                       "pointer, click, advert)");
+            ok = false;
+        }
+    }
+    if (!e.contains("frame")) {
+        addProblem(p, at, "expected a \"frame\" number");
+        return false;
+    }
+    const json& f = e["frame"];
+    if (!(f.is_number_integer() || f.is_number_unsigned()) || (f.is_number_integer() && f.get<long long>() < 0)) {
+        addProblem(p, at / "frame", "expected a frame number of 0 or more, got " + describeJson(f));
+        return false;
+    }
+    out.frame = f.get<long long>();
+    if (actions != 1) {
+        addProblem(p, at, actions == 0 ? "expected one action: down, up, tap, axis, pointer, click or advert"
+                                       : "expected exactly one action per event, got " + std::to_string(actions));
+        return false;
+    }
+    auto allowOnly = [&](std::initializer_list<const char*> extras) {
+        for (const char* k : {"value", "at", "thread"}) {
+            bool allowed = std::any_of(extras.begin(), extras.end(), [&](const char* a) { return std::string(a) == k; });
+            if (!allowed && e.contains(k)) {
+                addProblem(p, at / k, std::string("\"") + k + "\" does not go with \"" + action + "\"");
+                ok = false;
+            }
+        }
+    };
+    const json& v = e[action];
+    const JsonPlace aAt = at / action;
+    if (action == "down" || action == "up" || action == "tap") {
+        allowOnly({});
+        out.kind = action == "down" ? ScriptEvent::Kind::KeyDown
+                   : action == "up" ? ScriptEvent::Kind::KeyUp
+                                    : ScriptEvent::Kind::KeyTap;
+        return readKey(v, aAt, p, out.key) && ok;
+    }
+    if (action == "axis") {
+        allowOnly({"value"});
+        out.kind = ScriptEvent::Kind::Axis;
+        if (!v.is_string() || v.get<std::string>() != "Horizontal") {
+            addProblem(p, aAt, "expected the axis \"Horizontal\", got " + describeJson(v));
+            return false;
+        }
+        if (!e.contains("value")) {
+            addProblem(p, at, "expected a \"value\" of -1, 0 or 1 for the axis");
+            return false;
+        }
+        const json& value = e["value"];
+        if (!value.is_number_integer() || value.get<long long>() < -1 || value.get<long long>() > 1) {
+            addProblem(p, at / "value", "expected -1, 0 or 1, got " + describeJson(value));
+            return false;
+        }
+        out.axis = value.get<int>();
+        return ok;
+    }
+    if (action == "pointer") {
+        allowOnly({"at"});
+        const std::string what = v.is_string() ? v.get<std::string>() : "";
+        if (what == "move") out.kind = ScriptEvent::Kind::PointerMove;
+        else if (what == "down") out.kind = ScriptEvent::Kind::PointerDown;
+        else if (what == "up") out.kind = ScriptEvent::Kind::PointerUp;
+        else {
+            addProblem(p, aAt, "expected \"move\", \"down\" or \"up\", got " + describeJson(v));
+            return false;
+        }
+        if (e.contains("at")) {
+            out.hasAt = readValue(e["at"], at / "at", p, out.at);
+            ok = ok && out.hasAt;
+        } else if (out.kind == ScriptEvent::Kind::PointerMove) {
+            addProblem(p, at, "expected \"at\": [x, y] in screen pixels for a pointer move");
+            return false;
+        }
+        return ok;
+    }
+    if (action == "click") {
+        allowOnly({});
+        out.kind = ScriptEvent::Kind::Click;
+        if (!v.is_string() || v.get<std::string>().empty()) {
+            addProblem(p, aAt, "expected the id of an object with a button, got " + describeJson(v));
+            return false;
+        }
+        out.id = v.get<std::string>();
+        return ok;
+    }
+    allowOnly({"thread"});
+    const std::string what = v.is_string() ? v.get<std::string>() : "";
+    if (what == "reward") out.kind = ScriptEvent::Kind::AdvertReward;
+    else if (what == "dismiss") out.kind = ScriptEvent::Kind::AdvertDismiss;
+    else {
+        addProblem(p, aAt, "expected \"reward\" or \"dismiss\", got " + describeJson(v));
+        return false;
+    }
+    if (e.contains("thread")) {
+        const json& t = e["thread"];
+        if (out.kind != ScriptEvent::Kind::AdvertReward || !t.is_string() ||
+            (t.get<std::string>() != "main" && t.get<std::string>() != "other")) {
+            addProblem(p, at / "thread", "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
+            return false;
+        }
+        out.otherThread = t.get<std::string>() == "other";
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::optional<Key> keyFromName(const std::string& name) {
+    for (const auto& [n, key] : kKeyNames)
+        if (name == n) return key;
+    return std::nullopt;
+}
+
+std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file, Problems& problems) {
+    const std::size_t before = problems.size();
+    std::optional<json> j = parseJsonText(text, file, problems);
+    if (!j) return std::nullopt;
+    const JsonPlace root{file, ""};
+    if (!j->is_object() || !j->contains("events")) {
+        addProblem(problems, root, "expected an object {\"events\": [...]}, got " + describeJson(*j));
+        return std::nullopt;
+    }
+    for (auto it = j->begin(); it != j->end(); ++it)
+        if (it.key() != "events" && it.key() != "comment")
+            addProblem(problems, root / it.key(), "unknown key \"" + it.key() + "\" (expected \"events\")");
+    const json& events = (*j)["events"];
+    if (!events.is_array()) {
+        addProblem(problems, root / "events", "expected a list of events, got " + describeJson(events));
+        return std::nullopt;
+    }
+    InputScript script;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        ScriptEvent e;
+        const JsonPlace at = root / "events" / i;
+        e.place = file + ":" + at.pointer;
+        if (parseEvent(events[i], at, problems, e)) script.events.push_back(std::move(e));
+    }
+    if (problems.size() != before) return std::nullopt;
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return script;
+}
+
+std::optional<InputScript> loadInputScript(const std::string& path, Problems& problems) {
+    std::optional<std::string> text = readTextFile(path, problems);
+    if (!text) return std::nullopt;
+    return parseInputScript(*text, path, problems);
+}
+
+std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
+    Input& input = engine.input();
+    for (auto it = releases_.begin(); it != releases_.end();) {
+        if (it->first <= frame) {
+            input.setKey(it->second, false);
+            it = releases_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (; next_ < script_.events.size() && script_.events[next_].frame <= frame; ++next_) {
+        const ScriptEvent& e = script_.events[next_];
+        switch (e.kind) {
+            case ScriptEvent::Kind::KeyDown: input.setKey(e.key, true); break;
+            case ScriptEvent::Kind::KeyUp: input.setKey(e.key, false); break;
+            case ScriptEvent::Kind::KeyTap:
+                // Held for exactly this frame.
+                input.setKey(e.key, true);
+                releases_.push_back({frame + 1, e.key});
+                break;
+            case ScriptEvent::Kind::Axis:
+                input.setKey(Key::D, e.axis > 0);
+                input.setKey(Key::A, e.axis < 0);
+                break;
+            case ScriptEvent::Kind::PointerMove: input.setPointer(e.at); break;
+            case ScriptEvent::Kind::PointerDown:
+                if (e.hasAt) input.setPointer(e.at);
+                input.setPointerButton(true);
+                break;
+            case ScriptEvent::Kind::PointerUp:
+                if (e.hasAt) input.setPointer(e.at);
+                input.setPointerButton(false);
+                break;
+            case ScriptEvent::Kind::Click: {
+                SceneObject* o = engine.hasScene() ? engine.scene().findById(e.id) : nullptr;
+                if (o == nullptr)
+                    return e.place + ": no object with id \"" + e.id + "\" in scene \"" +
+                           (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " + std::to_string(frame);
+                auto* button = o->get<OverlayButton>();
+                if (button == nullptr)
+                    return e.place + ": object \"" + e.id + "\" has no button (at frame " + std::to_string(frame) + ")";
+                if (!button->pressable())
+                    notes_.push_back(e.place + ": the button \"" + e.id + "\" is not pressable at frame " +
+                                     std::to_string(frame) + "; the click does nothing");
+                button->click();
+                break;
+            }
+            case ScriptEvent::Kind::AdvertReward:
+                if (e.otherThread) {
+                    bool delivered = true;
+                    std::thread other([&] { delivered = engine.adverts().reward(); });
+                    other.join();
+                    notes_.push_back(e.place + ": advert reward from another thread at frame " + std::to_string(frame) +
+                                     (delivered ? " was delivered" : " was dropped"));
+                } else {
+                    engine.adverts().reward();
+                }
+                break;
+            case ScriptEvent::Kind::AdvertDismiss: engine.adverts().dismiss(); break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t ScriptPlayer::eventsAfter(long long frames) const {
+    return static_cast<std::size_t>(std::count_if(script_.events.begin(), script_.events.end(),
+                                                  [&](const ScriptEvent& e) { return e.frame >= frames; }));
+}
+
+}  // namespace trap

@@ -1,0 +1,58 @@
+// Input scripts for headless runs: what the player does, addressed by frame number. The format is
+// documented in docs/headless.md.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace trap {
+
+struct ScriptEvent {
+    enum class Kind { KeyDown, KeyUp, KeyTap, Axis, PointerMove, PointerDown, PointerUp, Click, AdvertReward, AdvertDismiss };
+    long long frame = 0;  // fed before the frame with this number runs (the first frame is 0)
+    Kind kind = Kind::KeyDown;
+    Key key = Key::Space;
+    int axis = 0;          // Axis: -1, 0 or 1
+    Vec2 at{};             // pointer events, screen pixels
+    bool hasAt = false;    // down / up may leave the position where it is
+    std::string id;        // Click: the button's object id
+    bool otherThread = false;  // AdvertReward from a thread other than the main one
+    std::string place;     // "file:/events/3", for run-time messages
+};
+
+struct InputScript {
+    std::vector<ScriptEvent> events;  // sorted by frame, file order kept within a frame
+};
+
+// Parses a script; problems name the file and the JSON pointer of the bad event.
+std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file,
+                                            std::vector<LoadProblem>& problems);
+std::optional<InputScript> loadInputScript(const std::string& path, std::vector<LoadProblem>& problems);
+
+// Feeds a script into an engine frame by frame.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(InputScript script) : script_(std::move(script)) {}
+    // Feeds every event of frame `frame` (and releases the keys tapped in the frame before).
+    // Returns a message when an event cannot happen (no such button); the run should stop.
+    std::optional<std::string> feed(Engine& engine, long long frame);
+    // Notes kept for the run's report (dropped rewards, ...).
+    [[nodiscard]] const std::vector<std::string>& notes() const { return notes_; }
+    // Events at frames the run never reached.
+    [[nodiscard]] std::size_t eventsAfter(long long frames) const;
+
+private:
+    InputScript script_;
+    std::size_t next_ = 0;
+    std::vector<std::pair<long long, Key>> releases_;
+    std::vector<std::string> notes_;
+};
+
+// The key of a script name ("Space", "J", "Left", ...), if any.
+std::optional<Key> keyFromName(const std::string& name);
+
+}  // namespace trap
