@@ -21,13 +21,20 @@ const std::string kNoState;
 
 Animator::Animator() = default;
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) : controller_(std::move(controller)) {
+Animator::Animator(std::shared_ptr<const AnimatorController> controller)
+    : controller_(std::move(controller)) {
     if (!controller_) return;
     for (const auto& p : controller_->parameters) {
         switch (p.kind) {
-            case AnimatorController::Parameter::Kind::Bool: params_.bools[p.name] = p.initial != 0.0f; break;
-            case AnimatorController::Parameter::Kind::Float: params_.floats[p.name] = p.initial; break;
-            case AnimatorController::Parameter::Kind::Trigger: params_.triggers[p.name] = false; break;
+            case AnimatorController::Parameter::Kind::Bool:
+                params_.bools[p.name] = p.initial != 0.0f;
+                break;
+            case AnimatorController::Parameter::Kind::Float:
+                params_.floats[p.name] = p.initial;
+                break;
+            case AnimatorController::Parameter::Kind::Trigger:
+                params_.triggers[p.name] = false;
+                break;
         }
     }
     if (!controller_->states.empty()) stateName_ = controller_->states[controller_->initial].name;
@@ -35,14 +42,18 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) : contr
 
 Animator::~Animator() = default;
 
-void Animator::setBool(const std::string& name, bool value) { params_.bools[name] = value; }
+void Animator::setBool(const std::string& name, bool value) {
+    params_.bools[name] = value;
+}
 
 bool Animator::getBool(const std::string& name) const {
     auto it = params_.bools.find(name);
     return it != params_.bools.end() && it->second;
 }
 
-void Animator::setFloat(const std::string& name, float value) { params_.floats[name] = value; }
+void Animator::setFloat(const std::string& name, float value) {
+    params_.floats[name] = value;
+}
 
 float Animator::getFloat(const std::string& name) const {
     auto it = params_.floats.find(name);
@@ -54,7 +65,9 @@ void Animator::setTrigger(const std::string& name) {
     ++params_.triggerCounts[name];
 }
 
-void Animator::resetTrigger(const std::string& name) { params_.triggers[name] = false; }
+void Animator::resetTrigger(const std::string& name) {
+    params_.triggers[name] = false;
+}
 
 bool Animator::isTriggerSet(const std::string& name) const {
     auto it = params_.triggers.find(name);
@@ -66,11 +79,17 @@ int Animator::triggerCount(const std::string& name) const {
     return it != params_.triggerCounts.end() ? it->second : 0;
 }
 
-const std::string& Animator::currentState() const { return controller_ ? stateName_ : kNoState; }
+const std::string& Animator::currentState() const {
+    return controller_ ? stateName_ : kNoState;
+}
 
-float Animator::stateTime() const { return stateTime_; }
+float Animator::stateTime() const {
+    return stateTime_;
+}
 
-bool Animator::alive() const { return enabled() && object().activeInHierarchy(); }
+bool Animator::alive() const {
+    return enabled() && object().activeInHierarchy();
+}
 
 void Animator::advance(float dt) {
     if (!controller_ || controller_->states.empty() || dt <= 0.0f || !alive()) return;
@@ -189,7 +208,8 @@ SceneObject* Animator::findPath(const std::string& path) const {
     std::size_t start = 0;
     while (at != nullptr && start <= path.size()) {
         const std::size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         SceneObject* next = nullptr;
         for (auto* child : at->children())
             if (child->name() == name) {
@@ -226,8 +246,10 @@ void Animator::apply(int state, std::size_t index) {
             SceneObject* holder = key.target.empty() ? &object() : findPath(key.target);
             Renderer* renderer = holder != nullptr ? holder->get<Renderer>() : nullptr;
             if (renderer == nullptr) return warnOnce("no renderer at '" + key.target + "'");
-            if (key.action == Action::Tint) renderer->desc.color = key.color;
-            else renderer->desc.visible = key.action == Action::ShowRenderer;
+            if (key.action == Action::Tint)
+                renderer->desc.color = key.color;
+            else
+                renderer->desc.visible = key.action == Action::ShowRenderer;
             return;
         }
         case Action::Event: {

@@ -41,7 +41,7 @@ struct AnimatorController;  // shared state-machine data, see animator_data.h / 
 class SceneObject;
 
 class Animator : public Component {
-public:
+  public:
     Animator();
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
     ~Animator() override;
@@ -73,7 +73,7 @@ public:
     [[nodiscard]] const Params& params() const { return params_; }
     [[nodiscard]] const AnimatorController* controller() const { return controller_.get(); }
 
-private:
+  private:
     [[nodiscard]] bool alive() const;
     void enter(int state);
     void fireKeys(float after, float upTo);

@@ -27,15 +27,18 @@ namespace {
 std::string token(std::string_view s) {
     std::string out;
     for (char c : s) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
 class Parser {
-public:
+  public:
     Parser(const std::string& file, std::vector<LoadProblem>& problems) : file_(file), problems_(problems) {}
 
     void problem(const std::string& pointer, std::string message) {
@@ -81,12 +84,14 @@ public:
             problem(at, "expected a colour [r, g, b] or [r, g, b, a] with channels 0..1");
             return false;
         }
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+               j.size() == 4 ? j[3].get<float>() : 1.0f};
         return true;
     }
 
     void parameters(const json& j, const std::string& at, AnimatorController& c) {
-        if (!j.is_object()) return problem(at, "expected an object of parameter name -> \"bool\", \"float\" or \"trigger\"");
+        if (!j.is_object())
+            return problem(at, "expected an object of parameter name -> \"bool\", \"float\" or \"trigger\"");
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string here = at + "/" + token(it.key());
             AnimatorController::Parameter p;
@@ -104,9 +109,12 @@ public:
             }
             const std::string kindAt = it.value().is_object() ? here + "/type" : here;
             const std::string k = kind->is_string() ? kind->get<std::string>() : "";
-            if (k == "bool") p.kind = AnimatorController::Parameter::Kind::Bool;
-            else if (k == "float") p.kind = AnimatorController::Parameter::Kind::Float;
-            else if (k == "trigger") p.kind = AnimatorController::Parameter::Kind::Trigger;
+            if (k == "bool")
+                p.kind = AnimatorController::Parameter::Kind::Bool;
+            else if (k == "float")
+                p.kind = AnimatorController::Parameter::Kind::Float;
+            else if (k == "trigger")
+                p.kind = AnimatorController::Parameter::Kind::Trigger;
             else {
                 problem(kindAt, "expected \"bool\", \"float\" or \"trigger\"");
                 continue;
@@ -130,20 +138,22 @@ public:
              std::vector<AnimatorController::Key>& keys) {
         using Action = AnimatorController::Key::Action;
         if (!j.is_object()) return problem(at, "expected a key object {\"time\": ..., \"<action>\": ...}");
-        onlyMembers(j, at, {"time", "activate", "deactivate", "show", "hide", "tint", "event", "target", "arg"});
+        onlyMembers(j, at,
+                    {"time", "activate", "deactivate", "show", "hide", "tint", "event", "target", "arg"});
         AnimatorController::Key k{};
         if (j.contains("time")) {
-            if (number(j["time"], at + "/time", k.time) &&
-                (k.time < 0.0f || k.time > state.duration))
+            if (number(j["time"], at + "/time", k.time) && (k.time < 0.0f || k.time > state.duration))
                 problem(at + "/time", "expected a time from 0 to the state's duration (" +
                                           std::to_string(state.duration) + ")");
         }
-        static constexpr std::string_view kActions[] = {"activate", "deactivate", "show", "hide", "tint", "event"};
+        static constexpr std::string_view kActions[] = {"activate", "deactivate", "show",
+                                                        "hide",     "tint",       "event"};
         std::vector<std::string_view> present;
         for (auto a : kActions)
             if (j.contains(std::string(a))) present.push_back(a);
         if (present.size() != 1)
-            return problem(at, "expected exactly one action: activate, deactivate, show, hide, tint or event");
+            return problem(at,
+                           "expected exactly one action: activate, deactivate, show, hide, tint or event");
         const std::string action(present.front());
         const std::string here = at + "/" + action;
         const json& v = j[action];
@@ -153,8 +163,10 @@ public:
             ok = text(v, here, k.target);
         } else if (action == "show" || action == "hide") {
             k.action = action == "show" ? Action::ShowRenderer : Action::HideRenderer;
-            if (v.is_boolean() && v.get<bool>()) k.target.clear();
-            else if (v.is_string()) k.target = v.get<std::string>();
+            if (v.is_boolean() && v.get<bool>())
+                k.target.clear();
+            else if (v.is_string())
+                k.target = v.get<std::string>();
             else {
                 problem(here, "expected true (the object's own renderer) or a child path");
                 ok = false;
@@ -168,17 +180,22 @@ public:
             ok = text(v, here, k.target);
             if (j.contains("arg")) {
                 const json& a = j["arg"];
-                if (a.is_string()) k.arg = a.get<std::string>();
-                else if (a.is_boolean()) k.arg = a.get<bool>() ? "true" : "false";
-                else if (a.is_number_integer()) k.arg = std::to_string(a.get<long long>());
-                else if (a.is_number()) k.arg = a.dump();
+                if (a.is_string())
+                    k.arg = a.get<std::string>();
+                else if (a.is_boolean())
+                    k.arg = a.get<bool>() ? "true" : "false";
+                else if (a.is_number_integer())
+                    k.arg = std::to_string(a.get<long long>());
+                else if (a.is_number())
+                    k.arg = a.dump();
                 else {
                     problem(at + "/arg", "expected a string, number or true/false");
                     ok = false;
                 }
             }
         }
-        if (j.contains("target") && action != "tint") problem(at + "/target", "\"target\" belongs to a tint key");
+        if (j.contains("target") && action != "tint")
+            problem(at + "/target", "\"target\" belongs to a tint key");
         if (j.contains("arg") && action != "event") problem(at + "/arg", "\"arg\" belongs to an event key");
         if (ok) keys.push_back(std::move(k));
     }
@@ -187,24 +204,32 @@ public:
         if (!j.is_object()) return problem(at, "expected a state object {\"name\": ..., ...}");
         onlyMembers(j, at, {"name", "duration", "loop", "keys"});
         AnimatorController::State s;
-        if (!j.contains("name")) problem(at, "missing \"name\"");
+        if (!j.contains("name"))
+            problem(at, "missing \"name\"");
         else if (text(j["name"], at + "/name", s.name)) {
-            if (s.name == "any") problem(at + "/name", "\"any\" names every state in transitions; choose another name");
-            else if (!names.insert(s.name).second) problem(at + "/name", "a second state named \"" + s.name + "\"");
+            if (s.name == "any")
+                problem(at + "/name", "\"any\" names every state in transitions; choose another name");
+            else if (!names.insert(s.name).second)
+                problem(at + "/name", "a second state named \"" + s.name + "\"");
         }
-        if (j.contains("duration") && number(j["duration"], at + "/duration", s.duration) && s.duration < 0.0f)
+        if (j.contains("duration") && number(j["duration"], at + "/duration", s.duration) &&
+            s.duration < 0.0f)
             problem(at + "/duration", "expected a duration of 0 seconds or more");
         if (j.contains("loop")) boolean(j["loop"], at + "/loop", s.loop);
-        if (s.loop && s.duration <= 0.0f) problem(at + "/duration", "a looping state needs a duration above 0");
+        if (s.loop && s.duration <= 0.0f)
+            problem(at + "/duration", "a looping state needs a duration above 0");
         if (j.contains("keys")) {
             const json& keys = j["keys"];
-            if (!keys.is_array()) problem(at + "/keys", "expected an array of keys");
+            if (!keys.is_array())
+                problem(at + "/keys", "expected an array of keys");
             else
                 for (std::size_t i = 0; i < keys.size(); ++i)
                     key(keys[i], at + "/keys/" + std::to_string(i), s, s.keys);
         }
         std::stable_sort(s.keys.begin(), s.keys.end(),
-                         [](const AnimatorController::Key& a, const AnimatorController::Key& b) { return a.time < b.time; });
+                         [](const AnimatorController::Key& a, const AnimatorController::Key& b) {
+                             return a.time < b.time;
+                         });
         c.states.push_back(std::move(s));
     }
 
@@ -213,7 +238,9 @@ public:
         using Op = AnimatorController::Condition::Op;
         using Kind = AnimatorController::Parameter::Kind;
         if (!j.is_object())
-            return problem(at, "expected a condition such as {\"true\": \"Jump\"} or {\"greater\": \"Run\", \"than\": 0.1}");
+            return problem(
+                at,
+                "expected a condition such as {\"true\": \"Jump\"} or {\"greater\": \"Run\", \"than\": 0.1}");
         onlyMembers(j, at, {"true", "false", "trigger", "greater", "less", "than"});
         struct Form {
             std::string_view word;
@@ -240,10 +267,12 @@ public:
         const AnimatorController::Parameter* p = c.parameter(cond.param);
         static constexpr const char* kKindNames[] = {"bool", "float", "trigger"};
         if (p == nullptr)
-            return problem(at + "/" + word, "unknown parameter \"" + cond.param + "\" (declare it in \"parameters\")");
+            return problem(at + "/" + word,
+                           "unknown parameter \"" + cond.param + "\" (declare it in \"parameters\")");
         if (p->kind != form->kind)
-            return problem(at + "/" + word, "\"" + cond.param + "\" is a " + kKindNames[static_cast<int>(p->kind)] +
-                                                " parameter; \"" + word + "\" needs a " +
+            return problem(at + "/" + word, "\"" + cond.param + "\" is a " +
+                                                kKindNames[static_cast<int>(p->kind)] + " parameter; \"" +
+                                                word + "\" needs a " +
                                                 kKindNames[static_cast<int>(form->kind)]);
         const bool compares = form->op == Op::Greater || form->op == Op::Less;
         if (compares) {
@@ -269,25 +298,32 @@ public:
         onlyMembers(j, at, {"from", "to", "when", "afterEnd", "toSelf"});
         AnimatorController::Transition t;
         const int before = count_;
-        if (!j.contains("from")) problem(at, "missing \"from\" (a state name or \"any\")");
-        else t.from = stateRef(j["from"], at + "/from", c, true);
-        if (!j.contains("to")) problem(at, "missing \"to\"");
-        else t.to = stateRef(j["to"], at + "/to", c, false);
+        if (!j.contains("from"))
+            problem(at, "missing \"from\" (a state name or \"any\")");
+        else
+            t.from = stateRef(j["from"], at + "/from", c, true);
+        if (!j.contains("to"))
+            problem(at, "missing \"to\"");
+        else
+            t.to = stateRef(j["to"], at + "/to", c, false);
         if (j.contains("when")) {
             const json& when = j["when"];
-            if (!when.is_array()) problem(at + "/when", "expected an array of conditions");
+            if (!when.is_array())
+                problem(at + "/when", "expected an array of conditions");
             else
                 for (std::size_t i = 0; i < when.size(); ++i)
                     condition(when[i], at + "/when/" + std::to_string(i), c, t.conditions);
         }
         if (j.contains("afterEnd")) boolean(j["afterEnd"], at + "/afterEnd", t.afterEnd);
         if (j.contains("toSelf")) boolean(j["toSelf"], at + "/toSelf", t.toSelf);
-        if (t.afterEnd && t.from == -1) problem(at + "/afterEnd", "afterEnd needs a \"from\" state, not \"any\"");
-        if (t.toSelf && t.from != -1 && count_ == before) problem(at + "/toSelf", "toSelf belongs to \"any\" transitions");
+        if (t.afterEnd && t.from == -1)
+            problem(at + "/afterEnd", "afterEnd needs a \"from\" state, not \"any\"");
+        if (t.toSelf && t.from != -1 && count_ == before)
+            problem(at + "/toSelf", "toSelf belongs to \"any\" transitions");
         if (count_ == before) c.transitions.push_back(std::move(t));
     }
 
-private:
+  private:
     const std::string& file_;
     std::vector<LoadProblem>& problems_;
     int count_ = 0;
@@ -300,7 +336,8 @@ std::shared_ptr<const AnimatorController> animatorControllerFromJson(const json&
                                                                      std::vector<LoadProblem>& problems) {
     Parser p(file, problems);
     if (!j.is_object()) {
-        p.problem(pointer, "expected an animator object {\"parameters\", \"initial\", \"states\", \"transitions\"}");
+        p.problem(pointer,
+                  "expected an animator object {\"parameters\", \"initial\", \"states\", \"transitions\"}");
         return nullptr;
     }
     p.onlyMembers(j, pointer, {"parameters", "initial", "states", "transitions"});
@@ -309,7 +346,8 @@ std::shared_ptr<const AnimatorController> animatorControllerFromJson(const json&
     std::set<std::string> names;
     if (j.contains("states")) {
         const json& states = j["states"];
-        if (!states.is_array()) p.problem(pointer + "/states", "expected an array of states");
+        if (!states.is_array())
+            p.problem(pointer + "/states", "expected an array of states");
         else
             for (std::size_t i = 0; i < states.size(); ++i)
                 p.state(states[i], pointer + "/states/" + std::to_string(i), *c, names);
@@ -326,7 +364,8 @@ std::shared_ptr<const AnimatorController> animatorControllerFromJson(const json&
     }
     if (j.contains("transitions")) {
         const json& transitions = j["transitions"];
-        if (!transitions.is_array()) p.problem(pointer + "/transitions", "expected an array of transitions");
+        if (!transitions.is_array())
+            p.problem(pointer + "/transitions", "expected an array of transitions");
         else
             for (std::size_t i = 0; i < transitions.size(); ++i)
                 p.transition(transitions[i], pointer + "/transitions/" + std::to_string(i), *c);

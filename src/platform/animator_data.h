@@ -30,8 +30,8 @@ struct AnimatorController {
         int from = -1;  // -1: any state
         int to = 0;
         std::vector<Condition> conditions;  // all must hold
-        bool afterEnd = false;  // also wait until the state has run its duration
-        bool toSelf = false;    // an any-state transition may re-enter the state it leads to
+        bool afterEnd = false;              // also wait until the state has run its duration
+        bool toSelf = false;                // an any-state transition may re-enter the state it leads to
     };
     // A clip key at `time` seconds into the state.
     struct Key {
@@ -60,7 +60,8 @@ struct AnimatorController {
 
 // Parses an "animator" block of a level file. Problems get `file` and pointers under `pointer`;
 // on any problem the result is null.
-std::shared_ptr<const AnimatorController> animatorControllerFromJson(const nlohmann::json& j, const std::string& file,
+std::shared_ptr<const AnimatorController> animatorControllerFromJson(const nlohmann::json& j,
+                                                                     const std::string& file,
                                                                      const std::string& pointer,
                                                                      std::vector<LoadProblem>& problems);
 

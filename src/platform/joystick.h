@@ -14,12 +14,12 @@ namespace trap {
 class Engine;
 
 class Joystick : public Component {
-public:
+  public:
     enum class Axes { Horizontal, Both };
     struct Desc {
         Axes axes = Axes::Both;
-        bool snapX = false;  // snap the horizontal value (see horizontal())
-        bool snapY = false;  // kept for level data; the game reads only the horizontal value
+        bool snapX = false;     // snap the horizontal value (see horizontal())
+        bool snapY = false;     // kept for level data; the game reads only the horizontal value
         float deadZone = 0.0f;  // inputs shorter than this (0..1) read as (0, 0)
     };
     Joystick() = default;
@@ -40,7 +40,7 @@ public:
     void onActivityChanged() override;
     Desc desc;
 
-private:
+  private:
     Vec2 input_{};
     bool held_ = false;
 };

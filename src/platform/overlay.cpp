@@ -25,10 +25,13 @@ Vec2 OverlayRect::anchoredCentre(Vec2 screen, Vec2 reference) const {
 Vec2 OverlayRect::centre(Vec2 screen, Vec2 reference) const {
     const Vec2 anchored = anchoredCentre(screen, reference);
     if (!placed_) return anchored;
-    // A move made by code since the last placement, in that placement's pixels.
-    const Vec2 moved = object().transform().position().xy() - placedAt_;
-    const float rescale = placedScale_ > 0.0f ? scaleFor(screen, reference) / placedScale_ : 1.0f;
-    return anchored + moved * rescale;
+    return anchored +
+           displacement() * (placedScale_ > 0.0f ? scaleFor(screen, reference) / placedScale_ : 1.0f);
+}
+
+// How far code has moved the element from its anchored place, in the last placement's pixels.
+Vec2 OverlayRect::displacement() const {
+    return carried_ + (object().transform().position().xy() - placedAt_);
 }
 
 OverlayRect::Box OverlayRect::box(Vec2 screen, Vec2 reference) const {
@@ -41,16 +44,22 @@ OverlayRect::Box OverlayRect::box(Vec2 screen, Vec2 reference) const {
 
 void OverlayRect::place(Vec2 screen, Vec2 reference) {
     if (placed_ && placedFor_ == screen) return;
-    const Vec2 c = centre(screen, reference);
+    const float scale = scaleFor(screen, reference);
+    const Vec2 carried =
+        placed_ ? displacement() * (placedScale_ > 0.0f ? scale / placedScale_ : 1.0f) : Vec2{};
+    const Vec2 c = anchoredCentre(screen, reference) + carried;
     Transform& t = object().transform();
     t.setPosition({c.x, c.y, t.position().z});
     placed_ = true;
     placedFor_ = screen;
     placedAt_ = c;
-    placedScale_ = scaleFor(screen, reference);
+    placedScale_ = scale;
+    carried_ = carried;
 }
 
-bool OverlayRect::live() const { return enabled() && object().activeInHierarchy(); }
+bool OverlayRect::live() const {
+    return enabled() && object().activeInHierarchy();
+}
 
 void layoutOverlay(Scene& scene, Vec2 screen, Vec2 reference) {
     // Load order puts parents before children, so a child is placed after its parent moved.
@@ -62,8 +71,9 @@ std::vector<OverlayRect*> overlayInDrawOrder(const Scene& scene) {
     std::vector<OverlayRect*> out;
     for (auto* o : scene.objects())
         if (auto* r = o->get<OverlayRect>(); r != nullptr && r->live()) out.push_back(r);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const OverlayRect* a, const OverlayRect* b) { return a->desc.order < b->desc.order; });
+    std::stable_sort(out.begin(), out.end(), [](const OverlayRect* a, const OverlayRect* b) {
+        return a->desc.order < b->desc.order;
+    });
     return out;
 }
 
@@ -76,7 +86,9 @@ OverlayRect* overlayAt(const Scene& scene, Vec2 pixel, Vec2 screen, Vec2 referen
 
 // ---- OverlayButton ----
 
-bool OverlayButton::pressable() const { return desc.interactable && enabled() && object().activeInHierarchy(); }
+bool OverlayButton::pressable() const {
+    return desc.interactable && enabled() && object().activeInHierarchy();
+}
 
 void OverlayButton::onActivityChanged() {
     if (!enabled() || !object().activeInHierarchy()) pressed_ = false;
@@ -96,11 +108,13 @@ void OverlayButton::click() {
                     break;
                 }
         const bool found = receiver != nullptr && type->method(binding.method) != nullptr;
-        if (found) engine.callHook(*receiver, "click", [&] { engine.callMethod(*receiver, binding.method, binding.arg); });
+        if (found)
+            engine.callHook(*receiver, "click",
+                            [&] { engine.callMethod(*receiver, binding.method, binding.arg); });
         if (!found && !warned_) {
             warned_ = true;
-            engine.log().line("button '" + object().name() + "': no " + binding.behaviour + "." + binding.method +
-                              " on '" + target.name() + "'");
+            engine.log().line("button '" + object().name() + "': no " + binding.behaviour + "." +
+                              binding.method + " on '" + target.name() + "'");
         }
     }
 }

@@ -27,7 +27,7 @@ namespace trap {
 class Scene;
 
 class OverlayRect : public Component {
-public:
+  public:
     struct Desc {
         Vec2 anchor{0.5f, 0.5f};
         Vec2 offset{};
@@ -41,7 +41,9 @@ public:
     explicit OverlayRect(Desc d) : desc(d) {}
     struct Box {
         Vec2 min, max;
-        [[nodiscard]] bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+        [[nodiscard]] bool contains(Vec2 p) const {
+            return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+        }
     };
     // Where the element is on a screen of the given size (see the file comment). Valid whether or
     // not layoutOverlay has run for this screen size.
@@ -56,11 +58,13 @@ public:
     [[nodiscard]] bool live() const;
     Desc desc;
 
-private:
+  private:
     [[nodiscard]] Vec2 centre(Vec2 screenSize, Vec2 referenceSize) const;
+    [[nodiscard]] Vec2 displacement() const;
     bool placed_ = false;
-    Vec2 placedFor_{};     // the screen size of the last placement
-    Vec2 placedAt_{};      // the centre written then
+    Vec2 carried_{};    // the element's move away from its anchors at the last placement
+    Vec2 placedFor_{};  // the screen size of the last placement
+    Vec2 placedAt_{};   // the centre written then
     float placedScale_ = 1.0f;
 };
 
@@ -74,7 +78,7 @@ void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
 
 // UTF-8 text drawn inside the object's OverlayRect (or at its transform when it has none).
 class OverlayText : public Component {
-public:
+  public:
     struct Desc {
         std::string text;
         float fontSize = 24.0f;  // reference pixels
@@ -91,7 +95,7 @@ public:
 // A button: a click (press and release on it) calls `object / behaviour / method` from level data.
 // An unpressable ("interactable" false) or disabled button ignores the pointer but still draws.
 class OverlayButton : public Component {
-public:
+  public:
     struct Binding {
         SceneObject* target = nullptr;  // the object whose behaviour is called; null: the button's own
         std::string behaviour;          // registered type name
@@ -121,7 +125,7 @@ public:
     void onActivityChanged() override;
     Desc desc;
 
-private:
+  private:
     bool pressed_ = false;
     bool warned_ = false;
 };

@@ -7,15 +7,18 @@
 
 namespace trap {
 
-bool Renderer::drawn() const { return enabled() && desc.visible && object().activeInHierarchy(); }
+bool Renderer::drawn() const {
+    return enabled() && desc.visible && object().activeInHierarchy();
+}
 
 std::vector<Renderer*> renderersInDrawOrder(const Scene& scene) {
     std::vector<Renderer*> out;
     for (auto* o : scene.objects())
         for (auto* r : o->getAll<Renderer>())
             if (r->drawn()) out.push_back(r);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Renderer* a, const Renderer* b) { return a->desc.sortingOrder < b->desc.sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](const Renderer* a, const Renderer* b) {
+        return a->desc.sortingOrder < b->desc.sortingOrder;
+    });
     return out;
 }
 
@@ -35,7 +38,8 @@ struct View {
 
 View viewOf(const Camera& camera, Vec2 screen) {
     const float aspect = screen.y > 0.0f ? screen.x / screen.y : 1.0f;
-    return {camera.object().transform().position().xy(), camera.desc.halfHeight * aspect, camera.desc.halfHeight};
+    return {camera.object().transform().position().xy(), camera.desc.halfHeight * aspect,
+            camera.desc.halfHeight};
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ enum class RenderShape { Rect, Ellipse, Image };
 // A sprite stand-in: a rectangle, an ellipse or an image file, centred on the object, scaled by
 // its world scale and turned by its rotation. Higher sorting orders draw on top.
 class Renderer : public Component {
-public:
+  public:
     struct Desc {
         RenderShape shape = RenderShape::Rect;
         Color color{};
@@ -40,7 +40,7 @@ public:
 
 // A two-point line. In world space the points are world coordinates; else the object's local.
 class LineDrawer : public Component {
-public:
+  public:
     struct Desc {
         Vec3 start{};
         Vec3 end{};
@@ -65,7 +65,7 @@ public:
 // first enabled camera in the scene is the main camera. A screen of zero size maps every pixel
 // to the centre.
 class Camera : public Component {
-public:
+  public:
     struct Desc {
         float halfHeight = 5.0f;
         Color background{0.1f, 0.12f, 0.16f, 1.0f};

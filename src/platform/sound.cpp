@@ -11,7 +11,9 @@ namespace trap {
 
 namespace {
 
-bool sounding(const SoundSource& s) { return s.enabled() && s.object().activeInHierarchy(); }
+bool sounding(const SoundSource& s) {
+    return s.enabled() && s.object().activeInHierarchy();
+}
 
 // Play-on-awake only makes sense once the source's scene is the one being played: a scene still
 // being built must not start its music under the old scene.
@@ -41,7 +43,9 @@ void SoundSource::stop() {
     playing_ = false;
 }
 
-bool SoundSource::isPlaying() const { return playing_; }
+bool SoundSource::isPlaying() const {
+    return playing_;
+}
 
 void SoundSource::onActivityChanged() {
     if (!sounding(*this)) {
@@ -69,7 +73,9 @@ void wakeSounds(Scene& scene) {
 
 namespace {
 
-std::string objectLabel(const SceneObject& o) { return o.id().empty() ? o.name() : o.id(); }
+std::string objectLabel(const SceneObject& o) {
+    return o.id().empty() ? o.name() : o.id();
+}
 
 }  // namespace
 

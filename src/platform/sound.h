@@ -21,10 +21,10 @@ class Scene;
 class SoundBackend;
 
 class SoundSource : public Component {
-public:
+  public:
     struct Desc {
-        std::string name;    // unique among the object's sources
-        std::string clip;    // a file under the campaign's sounds/ or a preset "preset:jump"
+        std::string name;  // unique among the object's sources
+        std::string clip;  // a file under the campaign's sounds/ or a preset "preset:jump"
         bool loop = false;
         bool playOnAwake = false;  // starts when the scene starts (background music)
         float volume = 1.0f;
@@ -52,7 +52,7 @@ public:
     void wake();
     [[nodiscard]] bool awake() const { return awake_; }
 
-private:
+  private:
     Desc desc_;
     bool playing_ = false;
     bool awake_ = false;
@@ -68,7 +68,7 @@ void wakeSounds(Scene& scene);
 // What actually makes sound. The engine owns one; the headless one records events.
 // A backend keeps no source pointer past forget() (called when a source is destroyed).
 class SoundBackend {
-public:
+  public:
     virtual ~SoundBackend() = default;
     virtual void play(SoundSource& source) = 0;
     virtual void stop(SoundSource& source) = 0;
@@ -91,7 +91,7 @@ struct SoundEvent {
 // to update(), a looping sound until it is stopped. Events are stamped with the engine's
 // frameCount() at the call, unless a front end fixes the frame number with setFrame().
 class RecordingSoundBackend : public SoundBackend {
-public:
+  public:
     void play(SoundSource& source) override;
     void stop(SoundSource& source) override;
     void update(float dt) override;
@@ -104,7 +104,7 @@ public:
     void setFrame(unsigned long long f) { frame_ = f; }
     float oneShotSeconds = 0.5f;
 
-private:
+  private:
     void record(SoundSource& source, bool play);
     struct Playing {
         SoundSource* source;

@@ -9,7 +9,8 @@ namespace {
 
 std::vector<LoadProblem> problemsOf(const std::string& text) {
     std::vector<LoadProblem> problems;
-    auto c = animatorControllerFromJson(nlohmann::json::parse(text), "levels/l1.json", "/objects/3/animator", problems);
+    auto c = animatorControllerFromJson(nlohmann::json::parse(text), "levels/l1.json", "/objects/3/animator",
+                                        problems);
     if (!problems.empty()) EXPECT_EQ(c, nullptr);
     return problems;
 }
@@ -59,12 +60,15 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
     const Case cases[] = {
         {R"([])", "/objects/3/animator", "expected an animator object"},
         {R"({"state": []})", "/objects/3/animator/state", "unknown member"},
-        {R"({"parameters": {"Run": "int"}})", "/objects/3/animator/parameters/Run", "\"bool\", \"float\" or \"trigger\""},
-        {R"({"states": [{"name": "A"}], "initial": "B"})", "/objects/3/animator/initial", "unknown state \"B\""},
-        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/objects/3/animator/states/1/name", "second state"},
+        {R"({"parameters": {"Run": "int"}})", "/objects/3/animator/parameters/Run",
+         "\"bool\", \"float\" or \"trigger\""},
+        {R"({"states": [{"name": "A"}], "initial": "B"})", "/objects/3/animator/initial",
+         "unknown state \"B\""},
+        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/objects/3/animator/states/1/name",
+         "second state"},
         {R"({"states": [{"duration": 1}]})", "/objects/3/animator/states/0", "missing \"name\""},
-        {R"({"states": [{"name": "A", "duration": -1, "loop": false}]})", "/objects/3/animator/states/0/duration",
-         "0 seconds or more"},
+        {R"({"states": [{"name": "A", "duration": -1, "loop": false}]})",
+         "/objects/3/animator/states/0/duration", "0 seconds or more"},
         {R"({"states": [{"name": "A", "duration": 0.5, "keys": [{"time": 0.75, "event": "X"}]}]})",
          "/objects/3/animator/states/0/keys/0/time", "duration"},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "spin": "X"}]}]})",
@@ -94,7 +98,8 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
         ASSERT_FALSE(problems.empty()) << c.json;
         EXPECT_EQ(problems[0].file, "levels/l1.json") << c.json;
         EXPECT_EQ(problems[0].pointer, c.pointer) << c.json;
-        EXPECT_NE(problems[0].message.find(c.says), std::string::npos) << c.json << " -> " << problems[0].message;
+        EXPECT_NE(problems[0].message.find(c.says), std::string::npos)
+            << c.json << " -> " << problems[0].message;
     }
 }
 

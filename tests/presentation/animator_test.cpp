@@ -169,7 +169,7 @@ TEST(Animator, FloatAndBoolConditionsChooseTheState) {
     };
     const Step steps[] = {
         {0.0f, false, "Idle"}, {0.01f, false, "Idle"},  // greater, not equal
-        {0.5f, false, "Run"},  {0.5f, true, "Jump"},    {0.0f, true, "Jump"},
+        {0.5f, false, "Run"},  {0.5f, true, "Jump"},   {0.0f, true, "Jump"},
         {0.0f, false, "Run"},  {0.0f, false, "Idle"},
     };
     for (const Step& st : steps) {
@@ -243,8 +243,9 @@ TEST(Animator, AnEventReachesEveryEnabledBehaviourWithThatMethod) {
     PresentationEngine t;
     SceneBuilder b = t.builder();
     auto o = b.object("Mirror");
-    o.with<Animator>(controllerFrom(
-         R"({"states": [{"name": "S", "duration": 0.25, "loop": false, "keys": [{"time": 0.125, "event": "AttactOver"}]}]})"))
+    o
+        .with<Animator>(controllerFrom(
+            R"({"states": [{"name": "S", "duration": 0.25, "loop": false, "keys": [{"time": 0.125, "event": "AttactOver"}]}]})"))
         .behaviour<Probe>()
         .behaviour<OtherProbe>()
         .behaviour<Probe>();
@@ -258,7 +259,8 @@ TEST(Animator, AnEventReachesEveryEnabledBehaviourWithThatMethod) {
 }
 
 TEST(Animator, AnEventWithoutReceiverIsNotedOnceInTheLog) {
-    AttackScene s(R"({"states": [{"name": "S", "duration": 0.25, "keys": [{"time": 0.125, "event": "Missing"}]}]})");
+    AttackScene s(
+        R"({"states": [{"name": "S", "duration": 0.25, "keys": [{"time": 0.125, "event": "Missing"}]}]})");
     s.t.step(40, 0.125f);
     int lines = 0;
     for (const auto& l : s.t.log().lines()) lines += l.find("Missing") != std::string::npos ? 1 : 0;
