@@ -24,6 +24,7 @@ namespace {
 using sdl::Viewport;
 
 constexpr float kMaxFrameTime = 1.0f / 20.0f;
+constexpr float kPacedFrameTime = 1.0f / 60.0f;  // without vsync, frames are spaced this far
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 constexpr float kAdvertSeconds = 4.0f;
 constexpr float kNoticeSeconds = 12.0f;
@@ -350,6 +351,9 @@ int Window::run(int startIndex) {
     bool fixed = options_.dt > 0.0f || options_.frames > 0;
     float fixedDt = options_.dt > 0.0f ? options_.dt : kScreenshotFrameTime;
     SDL_Renderer* renderer = target_.renderer.get();
+    SDL_RendererInfo info{};
+    bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    const float ticksPerSecond = static_cast<float>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     int framesRun = 0;
 
@@ -363,7 +367,7 @@ int Window::run(int startIndex) {
         if (quit_) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
-        float real = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
+        float real = static_cast<float>(now - last) / ticksPerSecond;
         last = now;
         float dt = fixed ? fixedDt : std::clamp(real, 0.0f, kMaxFrameTime);
 
@@ -392,6 +396,11 @@ int Window::run(int startIndex) {
         if (lastFrame && !options_.screenshot.empty() && !saveScreenshot(viewport_)) return 1;
         SDL_RenderPresent(renderer);
         if (lastFrame || engine_.quitRequested()) break;
+        // Without vsync an idle scene would spin a core; rendered-frame runs go flat out.
+        if (!vsync && !fixed) {
+            float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (spent < kPacedFrameTime) SDL_Delay(static_cast<Uint32>((kPacedFrameTime - spent) * 1000.0f));
+        }
     }
     return 0;
 }
