@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/game_manager.h"
+#include "flow/menus.h"
+#include "platform/overlay.h"
+#include "player/player.h"
+#include "player/player_scene.h"
+
+namespace trap::test {
+namespace {
+
+// ---- the start menu ----
+
+const std::vector<std::string> kResetKeys = {
+    "AppleDie", "MisslieBack", "YoungMan", "CoinDie", "ShilaimuKiller", "EndDie", "BadAppleDie", "Clever",
+    "HugeManKiller", "TwoBox", "NewLand", "End", "HeadIron", "AllLand", "AllNotes", "BackAgain", "Yes",
+    "Land1", "Land2", "Land3", "Note1", "Note2", "Note3",
+};
+const std::vector<std::string> kKeptKeys = {"LevelDie", "SoFar", "isDestory", "Level3", "Level12"};
+
+constexpr Vec2 kStartButtonPixel{640.0f, 300.0f};
+constexpr Vec2 kExitButtonPixel{640.0f, 500.0f};
+
+void buildStartMenu(SceneBuilder& b) {
+    SceneObject& menu = b.object("Menu").behaviour<StartMune>();
+    auto button = [&](const char* name, Vec2 offset, const char* method) {
+        b.object(name)
+            .with<OverlayRect>({.offset = offset, .size = {200.0f, 60.0f}})
+            .with<OverlayButton>(
+                {.onClick = {OverlayButton::Binding{.target = &menu, .behaviour = "StartMune", .method = method}}});
+    };
+    button("StartButton", {0.0f, -60.0f}, "StartLevel");
+    button("ExitButton", {0.0f, 140.0f}, "ExitGame");
+}
+
+// The scene list the start menu's offsets assume: 0 start menu, 1 level select, 46 opening.
+struct StartMenuTest : ::testing::Test {
+    TestEngine t;
+
+    void SetUp() override {
+        t.addScene("MeanMune", buildStartMenu);
+        t.addScene("GameMune", {});
+        for (int i = 2; i < 46; ++i) t.addScene("Level" + std::to_string(i), {});
+        t.addScene("Opening", {});
+        t.startAt("MeanMune");
+        t.step();
+    }
+    void earnEverything() {
+        for (const auto& k : kResetKeys) t.store().set(k, 1);
+        for (const auto& k : kKeptKeys) t.store().set(k, 1);
+        t.store().set("LevelNumber", 9);
+        t.store().set("HideKey", 1);
+        t.store().set("SixLevelNumber", 3);
+    }
+    void expectNewGame() {
+        EXPECT_EQ(t->sceneName(), "Opening");
+        EXPECT_EQ(t->sceneIndex(), 46);
+        for (const auto& k : kResetKeys) {
+            EXPECT_TRUE(t.store().has(k)) << k;
+            EXPECT_EQ(t.store().get(k, -1), 0) << k;
+        }
+        EXPECT_EQ(t.store().get("LevelNumber"), 1);
+        EXPECT_EQ(t.store().get("HideKey", -1), 0);
+        EXPECT_EQ(t.store().get("Start"), 1);
+    }
+};
+
+TEST_F(StartMenuTest, FirstStartEverResetsEveryListedKeyAndOpensTheOpeningScene) {
+    t.clickAt(kStartButtonPixel);
+    expectNewGame();
+    // Exactly the listed keys, nothing else.
+    EXPECT_EQ(t.store().values().size(), kResetKeys.size() + 3);
+}
+
+TEST_F(StartMenuTest, TheSecondStartOpensTheLevelSelectOnItsFirstPage) {
+    t.clickAt(kStartButtonPixel);
+    ASSERT_EQ(t->sceneName(), "Opening");
+    t.store().set("SixLevelNumber", 3);
+    t.store().set("AppleDie", 1);
+    t.startAt("MeanMune");
+    t.step();
+    t.clickAt(kStartButtonPixel);
+    EXPECT_EQ(t->sceneName(), "GameMune");
+    EXPECT_EQ(t.store().get("SixLevelNumber", -1), 0);
+    EXPECT_EQ(t.store().get("AppleDie"), 1) << "continuing resets nothing";
+    EXPECT_EQ(t.store().get("LevelNumber"), 1);
+}
+
+TEST_F(StartMenuTest, ANewGameLeavesTheUnlistedKeysAlone) {
+    earnEverything();
+    t.clickAt(kStartButtonPixel);
+    expectNewGame();
+    for (const auto& k : kKeptKeys) EXPECT_EQ(t.store().get(k), 1) << k;
+    EXPECT_EQ(t.store().get("SixLevelNumber"), 3);
+}
+
+TEST_F(StartMenuTest, OForcesTheNextStartToBeANewGame) {
+    earnEverything();
+    t.store().set("Start", 1);
+    t.tap(Key::O);
+    t.step();
+    EXPECT_EQ(t.store().get("Start", -1), 0);
+    EXPECT_EQ(t->sceneName(), "MeanMune");
+    EXPECT_EQ(t.store().get("AppleDie"), 1) << "O alone resets nothing";
+    t.clickAt(kStartButtonPixel);
+    expectNewGame();
+    EXPECT_EQ(t.store().get("LevelDie"), 1);
+    EXPECT_EQ(t.store().get("SoFar"), 1);
+}
+
+TEST_F(StartMenuTest, HeldOCountsOnlyInTheFrameItWentDown) {
+    t.store().set("Start", 1);
+    t.press(Key::O);
+    t.step();
+    t.store().set("Start", 1);
+    t.step(3);
+    EXPECT_EQ(t.store().get("Start"), 1);
+}
+
+TEST_F(StartMenuTest, ExitLogsExitedThenQuits) {
+    EXPECT_FALSE(t->quitRequested());
+    t.clickAt(kExitButtonPixel);
+    EXPECT_TRUE(t->quitRequested());
+    ASSERT_FALSE(t.log().lines().empty());
+    EXPECT_EQ(t.log().lines().back(), "Exited");
+    EXPECT_EQ(t->sceneName(), "MeanMune");
+}
+
+// ---- the level select ----
+//
+// The panel is LevelData's own object and LevelImage; it carries the 25 buttons (five pages of
+// five) and a small box that meets the page stops. Page k shows when the panel stands at
+// y = k * kPage; the stops sit there. World units are pixels, so the scene measures 100 per metre.
+
+constexpr float kPage = 400.0f;
+constexpr int kButtons = 25;
+
+EngineSettings levelSelectPhysics() {
+    EngineSettings s;
+    s.physics.gravity = {0.0f, 0.0f};
+    s.physics.unitsPerMetre = 100.0f;
+    return s;
+}
+
+struct LevelSelect {
+    SceneObject* panel = nullptr;
+    SceneObject* buttons = nullptr;
+    SceneObject* left = nullptr;
+    SceneObject* right = nullptr;
+    SceneObject* player = nullptr;
+    [[nodiscard]] LevelData& data() const { return *panel->get<LevelData>(); }
+    [[nodiscard]] Body& body() const { return *panel->get<Body>(); }
+    [[nodiscard]] float y() const { return panel->transform().position().y; }
+    [[nodiscard]] OverlayButton& button(int i) const { return *buttons->children()[i]->get<OverlayButton>(); }
+};
+
+LevelSelect buildLevelSelect(SceneBuilder& b, bool computer) {
+    LevelSelect l;
+    // The player is only asked for its input mode; its own controller stays switched off.
+    ObjectBuilder player = b.object("Player", {.tag = "Player"});
+    player.behaviour<Player>([computer](Player& p) { p.Computer = computer; });
+    player->get<Player>()->setEnabled(false);
+    l.player = &player.object();
+
+    for (int k = 0; k < 5; ++k) {
+        b.object("Stop" + std::to_string(k), {.tag = "Point", .position = {0.0f, k * kPage, 0.0f}})
+            .with<Collider>({.size = {40.0f, 24.0f}, .isSensor = true});
+    }
+    std::vector<SceneObject*> places;
+    for (int k = 1; k < 5; ++k)
+        places.push_back(&b.object("Point" + std::to_string(k + 1), {.position = {0.0f, k * kPage, 0.0f}}).object());
+
+    ObjectBuilder panel = b.object("LevelImage");
+    panel.with<Body>({.gravityScale = 0.0f, .constraints = Constraints::FreezeAll})
+        .with<Collider>({.size = {10.0f, 10.0f}, .isSensor = true});
+    l.panel = &panel.object();
+    ObjectBuilder buttons = panel.child("LevelButton");
+    for (int i = 0; i < kButtons; ++i) buttons.child("Level" + std::to_string(i + 1)).with<OverlayButton>();
+    l.buttons = &buttons.object();
+    l.left = &b.object("ButtonLeft").with<OverlayButton>().object();
+    l.right = &b.object("ButtonRight").with<OverlayButton>().object();
+
+    LevelSelect links = l;
+    panel.behaviour<LevelData>([links, places](LevelData& d) {
+        d.LevelButton = links.buttons;
+        d.LevelImage = links.panel;
+        d.ButtonLeft = links.left;
+        d.ButtonRight = links.right;
+        d.Point2 = places[0];
+        d.Point3 = places[1];
+        d.Point4 = places[2];
+        d.Point5 = places[3];
+    });
+    return l;
+}
+
+struct LevelSelectTest : ::testing::Test {
+    TestEngine t{levelSelectPhysics()};
+    LevelSelect l;
+
+    void build(bool computer = true) {
+        SceneBuilder b = t.builder("GameMune", 1);
+        l = buildLevelSelect(b, computer);
+        t.start(b);
+        t.step();
+    }
+    bool moving() { return fieldOf<bool>(t.engine(), l.data(), "Moveing"); }
+    // Runs frames until the page change has ended (or a generous limit).
+    int settle() {
+        int frames = 0;
+        while (moving() && frames < 600) {
+            t.step();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+struct ReachCase {
+    int levelNumber;  // stored "LevelNumber"; -99 = missing
+    int pressable;
+};
+
+class LevelButtonsTest : public LevelSelectTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(LevelButtonsTest, OnlyTheLevelsReachedArePressable) {
+    if (GetParam().levelNumber != -99) t.store().set("LevelNumber", GetParam().levelNumber);
+    build();
+    EXPECT_EQ(l.data().LevelButtoms.size(), static_cast<std::size_t>(kButtons));
+    for (int i = 0; i < kButtons; ++i) {
+        EXPECT_EQ(l.data().LevelButtoms[i], &l.button(i));
+        EXPECT_EQ(l.button(i).interactable(), i < GetParam().pressable) << "button " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reach, LevelButtonsTest,
+                         ::testing::Values(ReachCase{7, 7}, ReachCase{1, 1}, ReachCase{25, 25},
+                                           ReachCase{40, 25}, ReachCase{0, 0}, ReachCase{-3, 0},
+                                           ReachCase{-99, 0}));
+
+TEST_F(LevelSelectTest, AnUnpressableLevelButtonIgnoresAClick) {
+    t.store().set("LevelNumber", 1);
+    SceneBuilder b = t.builder("GameMune", 1);
+    l = buildLevelSelect(b, true);
+    ObjectBuilder manager = b.object("GameController", {.tag = "GameControler"});
+    manager.behaviour<GameManager>();
+    for (int i = 0; i < 2; ++i) {
+        l.buttons->children()[i]->get<OverlayButton>()->desc.onClick = {OverlayButton::Binding{
+            .target = &manager.object(), .behaviour = "GameManager", .method = i == 0 ? "LoadScene1" : "LoadScene2"}};
+    }
+    for (int i = 0; i < 4; ++i) t.addScene("Scene" + std::to_string(i), {});
+    t.start(b);
+    t.step();
+    l.button(1).click();
+    t.step();
+    EXPECT_EQ(t->sceneName(), "GameMune");
+    l.button(0).click();
+    t.step();
+    EXPECT_EQ(t->sceneIndex(), 2);
+}
+
+TEST_F(LevelSelectTest, TheFirstPageHidesThePreviousPageButton) {
+    build();
+    EXPECT_EQ(l.data().SixLevelNumber, 0);
+    EXPECT_FALSE(l.left->activeSelf());
+    EXPECT_TRUE(l.right->activeSelf());
+    EXPECT_EQ(l.body().constraints(), Constraints::FreezeAll);
+}
+
+TEST_F(LevelSelectTest, NextPageScrollsToTheNextStopAndStoresThePageAtOnce) {
+    build();
+    l.data().MoveDown();
+    EXPECT_EQ(t.store().get("SixLevelNumber"), 1) << "stored when the move starts";
+    EXPECT_EQ(l.data().SixLevelNumber, 1);
+    EXPECT_EQ(l.body().constraints(), Constraints::None);
+    settle();
+    EXPECT_FALSE(moving());
+    EXPECT_NEAR(l.y(), kPage, 40.0f);
+    EXPECT_EQ(l.body().constraints(), Constraints::FreezeAll);
+    EXPECT_TRUE(l.left->activeSelf());
+    EXPECT_TRUE(l.right->activeSelf());
+    const float rest = l.y();
+    t.step(30);
+    EXPECT_FLOAT_EQ(l.y(), rest) << "a frozen panel stays on its page";
+}
+
+TEST_F(LevelSelectTest, ASecondPageRequestDuringAMoveIsIgnored) {
+    build();
+    l.data().MoveDown();
+    t.step();
+    l.data().MoveDown();
+    l.data().MoveUp();
+    EXPECT_EQ(t.store().get("SixLevelNumber"), 1);
+    settle();
+    EXPECT_EQ(l.data().SixLevelNumber, 1);
+    EXPECT_NEAR(l.y(), kPage, 40.0f);
+}
+
+TEST_F(LevelSelectTest, TwoClicksInOneFrameAdvanceOnePage) {
+    build();
+    l.right->get<OverlayButton>()->desc.onClick = {
+        OverlayButton::Binding{.target = l.panel, .behaviour = "LevelData", .method = "MoveDown"}};
+    l.right->get<OverlayButton>()->click();
+    l.right->get<OverlayButton>()->click();
+    settle();
+    EXPECT_EQ(t.store().get("SixLevelNumber"), 1);
+    EXPECT_NEAR(l.y(), kPage, 40.0f);
+}
+
+struct SpeedCase {
+    bool computer;
+    float speed;
+};
+
+class ScrollSpeedTest : public LevelSelectTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(ScrollSpeedTest, APageChangeScrollsAtTheSpeedOfTheInputMode) {
+    build(GetParam().computer);
+    l.data().MoveDown();
+    t.step();
+    EXPECT_FLOAT_EQ(l.body().velocity().y, GetParam().speed);
+    EXPECT_FLOAT_EQ(l.body().velocity().x, 0.0f);
+    settle();
+    l.data().MoveUp();
+    t.step();
+    EXPECT_FLOAT_EQ(l.body().velocity().y, -GetParam().speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScrollSpeedTest,
+                         ::testing::Values(SpeedCase{.computer = true, .speed = 900.0f},
+                                           SpeedCase{.computer = false, .speed = 1400.0f}));
+
+TEST_F(LevelSelectTest, TheLastPageHidesTheNextPageButtonAndPreviousPageGoesBack) {
+    build(false);
+    for (int page = 1; page <= 4; ++page) {
+        l.data().MoveDown();
+        settle();
+        EXPECT_EQ(l.data().SixLevelNumber, page);
+        EXPECT_NEAR(l.y(), page * kPage, 40.0f) << "page " << page;
+    }
+    EXPECT_FALSE(l.right->activeSelf());
+    EXPECT_TRUE(l.left->activeSelf());
+    l.data().MoveUp();
+    settle();
+    EXPECT_EQ(t.store().get("SixLevelNumber"), 3);
+    EXPECT_NEAR(l.y(), 3 * kPage, 40.0f);
+    EXPECT_TRUE(l.left->activeSelf());
+    EXPECT_TRUE(l.right->activeSelf());
+}
+
+TEST_F(LevelSelectTest, TheLevelSelectReopensOnTheStoredPage) {
+    t.store().set("SixLevelNumber", 2);
+    build();
+    EXPECT_EQ(l.data().SixLevelNumber, 2);
+    EXPECT_FLOAT_EQ(l.y(), 2 * kPage);
+    t.step(3);
+    EXPECT_TRUE(l.left->activeSelf());
+    EXPECT_TRUE(l.right->activeSelf());
+    EXPECT_NEAR(l.y(), 2 * kPage, 1.0f);
+}
+
+TEST_F(LevelSelectTest, AnOutOfRangeStoredPageLeavesThePanelWhereItIs) {
+    t.store().set("SixLevelNumber", 7);
+    build();
+    EXPECT_EQ(l.data().SixLevelNumber, 7);
+    EXPECT_FLOAT_EQ(l.y(), 0.0f);
+}
+
+}  // namespace
+}  // namespace trap::test
