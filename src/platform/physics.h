@@ -7,6 +7,8 @@
 // Contacts need at least one dynamic body in the pair (a sensor that must see a kinematic or
 // static object needs a dynamic body with gravity scale 0). Contact events are queued during the
 // step and dispatched after it, so hooks may change bodies, colliders and activity freely.
+// Box2D objects are built lazily, before the next step or query, from whatever was registered,
+// in any order; docs/physics.md has the rules a level author needs.
 #pragma once
 
 #include <memory>
@@ -28,7 +30,9 @@ enum class BodyType { Dynamic, Kinematic, Static };
 enum class Constraints { None, FreezeRotation, FreezeAll };
 
 // The rigid body of an object. Default: dynamic, gravity scale 1, no constraints. A transform
-// written by code teleports the body at the next step.
+// written by code teleports the body at the next step (velocity kept); after each step the
+// simulated pose is written back to the transform of kinematic and dynamic bodies. An inactive
+// object's body, or a disabled Body, is out of the simulation and keeps its velocity.
 class Body : public Component {
 public:
     struct Desc {
@@ -60,6 +64,8 @@ public:
     [[nodiscard]] Constraints constraints() const;
     void setConstraints(Constraints c);
     [[nodiscard]] float mass() const;
+    // In the simulation now: built, enabled and on an object active in the hierarchy.
+    [[nodiscard]] bool simulated() const;
 
     [[nodiscard]] const Desc& desc() const { return desc_; }
     [[nodiscard]] BodyImpl* impl() const { return impl_.get(); }
@@ -74,8 +80,12 @@ private:
 enum class ShapeKind { Box, Circle, Capsule, Polygon, Edge };
 
 // A collision shape. Attached to the body of its own object, else of the nearest ancestor with
-// one, else to a static body of its own. Sizes are in the object's local units and follow the
-// world scale (a scale change rebuilds the fixture; negative scales mirror offset and points).
+// one, else to a static body of its own (which follows its object when code moves it). Sizes are
+// in the object's local units and follow the world scale (a scale change rebuilds the fixture;
+// negative scales mirror offset and points). A capsule's long axis is its longer scaled side. An
+// edge is two-sided. Polygons use their convex hull. A shape too small for Box2D (under about
+// 5 mm after the units-per-metre division) is left out rather than built.
+// Disabling a collider, or deactivating its object, ends its contacts: the partners get the exit.
 class Collider : public Component {
 public:
     struct Desc {
@@ -108,6 +118,8 @@ public:
     // without a Body component).
     [[nodiscard]] Body* attachedBody() const;
     // Does this collider touch (overlap or contact) any enabled collider on a layer of the mask?
+    // Sensors count. Read from the contacts of the last step, so a pair without a dynamic body
+    // never touches.
     [[nodiscard]] bool isTouchingLayers(LayerMask mask) const;
     // World-space bounds, for drawing and queries.
     struct Bounds {
@@ -124,7 +136,10 @@ private:
     std::unique_ptr<ColliderImpl> impl_;
 };
 
-// The result of one ray cast.
+// The length of the "unlimited" ray, in world units.
+inline constexpr float kUnlimitedRayLength = 1.0e5f;
+
+// The result of one ray cast. `distance` is in world units from the origin.
 struct HitRecord {
     bool hit = false;
     Collider* collider = nullptr;
@@ -142,7 +157,8 @@ struct PhysicsSettings {
     bool queriesHitTriggers = true;
     bool queriesStartInColliders = false;
     std::vector<std::string> layerNames = std::vector<std::string>(32);
-    // collides[a] has bit b set when layers a and b collide. Default: everything collides.
+    // collides[a] has bit b set when layers a and b collide; a pair collides only when both
+    // entries agree. Default: everything collides.
     std::vector<std::uint32_t> collides = std::vector<std::uint32_t>(32, 0xffffffffu);
 };
 
@@ -156,14 +172,20 @@ public:
 
     // Closest hit along `direction` (need not be unit length) from `origin`, up to `length`,
     // against colliders on layers of `mask`. A zero length or zero direction gives no hit.
+    // Sensors are hit only with settings().queriesHitTriggers. A collider containing the origin
+    // is hit (distance 0, point = origin) only with settings().queriesStartInColliders;
+    // otherwise the ray passes out of it unseen.
     [[nodiscard]] HitRecord raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) const;
-    // Unlimited ray against every layer except layer 2 ("ignore raycast").
+    // "Unlimited" ray (kUnlimitedRayLength) against every layer except layer 2 ("ignore raycast").
     [[nodiscard]] HitRecord raycast(Vec2 origin, Vec2 direction) const;
-    // The first enabled collider containing the point, or nullptr.
+    // The enabled collider containing the point (the first registered when several do; sensors
+    // only with queriesHitTriggers), or nullptr.
     [[nodiscard]] Collider* overlapPoint(Vec2 point, LayerMask mask = LayerMask::all()) const;
 
     [[nodiscard]] const PhysicsSettings& settings() const;
     [[nodiscard]] float unitsPerMetre() const;
+    // Sets the scene's scale (> 0; other values are ignored). Best set while the scene is built;
+    // a later change rebuilds every Box2D object, keeping velocities.
     void setUnitsPerMetre(float u);
 
     // ---- engine side ----
@@ -175,7 +197,8 @@ public:
     void registerBody(Body& body);
     void registerCollider(Collider& collider);
     void layerChanged(SceneObject& object);
-    // Number of bodies Box2D holds, for benchmarks and tests.
+    // Number of bodies Box2D holds (with the static bodies of lone colliders and the anchors of
+    // frozen bodies), for benchmarks and tests.
     [[nodiscard]] int bodyCount() const;
 
     struct Impl;

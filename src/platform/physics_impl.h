@@ -1,0 +1,175 @@
+// Internals of the physics layer: the Box2D side of bodies, colliders and the world. Included only
+// by the physics*.cpp files; game code never sees it.
+//
+// Everything Box2D holds is built lazily from the components: a sync pass before each step and
+// before each query creates or rebuilds what changed (registration, activity, shape, scale, pose
+// written by code, body settings). Nothing here touches Box2D while the world steps.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace trap {
+
+class Transform;
+
+using PhysicsId = std::uint32_t;
+
+// A collider's shape as plain geometry in one frame (the world, or the frame of the body that
+// carries it). Polygons are convex and counter-clockwise once prepared.
+struct ShapeGeometry {
+    struct Circle {
+        Vec2 centre;
+        float radius = 0.0f;
+    };
+    std::vector<std::vector<Vec2>> polygons;
+    std::vector<Circle> circles;
+    std::vector<std::pair<Vec2, Vec2>> edges;
+
+    [[nodiscard]] bool empty() const { return polygons.empty() && circles.empty() && edges.empty(); }
+};
+
+// The collider's shape in world units and world space: offset, size and points pass through the
+// object's transform, so scale (negative included) and rotation are applied.
+[[nodiscard]] ShapeGeometry worldGeometry(const Collider::Desc& desc, const Transform& transform);
+// Moves world geometry into the frame at `origin` turned by `degrees` and divides by
+// `unitsPerMetre`; polygons become convex counter-clockwise pieces of at most
+// b2_maxPolygonVertices. Parts too small for Box2D are dropped (it asserts on them).
+[[nodiscard]] ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees,
+                                          float unitsPerMetre);
+[[nodiscard]] bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b);
+
+struct BodyImpl {
+    PhysicsWorld::Impl* world = nullptr;
+    PhysicsId id = 0;
+    b2Body* body = nullptr;
+    b2Body* anchor = nullptr;  // FreezeAll: the fixtureless static body the pin joins it to
+    b2Joint* pin = nullptr;
+    float pendingAngular = 0.0f;  // degrees per second, set before the Box2D body exists
+    unsigned poseVersion = 0;
+    unsigned scaleVersion = 0;
+    int depth = 0;
+    bool settingsDirty = true;  // type, gravity scale, damping or constraints changed
+    bool activityDirty = true;
+    bool massDirty = true;
+    bool live = false;    // enabled and active in the hierarchy, as applied to Box2D
+    bool moving = true;   // awake at the last write-back
+};
+
+struct ColliderImpl {
+    PhysicsWorld::Impl* world = nullptr;
+    PhysicsId id = 0;
+    Body* attached = nullptr;     // the Body it rides on (own or an ancestor's), or nullptr
+    b2Body* host = nullptr;       // the Box2D body holding the fixtures
+    b2Body* ownStatic = nullptr;  // a static body of its own, when no Body is attached
+    std::vector<b2Fixture*> fixtures;
+    ShapeGeometry built;          // what the fixtures were made from, in the host frame, metres
+    unsigned poseVersion = 0;
+    unsigned scaleVersion = 0;
+    int layer = 0;
+    bool isBuilt = false;       // fixtures match the collider (possibly none, for a degenerate shape)
+    bool mustRebuild = true;    // shape or sensor flag replaced: rebuild even if the geometry matches
+    bool activityDirty = true;
+    bool live = false;          // enabled and active in the hierarchy, as applied to Box2D
+};
+
+struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
+    explicit Impl(const PhysicsSettings& s);
+    ~Impl() override;
+
+    // ---- Box2D callbacks (during the step: bookkeeping only) ----
+    void BeginContact(b2Contact* contact) override { contactChanged(contact, +1); }
+    void EndContact(b2Contact* contact) override { contactChanged(contact, -1); }
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+    // ---- registration ----
+    void addBody(Body& body);
+    void addCollider(Collider& collider);
+    void forgetBody(Body& body);
+    void forgetCollider(Collider& collider);
+
+    // ---- changes made by code ----
+    void bodyActivityChanged(Body& body);
+    void colliderActivityChanged(Collider& collider);
+    void sensorChanged(Collider& collider);
+    void shapeChanged(Collider& collider);
+    void materialChanged(Collider& collider);
+    void layerChanged(SceneObject& object);
+    void setUnitsPerMetre(float u);
+
+    // ---- the step ----
+    void sync();
+    void step(float dt);
+    void dispatchContacts();
+
+    // ---- queries ----
+    [[nodiscard]] HitRecord raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask);
+    [[nodiscard]] Collider* overlapPoint(Vec2 point, LayerMask mask);
+    [[nodiscard]] bool isTouchingLayers(const Collider& collider, LayerMask mask);
+
+    [[nodiscard]] float upm() const { return settings.unitsPerMetre; }
+    [[nodiscard]] bool layersCollide(int a, int b) const;
+    [[nodiscard]] static bool isLive(const Collider& c);
+    [[nodiscard]] Collider* colliderOf(b2Fixture* f) const;
+    // The Body a collider rides on: its own object's, else the nearest ancestor's.
+    [[nodiscard]] static Body* bodyFor(const Collider& c);
+
+    PhysicsSettings settings;
+    b2World world;
+    std::vector<Body*> bodies;         // by id; nullptr once destroyed
+    std::vector<Collider*> colliders;  // by id; nullptr once destroyed
+    std::vector<Body*> writeOrder;     // parents before children
+    bool structureDirty = true;
+    bool orderDirty = true;
+    bool stepping = false;
+
+    // Touching collider pairs, keyed by their ids. `count` is Box2D's truth (touching fixture
+    // contacts); `reported` is what the behaviours were told (an enter without its exit yet).
+    struct Pair {
+        int count = 0;
+        bool reported = false;
+        bool trigger = false;
+        bool changed = false;
+    };
+    std::map<std::uint64_t, Pair> pairs;
+    std::vector<std::uint64_t> changedPairs;
+
+    enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
+    struct Event {
+        EventKind kind;
+        PhysicsId a;
+        PhysicsId b;
+        bool done = false;
+    };
+    std::vector<Event> events;
+
+private:
+    void contactChanged(b2Contact* contact, int delta);
+    void markChanged(std::uint64_t key, Pair& p);
+    void resolvePairs();
+    void endContactsOf(PhysicsId id);
+    void deliver(Event& e);
+    void deliverPhase(EventKind kind);
+    void deliverStays();
+
+    void syncBody(Body& body);
+    void syncCollider(Collider& collider);
+    void applySettings(Body& body);
+    void applyMass(Body& body);
+    void teleport(Body& body);
+    void rebuild(Collider& collider, b2Body* host);
+    void dropFixtures(ColliderImpl& ci);
+    void wakeOverlapping(b2Fixture* fixture);
+    void wakeTouching(b2Body* body);
+    void writeBack();
+    void rebuildOrder();
+    void resetBox2D();
+};
+
+}  // namespace trap

@@ -1,0 +1,858 @@
+// The scene's Box2D world: lazy building and syncing of bodies and fixtures, the step and its
+// write-back, contact bookkeeping and dispatch, and the queries.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/physics_impl.h"
+
+namespace trap {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr float kPointProbe = 1.0e-4f;  // metres: half size of the box a point test searches
+
+b2Vec2 toB2(Vec2 v, float upm) { return {v.x / upm, v.y / upm}; }
+Vec2 fromB2(b2Vec2 v, float upm) { return {v.x * upm, v.y * upm}; }
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+std::uint64_t pairKey(PhysicsId a, PhysicsId b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+PhysicsId firstOf(std::uint64_t key) { return static_cast<PhysicsId>(key >> 32); }
+PhysicsId secondOf(std::uint64_t key) { return static_cast<PhysicsId>(key & 0xffffffffu); }
+
+b2BodyType b2TypeOf(BodyType t) {
+    switch (t) {
+    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+    }
+    return b2_dynamicBody;
+}
+
+int depthOf(const SceneObject& o) {
+    int d = 0;
+    for (const SceneObject* p = o.parent(); p != nullptr; p = p->parent()) ++d;
+    return d;
+}
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), world(b2Vec2(0.0f, 0.0f)) {
+    if (!(settings.unitsPerMetre > 0.0f) || !std::isfinite(settings.unitsPerMetre)) settings.unitsPerMetre = 1.0f;
+    world.SetGravity(toB2(settings.gravity, upm()));
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Components normally go first (the scene destroys its objects before its world); anything
+    // still registered forgets the Box2D objects that die with the world.
+    for (Body* b : bodies) {
+        if (b == nullptr) continue;
+        BodyImpl& bi = *b->impl();
+        bi.world = nullptr;
+        bi.body = bi.anchor = nullptr;
+        bi.pin = nullptr;
+    }
+    for (Collider* c : colliders) {
+        if (c == nullptr) continue;
+        ColliderImpl& ci = *c->impl();
+        ci.world = nullptr;
+        ci.host = ci.ownStatic = nullptr;
+        ci.fixtures.clear();
+    }
+    world.SetContactListener(nullptr);
+}
+
+// ---- helpers ----
+
+bool PhysicsWorld::Impl::layersCollide(int a, int b) const {
+    const auto& m = settings.collides;
+    if (a < 0 || b < 0 || a >= 32 || b >= 32) return true;
+    const bool ab = static_cast<std::size_t>(a) >= m.size() || ((m[a] >> b) & 1u) != 0;
+    const bool ba = static_cast<std::size_t>(b) >= m.size() || ((m[b] >> a) & 1u) != 0;
+    return ab && ba;
+}
+
+bool PhysicsWorld::Impl::isLive(const Collider& c) { return c.enabled() && c.object().activeInHierarchy(); }
+
+Collider* PhysicsWorld::Impl::colliderOf(b2Fixture* f) const {
+    const std::uintptr_t id = f->GetUserData().pointer;
+    return id < colliders.size() ? colliders[id] : nullptr;
+}
+
+Body* PhysicsWorld::Impl::bodyFor(const Collider& c) {
+    for (const SceneObject* o = &c.object(); o != nullptr; o = o->parent())
+        if (Body* b = o->get<Body>()) return b;
+    return nullptr;
+}
+
+bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    const Collider* ca = colliderOf(a);
+    const Collider* cb = colliderOf(b);
+    if (ca == nullptr || cb == nullptr) return false;
+    return layersCollide(ca->impl()->layer, cb->impl()->layer);
+}
+
+// ---- registration ----
+
+void PhysicsWorld::Impl::addBody(Body& body) {
+    BodyImpl& bi = *body.impl();
+    bi.world = this;
+    bi.id = static_cast<PhysicsId>(bodies.size());
+    bodies.push_back(&body);
+    structureDirty = true;
+    orderDirty = true;
+}
+
+void PhysicsWorld::Impl::addCollider(Collider& collider) {
+    ColliderImpl& ci = *collider.impl();
+    ci.world = this;
+    ci.id = static_cast<PhysicsId>(colliders.size());
+    ci.layer = collider.object().layer();
+    colliders.push_back(&collider);
+    structureDirty = true;
+}
+
+void PhysicsWorld::Impl::forgetBody(Body& body) {
+    BodyImpl& bi = *body.impl();
+    for (Collider* c : colliders) {
+        if (c == nullptr || c->impl()->attached != &body) continue;
+        ColliderImpl& ci = *c->impl();
+        ci.fixtures.clear();  // they die with the Box2D body
+        ci.host = nullptr;
+        ci.attached = nullptr;
+        ci.isBuilt = false;
+        structureDirty = true;
+    }
+    if (!stepping) {
+        if (bi.pin != nullptr) world.DestroyJoint(bi.pin);
+        if (bi.anchor != nullptr) world.DestroyBody(bi.anchor);
+        if (bi.body != nullptr) world.DestroyBody(bi.body);
+    }
+    bi.pin = nullptr;
+    bi.anchor = bi.body = nullptr;
+    bodies[bi.id] = nullptr;
+    std::erase(writeOrder, &body);
+    bi.world = nullptr;
+}
+
+void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
+    ColliderImpl& ci = *collider.impl();
+    if (!stepping) {
+        dropFixtures(ci);
+        if (ci.ownStatic != nullptr) world.DestroyBody(ci.ownStatic);
+    }
+    ci.ownStatic = nullptr;
+    ci.fixtures.clear();
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        if (firstOf(it->first) == ci.id || secondOf(it->first) == ci.id) it = pairs.erase(it);
+        else ++it;
+    }
+    std::erase_if(changedPairs, [&](std::uint64_t k) { return firstOf(k) == ci.id || secondOf(k) == ci.id; });
+    std::erase_if(events, [&](const Event& e) { return e.a == ci.id || e.b == ci.id; });
+    colliders[ci.id] = nullptr;
+    ci.world = nullptr;
+}
+
+// ---- changes made by code ----
+
+void PhysicsWorld::Impl::bodyActivityChanged(Body& body) {
+    body.impl()->activityDirty = true;
+    if (body.enabled() && body.object().activeInHierarchy()) return;
+    for (Collider* c : colliders)
+        if (c != nullptr && c->impl()->attached == &body) endContactsOf(c->impl()->id);
+}
+
+void PhysicsWorld::Impl::colliderActivityChanged(Collider& collider) {
+    collider.impl()->activityDirty = true;
+    if (!isLive(collider)) endContactsOf(collider.impl()->id);
+}
+
+void PhysicsWorld::Impl::sensorChanged(Collider& collider) {
+    // Box2D keeps a contact whose sensor flag flips: the contacts end here and the rebuilt
+    // fixture begins them again with the new kind.
+    if (isLive(collider)) endContactsOf(collider.impl()->id);
+    collider.impl()->mustRebuild = true;
+}
+
+void PhysicsWorld::Impl::shapeChanged(Collider& collider) { collider.impl()->mustRebuild = true; }
+
+void PhysicsWorld::Impl::materialChanged(Collider& collider) {
+    const ColliderImpl& ci = *collider.impl();
+    for (b2Fixture* f : ci.fixtures) {
+        f->SetFriction(std::max(0.0f, collider.desc().friction));
+        f->SetRestitution(std::max(0.0f, collider.desc().bounciness));
+        for (b2ContactEdge* ce = f->GetBody()->GetContactList(); ce != nullptr; ce = ce->next) {
+            b2Contact* k = ce->contact;
+            if (k->GetFixtureA() != f && k->GetFixtureB() != f) continue;
+            k->ResetFriction();
+            k->ResetRestitution();
+        }
+    }
+}
+
+void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
+    for (Collider* c : object.getAll<Collider>()) {
+        ColliderImpl& ci = *c->impl();
+        if (ci.world != this) continue;
+        ci.layer = object.layer();
+        // Pairs the new layer no longer allows end now, not at the next step.
+        for (auto& [key, p] : pairs) {
+            if (!p.reported || (firstOf(key) != ci.id && secondOf(key) != ci.id)) continue;
+            const PhysicsId other = firstOf(key) == ci.id ? secondOf(key) : firstOf(key);
+            const Collider* oc = colliders[other];
+            if (oc != nullptr && layersCollide(ci.layer, oc->impl()->layer)) continue;
+            p.reported = false;
+            markChanged(key, p);
+            bool cancelled = false;
+            for (Event& e : events) {
+                if (!e.done && e.kind != EventKind::TriggerExit && pairKey(e.a, e.b) == key) {
+                    e.done = true;
+                    cancelled = true;
+                }
+            }
+            if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
+        }
+        if (stepping) {
+            ci.mustRebuild = true;
+            continue;
+        }
+        for (b2Fixture* f : ci.fixtures) {
+            f->Refilter();
+            wakeOverlapping(f);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::setUnitsPerMetre(float u) {
+    if (!(u > 0.0f) || !std::isfinite(u) || u == settings.unitsPerMetre || stepping) return;
+    resetBox2D();
+    settings.unitsPerMetre = u;
+    world.SetGravity(toB2(settings.gravity, upm()));
+}
+
+// Drops every Box2D object; the next sync builds them again from the components. Velocities are
+// kept; contacts continue without events where they still touch after the rebuild.
+void PhysicsWorld::Impl::resetBox2D() {
+    for (Body* b : bodies) {
+        if (b == nullptr) continue;
+        BodyImpl& bi = *b->impl();
+        if (bi.body == nullptr) continue;
+        const Vec2 v = b->velocity();
+        const float av = b->angularVelocity();
+        if (bi.pin != nullptr) world.DestroyJoint(bi.pin);
+        if (bi.anchor != nullptr) world.DestroyBody(bi.anchor);
+        world.DestroyBody(bi.body);
+        bi.pin = nullptr;
+        bi.anchor = bi.body = nullptr;
+        b->setVelocity(v);
+        b->setAngularVelocity(av);
+    }
+    for (Collider* c : colliders) {
+        if (c == nullptr) continue;
+        ColliderImpl& ci = *c->impl();
+        if (ci.ownStatic != nullptr) world.DestroyBody(ci.ownStatic);
+        ci.ownStatic = ci.host = nullptr;
+        ci.fixtures.clear();
+        ci.isBuilt = false;
+    }
+    structureDirty = true;
+}
+
+// ---- sync ----
+
+void PhysicsWorld::Impl::sync() {
+    if (stepping) return;
+    if (structureDirty) {
+        structureDirty = false;
+        for (Collider* c : colliders) {
+            if (c == nullptr) continue;
+            Body* want = bodyFor(*c);
+            if (want != nullptr && want->impl()->world != this) want = nullptr;
+            if (want != c->impl()->attached) {
+                c->impl()->attached = want;
+                c->impl()->mustRebuild = true;
+            }
+        }
+        orderDirty = true;
+    }
+    for (Body* b : bodies)
+        if (b != nullptr) syncBody(*b);
+    for (Collider* c : colliders)
+        if (c != nullptr) syncCollider(*c);
+    for (Body* b : bodies)
+        if (b != nullptr && b->impl()->massDirty) applyMass(*b);
+    if (orderDirty) rebuildOrder();
+}
+
+void PhysicsWorld::Impl::syncBody(Body& body) {
+    BodyImpl& bi = *body.impl();
+    SceneObject& o = body.object();
+    const Transform& t = o.transform();
+    if (bi.body == nullptr) {
+        const Body::Desc& d = body.desc();
+        b2BodyDef def;
+        def.type = b2TypeOf(d.type);
+        def.position = toB2(t.position().xy(), upm());
+        def.angle = t.rotation() * kDegToRad;
+        if (d.type != BodyType::Static) {
+            def.linearVelocity = toB2(d.velocity, upm());
+            def.angularVelocity = bi.pendingAngular * kDegToRad;
+        }
+        def.gravityScale = d.gravityScale;
+        def.linearDamping = std::max(0.0f, d.linearDamping);
+        def.fixedRotation = d.constraints != Constraints::None;
+        def.enabled = false;
+        def.userData.pointer = bi.id;
+        bi.body = world.CreateBody(&def);
+        bi.live = false;
+        bi.activityDirty = true;
+        bi.settingsDirty = true;
+        bi.moving = true;
+        bi.poseVersion = t.poseVersion();
+        bi.scaleVersion = t.scaleVersion() - 1;  // computes the depth below
+    }
+    if (bi.activityDirty) {
+        bi.activityDirty = false;
+        const bool live = body.enabled() && o.activeInHierarchy();
+        if (live != bi.live) {
+            bi.live = live;
+            bi.body->SetEnabled(live);
+            if (live) {
+                bi.moving = true;
+                if (bi.body->GetType() == b2_dynamicBody) bi.body->SetAwake(true);
+                else
+                    for (b2Fixture* f = bi.body->GetFixtureList(); f != nullptr; f = f->GetNext()) wakeOverlapping(f);
+            }
+        }
+    }
+    if (t.poseVersion() != bi.poseVersion) {
+        bi.poseVersion = t.poseVersion();
+        teleport(body);
+    }
+    if (t.scaleVersion() != bi.scaleVersion) {
+        // A re-parent bumps the scale version: the body's place in the write-back order may move.
+        bi.scaleVersion = t.scaleVersion();
+        const int depth = depthOf(o);
+        if (depth != bi.depth) orderDirty = true;
+        bi.depth = depth;
+    }
+    if (bi.settingsDirty) applySettings(body);
+}
+
+void PhysicsWorld::Impl::teleport(Body& body) {
+    BodyImpl& bi = *body.impl();
+    const Transform& t = body.object().transform();
+    const b2Vec2 p = toB2(t.position().xy(), upm());
+    bi.body->SetTransform(p, t.rotation() * kDegToRad);
+    if (bi.anchor != nullptr) bi.anchor->SetTransform(p, 0.0f);
+    bi.moving = true;
+    if (bi.body->GetType() == b2_dynamicBody) {
+        bi.body->SetAwake(true);
+        return;
+    }
+    // Sleeping bodies would not notice a static or kinematic body arriving or leaving.
+    wakeTouching(bi.body);
+    for (b2Fixture* f = bi.body->GetFixtureList(); f != nullptr; f = f->GetNext()) wakeOverlapping(f);
+}
+
+void PhysicsWorld::Impl::applySettings(Body& body) {
+    BodyImpl& bi = *body.impl();
+    const Body::Desc& d = body.desc();
+    b2Body* b = bi.body;
+    bi.settingsDirty = false;
+    if (b->GetType() != b2TypeOf(d.type)) b->SetType(b2TypeOf(d.type));
+    b->SetGravityScale(d.gravityScale);
+    b->SetLinearDamping(std::max(0.0f, d.linearDamping));
+    b->SetFixedRotation(d.constraints != Constraints::None);
+    const bool wantPin = d.constraints == Constraints::FreezeAll && d.type == BodyType::Dynamic;
+    if (wantPin && bi.pin == nullptr) {
+        b2BodyDef anchorDef;
+        anchorDef.type = b2_staticBody;
+        anchorDef.position = b->GetPosition();
+        bi.anchor = world.CreateBody(&anchorDef);
+        b2RevoluteJointDef jd;
+        jd.Initialize(bi.anchor, b, b->GetPosition());
+        bi.pin = world.CreateJoint(&jd);
+        b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        b->SetAngularVelocity(0.0f);
+    } else if (!wantPin && bi.pin != nullptr) {
+        world.DestroyJoint(bi.pin);
+        world.DestroyBody(bi.anchor);
+        bi.pin = nullptr;
+        bi.anchor = nullptr;
+    }
+    if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+    bi.moving = true;
+    bi.massDirty = true;  // SetType and SetFixedRotation reset Box2D's mass data
+}
+
+// The body's mass is the Desc's, whatever its fixtures; their shapes give the centre and the
+// rotational inertia (sensors count for neither).
+void PhysicsWorld::Impl::applyMass(Body& body) {
+    BodyImpl& bi = *body.impl();
+    bi.massDirty = false;
+    b2Body* b = bi.body;
+    if (b == nullptr || b->GetType() != b2_dynamicBody) return;
+    const float mass = body.desc().mass > 0.0f && std::isfinite(body.desc().mass) ? body.desc().mass : 1.0f;
+    float shapeMass = 0.0f;
+    b2Vec2 centre(0.0f, 0.0f);
+    float inertia = 0.0f;
+    for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        if (f->GetDensity() <= 0.0f) continue;
+        b2MassData md;
+        f->GetMassData(&md);
+        shapeMass += md.mass;
+        centre += md.mass * md.center;
+        inertia += md.I;
+    }
+    b2MassData out;
+    out.mass = mass;
+    out.center.SetZero();
+    out.I = 0.0f;
+    if (shapeMass > 0.0f) {
+        centre *= 1.0f / shapeMass;
+        const float aboutCentre = (inertia - shapeMass * b2Dot(centre, centre)) * (mass / shapeMass);
+        out.center = centre;
+        out.I = aboutCentre + mass * b2Dot(centre, centre);
+        // Box2D asserts that the inertia about the centre stays positive.
+        if (!(aboutCentre > 0.0f) || !(out.I - mass * b2Dot(centre, centre) > 0.0f)) out.I = 0.0f;
+    }
+    b->SetMassData(&out);
+}
+
+void PhysicsWorld::Impl::syncCollider(Collider& collider) {
+    ColliderImpl& ci = *collider.impl();
+    SceneObject& o = collider.object();
+    const Transform& t = o.transform();
+    if (ci.activityDirty) {
+        ci.activityDirty = false;
+        const bool live = isLive(collider);
+        if (live && !ci.live) ci.mustRebuild = true;
+        ci.live = live;
+    }
+    if (!ci.live) {
+        dropFixtures(ci);
+        return;
+    }
+    bool checkShape = !ci.isBuilt;
+    if (t.scaleVersion() != ci.scaleVersion) {
+        // A scale change, or a re-parent (which also bumps it): the shape and maybe the body.
+        ci.scaleVersion = t.scaleVersion();
+        Body* want = bodyFor(collider);
+        if (want != nullptr && want->impl()->world != this) want = nullptr;
+        if (want != ci.attached) {
+            ci.attached = want;
+            ci.mustRebuild = true;
+            orderDirty = true;
+        }
+        checkShape = true;
+    }
+    b2Body* host = nullptr;
+    if (ci.attached != nullptr) {
+        host = ci.attached->impl()->body;
+        if (ci.ownStatic != nullptr) {
+            if (ci.host == ci.ownStatic) ci.fixtures.clear();  // destroyed with the body
+            world.DestroyBody(ci.ownStatic);
+            if (ci.host == ci.ownStatic) ci.host = nullptr;
+            ci.ownStatic = nullptr;
+        }
+        if (&ci.attached->object() != &o && t.poseVersion() != ci.poseVersion) {
+            ci.poseVersion = t.poseVersion();
+            checkShape = true;
+        }
+    } else {
+        if (ci.ownStatic == nullptr) {
+            b2BodyDef def;
+            def.type = b2_staticBody;
+            def.position = toB2(t.position().xy(), upm());
+            def.angle = t.rotation() * kDegToRad;
+            ci.ownStatic = world.CreateBody(&def);
+            ci.poseVersion = t.poseVersion();
+        }
+        host = ci.ownStatic;
+        if (t.poseVersion() != ci.poseVersion) {
+            ci.poseVersion = t.poseVersion();
+            ci.ownStatic->SetTransform(toB2(t.position().xy(), upm()), t.rotation() * kDegToRad);
+            wakeTouching(ci.ownStatic);
+            for (b2Fixture* f : ci.fixtures) wakeOverlapping(f);
+        }
+    }
+    if (host == nullptr) return;
+    if (host != ci.host) ci.mustRebuild = true;
+    if (ci.mustRebuild || checkShape) rebuild(collider, host);
+}
+
+void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
+    ColliderImpl& ci = *collider.impl();
+    const Collider::Desc& d = collider.desc();
+    const Transform& frame = ci.attached != nullptr ? ci.attached->object().transform() : collider.object().transform();
+    ShapeGeometry g =
+        frameGeometry(worldGeometry(d, collider.object().transform()), frame.position().xy(), frame.rotation(), upm());
+    if (!ci.mustRebuild && ci.isBuilt && host == ci.host && sameGeometry(g, ci.built)) return;
+    dropFixtures(ci);
+    b2FixtureDef fd;
+    fd.friction = std::max(0.0f, d.friction);
+    fd.restitution = std::max(0.0f, d.bounciness);
+    fd.isSensor = d.isSensor;
+    fd.density = d.isSensor ? 0.0f : 1.0f;
+    fd.userData.pointer = ci.id;
+    for (const auto& poly : g.polygons) {
+        b2Vec2 pts[b2_maxPolygonVertices];
+        const int n = static_cast<int>(std::min<std::size_t>(poly.size(), b2_maxPolygonVertices));
+        for (int i = 0; i < n; ++i) pts[i].Set(poly[i].x, poly[i].y);
+        b2PolygonShape s;
+        s.Set(pts, n);
+        fd.shape = &s;
+        ci.fixtures.push_back(host->CreateFixture(&fd));
+    }
+    for (const auto& c : g.circles) {
+        b2CircleShape s;
+        s.m_p.Set(c.centre.x, c.centre.y);
+        s.m_radius = c.radius;
+        fd.shape = &s;
+        ci.fixtures.push_back(host->CreateFixture(&fd));
+    }
+    for (const auto& [a, b] : g.edges) {
+        b2EdgeShape s;
+        s.SetTwoSided(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y));
+        fd.shape = &s;
+        ci.fixtures.push_back(host->CreateFixture(&fd));
+    }
+    ci.built = std::move(g);
+    ci.host = host;
+    ci.isBuilt = true;
+    ci.mustRebuild = false;
+    if (ci.attached != nullptr) ci.attached->impl()->massDirty = true;
+    if (host->GetType() == b2_dynamicBody) {
+        if (host->IsEnabled()) host->SetAwake(true);
+    } else {
+        for (b2Fixture* f : ci.fixtures) wakeOverlapping(f);
+    }
+}
+
+void PhysicsWorld::Impl::dropFixtures(ColliderImpl& ci) {
+    if (ci.fixtures.empty()) {
+        ci.isBuilt = false;
+        return;
+    }
+    for (b2Fixture* f : ci.fixtures) ci.host->DestroyFixture(f);
+    ci.fixtures.clear();
+    ci.isBuilt = false;
+    if (ci.attached != nullptr) ci.attached->impl()->massDirty = true;
+}
+
+void PhysicsWorld::Impl::wakeOverlapping(b2Fixture* fixture) {
+    if (!fixture->GetBody()->IsEnabled()) return;
+    struct Waker final : b2QueryCallback {
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->GetBody()->GetType() == b2_dynamicBody) f->GetBody()->SetAwake(true);
+            return true;
+        }
+    } waker;
+    for (int i = 0; i < fixture->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, fixture->GetAABB(i));
+}
+
+void PhysicsWorld::Impl::wakeTouching(b2Body* body) {
+    for (b2ContactEdge* ce = body->GetContactList(); ce != nullptr; ce = ce->next) ce->other->SetAwake(true);
+}
+
+void PhysicsWorld::Impl::rebuildOrder() {
+    orderDirty = false;
+    writeOrder.clear();
+    for (Body* b : bodies)
+        if (b != nullptr) writeOrder.push_back(b);
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const Body* a, const Body* b) { return a->impl()->depth < b->impl()->depth; });
+}
+
+// ---- the step ----
+
+void PhysicsWorld::Impl::step(float dt) {
+    if (!(dt > 0.0f) || stepping) return;
+    sync();
+    stepping = true;
+    world.Step(dt, kVelocityIterations, kPositionIterations);
+    stepping = false;
+    writeBack();
+    resolvePairs();
+}
+
+// Parents first, so a child body's local pose is computed against its parent's new one.
+void PhysicsWorld::Impl::writeBack() {
+    const float u = upm();
+    for (Body* b : writeOrder) {
+        BodyImpl& bi = *b->impl();
+        if (bi.body == nullptr || !bi.live || bi.body->GetType() == b2_staticBody) continue;
+        const bool awake = bi.body->IsAwake();
+        if (!awake && !bi.moving) continue;
+        bi.moving = awake;
+        b->object().transform().setWorldPoseFromPhysics(fromB2(bi.body->GetPosition(), u),
+                                                        bi.body->GetAngle() / kDegToRad);
+        if (bi.pin != nullptr) {
+            // A frozen body reads as still; the pin holds it whatever was written.
+            bi.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            bi.body->SetAngularVelocity(0.0f);
+        }
+    }
+}
+
+// ---- contacts ----
+
+void PhysicsWorld::Impl::contactChanged(b2Contact* contact, int delta) {
+    const Collider* a = colliderOf(contact->GetFixtureA());
+    const Collider* b = colliderOf(contact->GetFixtureB());
+    if (a == nullptr || b == nullptr || a == b) return;
+    const std::uint64_t key = pairKey(a->impl()->id, b->impl()->id);
+    Pair& p = pairs[key];
+    p.count = std::max(0, p.count + delta);
+    markChanged(key, p);
+}
+
+void PhysicsWorld::Impl::markChanged(std::uint64_t key, Pair& p) {
+    if (p.changed) return;
+    p.changed = true;
+    changedPairs.push_back(key);
+}
+
+// Turns what Box2D reported since the last step into enter and exit events. A pair whose
+// fixtures were rebuilt (scale change, re-parent) ends and begins again within one step and so
+// reports nothing.
+void PhysicsWorld::Impl::resolvePairs() {
+    for (const std::uint64_t key : changedPairs) {
+        auto it = pairs.find(key);
+        if (it == pairs.end()) continue;
+        Pair& p = it->second;
+        p.changed = false;
+        const Collider* a = colliders[firstOf(key)];
+        const Collider* b = colliders[secondOf(key)];
+        const bool bothLive = a != nullptr && b != nullptr && isLive(*a) && isLive(*b) &&
+                              layersCollide(a->impl()->layer, b->impl()->layer);
+        if (p.count > 0 && !p.reported && bothLive) {
+            p.reported = true;
+            p.trigger = a->isSensor() || b->isSensor();
+            events.push_back({p.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, firstOf(key), secondOf(key)});
+        } else if (p.count == 0 && p.reported) {
+            p.reported = false;
+            if (p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
+        }
+        if (p.count == 0 && !p.reported) pairs.erase(it);
+    }
+    changedPairs.clear();
+}
+
+// The collider stops touching everything it touched: its partners (and itself, if its object
+// still receives hooks) get the exit. An enter not yet delivered is dropped instead.
+void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
+    for (auto& [key, p] : pairs) {
+        if (!p.reported || (firstOf(key) != id && secondOf(key) != id)) continue;
+        p.reported = false;
+        markChanged(key, p);
+        bool cancelled = false;
+        for (Event& e : events) {
+            if (!e.done && e.kind != EventKind::TriggerExit && pairKey(e.a, e.b) == key) {
+                e.done = true;
+                cancelled = true;
+            }
+        }
+        if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
+    }
+}
+
+void PhysicsWorld::Impl::dispatchContacts() {
+    if (stepping) return;
+    deliverPhase(EventKind::TriggerEnter);
+    deliverPhase(EventKind::TriggerExit);
+    deliverPhase(EventKind::CollisionEnter);
+    deliverStays();
+    // Exits caused by the hooks of this dispatch go out now rather than a step later.
+    deliverPhase(EventKind::TriggerExit);
+    std::erase_if(events, [](const Event& e) { return e.done; });
+}
+
+void PhysicsWorld::Impl::deliverPhase(EventKind kind) {
+    // By index and by copy: hooks may append events (exits) while this runs.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].done || events[i].kind != kind) continue;
+        events[i].done = true;
+        Event e = events[i];
+        deliver(e);
+    }
+}
+
+namespace {
+
+void sendContact(Collider& receiver, Collider& other, Hook hook) {
+    Engine& engine = receiver.object().engine();
+    SceneObject& o = receiver.object();
+    switch (hook) {
+    case kHookTriggerEnter:
+        engine.callHooks(o, hook, "onTriggerEnter", [&](Behaviour& b) { b.onTriggerEnter(other); });
+        break;
+    case kHookTriggerStay:
+        engine.callHooks(o, hook, "onTriggerStay", [&](Behaviour& b) { b.onTriggerStay(other); });
+        break;
+    case kHookTriggerExit:
+        engine.callHooks(o, hook, "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(other); });
+        break;
+    case kHookCollisionEnter:
+        engine.callHooks(o, hook, "onCollisionEnter", [&](Behaviour& b) { b.onCollisionEnter(other); });
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::deliver(Event& e) {
+    const std::uint64_t key = pairKey(e.a, e.b);
+    auto stillTouching = [&] {
+        auto it = pairs.find(key);
+        return it != pairs.end() && it->second.reported;
+    };
+    const Hook hook = e.kind == EventKind::TriggerEnter  ? kHookTriggerEnter
+                      : e.kind == EventKind::TriggerExit ? kHookTriggerExit
+                                                         : kHookCollisionEnter;
+    for (int side = 0; side < 2; ++side) {
+        // Colliders live as long as the scene, but look them up afresh after every hook anyway.
+        Collider* receiver = colliders[side == 0 ? e.a : e.b];
+        Collider* other = colliders[side == 0 ? e.b : e.a];
+        if (receiver == nullptr || other == nullptr) return;
+        if (hook != kHookTriggerExit && !stillTouching()) return;
+        sendContact(*receiver, *other, hook);
+    }
+}
+
+void PhysicsWorld::Impl::deliverStays() {
+    std::vector<std::uint64_t> keys;
+    for (const auto& [key, p] : pairs)
+        if (p.reported && p.trigger) keys.push_back(key);
+    for (const std::uint64_t key : keys) {
+        for (int side = 0; side < 2; ++side) {
+            auto it = pairs.find(key);
+            if (it == pairs.end() || !it->second.reported) break;
+            Collider* receiver = colliders[side == 0 ? firstOf(key) : secondOf(key)];
+            Collider* other = colliders[side == 0 ? secondOf(key) : firstOf(key)];
+            if (receiver == nullptr || other == nullptr) break;
+            sendContact(*receiver, *other, kHookTriggerStay);
+        }
+    }
+}
+
+// ---- queries ----
+
+namespace {
+
+struct PointProbe final : b2QueryCallback {
+    const PhysicsWorld::Impl* world = nullptr;
+    b2Vec2 point;
+    LayerMask mask;
+    Collider* best = nullptr;
+    PhysicsId bestId = 0;
+
+    bool ReportFixture(b2Fixture* f) override {
+        Collider* c = world->colliderOf(f);
+        if (c == nullptr || !mask.has(c->object().layer())) return true;
+        if (c->isSensor() && !world->settings.queriesHitTriggers) return true;
+        if (!f->TestPoint(point)) return true;
+        // The lowest id wins, so the answer does not depend on Box2D's tree order.
+        if (best == nullptr || c->impl()->id < bestId) {
+            best = c;
+            bestId = c->impl()->id;
+        }
+        return true;
+    }
+};
+
+Collider* colliderAt(const PhysicsWorld::Impl& impl, b2World& world, Vec2 point, LayerMask mask) {
+    PointProbe probe;
+    probe.world = &impl;
+    probe.point = toB2(point, impl.upm());
+    probe.mask = mask;
+    b2AABB box;
+    box.lowerBound = probe.point - b2Vec2(kPointProbe, kPointProbe);
+    box.upperBound = probe.point + b2Vec2(kPointProbe, kPointProbe);
+    world.QueryAABB(&probe, box);
+    return probe.best;
+}
+
+struct ClosestHit final : b2RayCastCallback {
+    const PhysicsWorld::Impl* world = nullptr;
+    LayerMask mask;
+    Collider* best = nullptr;
+    b2Vec2 point;
+    float fraction = 1.0f;
+
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2&, float frac) override {
+        Collider* c = world->colliderOf(f);
+        if (c == nullptr || !mask.has(c->object().layer())) return -1.0f;
+        if (c->isSensor() && !world->settings.queriesHitTriggers) return -1.0f;
+        // Box2D reports in no particular order; clipping the ray to each hit keeps the closest.
+        if (best == nullptr || frac < fraction) {
+            best = c;
+            point = p;
+            fraction = frac;
+        }
+        return frac;
+    }
+};
+
+}  // namespace
+
+HitRecord PhysicsWorld::Impl::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
+    const float dirLength = direction.length();
+    if (stepping || !(length > 0.0f) || !std::isfinite(length) || !(dirLength > 0.0f) || !std::isfinite(dirLength) ||
+        !finite(origin))
+        return {};
+    sync();
+    if (settings.queriesStartInColliders)
+        if (Collider* inside = colliderAt(*this, world, origin, mask)) return {true, inside, origin, 0.0f};
+    const Vec2 end = origin + direction * (length / dirLength);
+    const b2Vec2 p1 = toB2(origin, upm());
+    const b2Vec2 p2 = toB2(end, upm());
+    const b2Vec2 r = p2 - p1;
+    // Box2D asserts on a zero-length ray.
+    if (!(r.LengthSquared() > 0.0f) || !std::isfinite(r.LengthSquared())) return {};
+    ClosestHit hit;
+    hit.world = this;
+    hit.mask = mask;
+    world.RayCast(&hit, p1, p2);
+    if (hit.best == nullptr) return {};
+    return {true, hit.best, fromB2(hit.point, upm()), hit.fraction * length};
+}
+
+Collider* PhysicsWorld::Impl::overlapPoint(Vec2 point, LayerMask mask) {
+    if (stepping || !finite(point)) return nullptr;
+    sync();
+    return colliderAt(*this, world, point, mask);
+}
+
+bool PhysicsWorld::Impl::isTouchingLayers(const Collider& collider, LayerMask mask) {
+    if (stepping) return false;
+    sync();
+    const ColliderImpl& ci = *collider.impl();
+    if (!ci.live) return false;
+    for (b2Fixture* f : ci.fixtures) {
+        for (b2ContactEdge* ce = f->GetBody()->GetContactList(); ce != nullptr; ce = ce->next) {
+            b2Contact* k = ce->contact;
+            if (!k->IsTouching()) continue;
+            b2Fixture* other = k->GetFixtureA() == f ? k->GetFixtureB() : k->GetFixtureB() == f ? k->GetFixtureA() : nullptr;
+            if (other == nullptr) continue;
+            const Collider* oc = colliderOf(other);
+            if (oc != nullptr && isLive(*oc) && mask.has(oc->object().layer())) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace trap
