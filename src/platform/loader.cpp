@@ -271,6 +271,7 @@ private:
             addProblem(p_, at, "expected a list of sound sources, got " + describeJson(v));
             return;
         }
+        const std::size_t inherited = out.sounds.size();
         for (std::size_t i = 0; i < v.size(); ++i) {
             const json& s = v[i];
             if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
@@ -279,8 +280,10 @@ private:
             }
             const std::string name = s["name"].get<std::string>();
             Src src{&s, at / i, scope};
-            auto found = std::find_if(out.sounds.begin(), out.sounds.end(), [&](auto& e) { return e.name == name; });
-            if (found != out.sounds.end()) found->src = src;
+            // Only an inherited source is replaced; two of one name in one list are reported later.
+            auto inheritedEnd = out.sounds.begin() + static_cast<std::ptrdiff_t>(inherited);
+            auto found = std::find_if(out.sounds.begin(), inheritedEnd, [&](auto& e) { return e.name == name; });
+            if (found != inheritedEnd) found->src = src;
             else out.sounds.push_back({name, src});
         }
     }
@@ -923,8 +926,11 @@ std::optional<int> readSceneRef(const json& v, const JsonPlace& at, Problems& p,
 
 }  // namespace
 
-CampaignLoad loadCampaign(const std::string& dir) {
+namespace {
+
+CampaignLoad campaignFrom(const std::string& dir, const std::optional<std::string>& text, Problems&& early) {
     CampaignLoad out;
+    out.problems = std::move(early);
     Campaign& c = out.campaign;
     Problems& p = out.problems;
     c.dir = dir;
@@ -934,7 +940,8 @@ CampaignLoad loadCampaign(const std::string& dir) {
     physics.layerNames[0] = "Default";
     physics.layerNames[kIgnoreRaycastLayer] = "Ignore Raycast";
 
-    std::optional<json> j = readJsonFile(file, p);
+    if (!text) return out;
+    std::optional<json> j = parseJsonText(*text, file, p);
     if (!j) return out;
     if (!j->is_object()) {
         addProblem(p, root, "expected a campaign object {\"scenes\": [...], ...}, got " + describeJson(*j));
@@ -1004,13 +1011,31 @@ CampaignLoad loadCampaign(const std::string& dir) {
     return out;
 }
 
+}  // namespace
+
+CampaignLoad loadCampaign(const std::string& dir) {
+    Problems p;
+    std::optional<std::string> text = readTextFile(joinPath(dir, "campaign.json"), p);
+    return campaignFrom(dir, text, std::move(p));
+}
+
+CampaignLoad loadCampaignText(const std::string& dir, const std::string& text) { return campaignFrom(dir, text, {}); }
+
 SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const json* overrides, const std::string& sceneName, int buildIndex) {
+    Problems p;
+    std::optional<std::string> text = readTextFile(joinPath(campaignDir, file), p);
+    if (!text) return SceneBuild{nullptr, std::move(p)};
+    return loadSceneText(engine, campaignDir, file, *text, overrides, sceneName, buildIndex);
+}
+
+SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
+                         const std::string& text, const json* overrides, const std::string& sceneName, int buildIndex) {
     SceneBuild out;
     Problems& p = out.problems;
     const std::string path = joinPath(campaignDir, file);
     const JsonPlace root{path, ""};
-    std::optional<json> j = readJsonFile(path, p);
+    std::optional<json> j = parseJsonText(text, path, p);
     if (!j) return out;
     if (!j->is_object()) {
         addProblem(p, root, "expected a scene object {\"objects\": [...]}, got " + describeJson(*j));

@@ -27,13 +27,20 @@ struct CampaignLoad {
     [[nodiscard]] bool ok() const { return problems.empty(); }
 };
 
-// Reads DIR/campaign.json. Scene files are read when their scene loads (or by checkScene).
+// Reads DIR/campaign.json. Scene files are read when their scene loads (or by checkCampaign).
 CampaignLoad loadCampaign(const std::string& dir);
+// The same from the text of a campaign.json (tests, fuzzing); DIR is where its files live.
+CampaignLoad loadCampaignText(const std::string& dir, const std::string& text);
 
 // Builds one scene from a file (with an entry's overrides as JSON, may be null) for `engine`,
 // whose registry must already hold the game's behaviours.
 SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const nlohmann::json* overrides, const std::string& sceneName, int buildIndex);
+// The same from the text of a scene file; `file` (relative to campaignDir) only names it in
+// problems. Templates are still read from campaignDir/templates/.
+SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
+                         const std::string& text, const nlohmann::json* overrides, const std::string& sceneName,
+                         int buildIndex);
 
 // Loads every scene of a campaign into a scratch engine and returns every problem found.
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&));
