@@ -3,6 +3,7 @@
 
 #include "platform/engine.h"
 #include "platform/overlay.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "support/engine_fixture.h"
 #include "platform/probe.h"
@@ -259,6 +260,63 @@ TEST_F(Pointer, AnUnpressableButtonDoesNotClick) {
     t.start(b);
     t.clickAt(kCentre);
     EXPECT_EQ(target.get<Clicked>()->clicks, 0);
+}
+
+}  // namespace
+}  // namespace trap::test
+
+namespace trap::test {
+namespace {
+
+// World objects under the pointer. Without a camera the screen centre (640, 360) is world (0, 0)
+// and one pixel is one world unit.
+struct WorldPointer : Pointer {
+    ObjectBuilder piece(const std::string& name, Vec3 at) {
+        return b.object(name, {.position = at})
+            .with<Body>({.type = BodyType::Static})
+            .with<Collider>({.size = {40, 40}})
+            .behaviour<Probe>([this, name](Probe& p) {
+                p.journal = &j;
+                p.name = name;
+            });
+    }
+};
+
+TEST_F(WorldPointer, APressOnAWorldColliderReachesItsObjectsBehaviours) {
+    piece("left", {-100, 0, 0});
+    piece("right", {100, 0, 0});
+    t.start(b);
+    t.step();
+    t.clickAt(t.pixelOf({100, 10}));
+    EXPECT_EQ(presses(), (Journal{"right.press", "right.release"}));
+}
+
+TEST_F(WorldPointer, AnOverlayElementOverAColliderTakesThePressFirst) {
+    piece("world", {0, 0, 0});
+    element("panel", 0);
+    t.start(b);
+    t.clickAt(kCentre);
+    EXPECT_EQ(presses(), (Journal{"panel.press", "panel.release"}));
+}
+
+TEST_F(WorldPointer, TheReleaseGoesToTheObjectThatGotThePress) {
+    piece("dragged", {0, 0, 0});
+    piece("other", {200, 0, 0});
+    t.start(b);
+    t.pointerPress(t.pixelOf({0, 0}));
+    t.step(2);
+    t.pointerAt(t.pixelOf({200, 0}));
+    t.step();
+    t.pointerRelease();
+    t.step();
+    EXPECT_EQ(presses(), (Journal{"dragged.press", "dragged.release"}));
+}
+
+TEST_F(WorldPointer, APressOnEmptySpaceReachesNobody) {
+    piece("piece", {0, 0, 0});
+    t.start(b);
+    t.clickAt(t.pixelOf({300, 300}));
+    EXPECT_TRUE(presses().empty());
 }
 
 }  // namespace
