@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -34,36 +37,54 @@ void Joystick::onActivityChanged() {
     input_ = {};
 }
 
+namespace {
+
+// Engine components are never subclassed, so an exact type test finds them, far cheaper than
+// dynamic_cast over every component of every object each frame.
+template <class T>
+T* exactly(const std::unique_ptr<Component>& c) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
+}
+
+}  // namespace
+
 void feedJoysticks(Engine& engine) {
     if (!engine.hasScene()) return;
+    std::vector<Joystick*> sticks;
+    for (auto* o : engine.scene().objects())
+        for (const auto& c : o->components())
+            if (auto* stick = exactly<Joystick>(c)) sticks.push_back(stick);
+    if (sticks.empty()) return;
+
     const Input& in = engine.input();
     const Vec2 screen = engine.screenSize();
     const Vec2 reference = engine.settings().referenceResolution;
     const Vec2 pointer = in.pointerPosition();
+    auto liveRect = [](const Joystick& stick) -> const OverlayRect* {
+        if (!stick.enabled() || !stick.object().activeInHierarchy()) return nullptr;
+        const auto* rect = stick.object().get<OverlayRect>();
+        return rect != nullptr && rect->enabled() ? rect : nullptr;
+    };
 
-    Joystick* taken = nullptr;
     if (in.pointerDown()) {
-        const OverlayRect* top = nullptr;
-        for (auto* o : engine.scene().objects()) {
-            auto* stick = o->get<Joystick>();
-            auto* rect = o->get<OverlayRect>();
-            if (stick == nullptr || rect == nullptr || !stick->enabled() || !o->activeInHierarchy()) continue;
-            if (!rect->box(screen, reference).contains(pointer)) continue;
-            if (top == nullptr || rect->desc.order >= top->desc.order) {
-                top = rect;
+        Joystick* taken = nullptr;
+        int takenOrder = 0;
+        for (Joystick* stick : sticks) {
+            const OverlayRect* rect = liveRect(*stick);
+            if (rect == nullptr || !rect->box(screen, reference).contains(pointer)) continue;
+            // Later in load order wins among equal orders, as in the overlay's routing.
+            if (taken == nullptr || rect->desc.order >= takenOrder) {
                 taken = stick;
+                takenOrder = rect->desc.order;
             }
         }
+        if (taken != nullptr) taken->setHeld(true);
     }
 
-    for (auto* o : engine.scene().objects()) {
-        auto* stick = o->get<Joystick>();
-        if (stick == nullptr) continue;
-        if (stick == taken) stick->setHeld(true);
-        auto* rect = o->get<OverlayRect>();
-        const bool live = stick->enabled() && o->activeInHierarchy() && rect != nullptr;
+    for (Joystick* stick : sticks) {
         if (!stick->held()) continue;
-        if (!live || !in.pointerHeld() || in.pointerUp()) {
+        const OverlayRect* rect = liveRect(*stick);
+        if (rect == nullptr || !in.pointerHeld() || in.pointerUp()) {
             stick->setHeld(false);
             stick->setInput({});
             continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <typeinfo>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -11,6 +13,23 @@
 #include "platform/sound.h"
 
 namespace trap {
+
+namespace {
+
+// Engine components are never subclassed, so an exact type test finds them, far cheaper than
+// dynamic_cast over every component of every object each frame.
+template <class T>
+T* exactly(const std::unique_ptr<Component>& c) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
+}
+
+OverlayRect* rectOf(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (auto* r = exactly<OverlayRect>(c)) return r;
+    return nullptr;
+}
+
+}  // namespace
 
 float OverlayRect::scaleFor(Vec2 screen, Vec2 reference) {
     if (reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
@@ -64,13 +83,13 @@ bool OverlayRect::live() const {
 void layoutOverlay(Scene& scene, Vec2 screen, Vec2 reference) {
     // Load order puts parents before children, so a child is placed after its parent moved.
     for (auto* o : scene.objects())
-        if (auto* r = o->get<OverlayRect>()) r->place(screen, reference);
+        if (auto* r = rectOf(*o)) r->place(screen, reference);
 }
 
 std::vector<OverlayRect*> overlayInDrawOrder(const Scene& scene) {
     std::vector<OverlayRect*> out;
     for (auto* o : scene.objects())
-        if (auto* r = o->get<OverlayRect>(); r != nullptr && r->live()) out.push_back(r);
+        if (auto* r = rectOf(*o); r != nullptr && r->live()) out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const OverlayRect* a, const OverlayRect* b) {
         return a->desc.order < b->desc.order;
     });

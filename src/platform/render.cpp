@@ -1,11 +1,24 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <memory>
+#include <typeinfo>
 
 #include "platform/object.h"
 #include "platform/scene.h"
 
 namespace trap {
+
+namespace {
+
+// Engine components are never subclassed, so an exact type test finds them, far cheaper than
+// dynamic_cast over every component of every object each frame.
+template <class T>
+T* exactly(const std::unique_ptr<Component>& c) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
+}
+
+}  // namespace
 
 bool Renderer::drawn() const {
     return enabled() && desc.visible && object().activeInHierarchy();
@@ -14,8 +27,8 @@ bool Renderer::drawn() const {
 std::vector<Renderer*> renderersInDrawOrder(const Scene& scene) {
     std::vector<Renderer*> out;
     for (auto* o : scene.objects())
-        for (auto* r : o->getAll<Renderer>())
-            if (r->drawn()) out.push_back(r);
+        for (const auto& c : o->components())
+            if (auto* r = exactly<Renderer>(c); r != nullptr && r->drawn()) out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const Renderer* a, const Renderer* b) {
         return a->desc.sortingOrder < b->desc.sortingOrder;
     });

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <typeinfo>
 
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -10,6 +12,13 @@
 namespace trap {
 
 namespace {
+
+// Engine components are never subclassed, so an exact type test finds them, far cheaper than
+// dynamic_cast over every component of every object each frame.
+template <class T>
+T* exactly(const std::unique_ptr<Component>& c) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
+}
 
 bool sounding(const SoundSource& s) {
     return s.enabled() && s.object().activeInHierarchy();
@@ -62,11 +71,10 @@ void SoundSource::wake() {
 }
 
 void wakeSounds(Scene& scene) {
-    for (auto* o : scene.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto* s : o->getAll<SoundSource>())
-            if (s->enabled() && s->desc().playOnAwake && !s->awake()) s->wake();
-    }
+    for (auto* o : scene.objects())
+        for (std::size_t i = 0; i < o->components().size(); ++i)
+            if (auto* s = exactly<SoundSource>(o->components()[i]))
+                if (s->desc().playOnAwake && !s->awake() && s->enabled() && o->activeInHierarchy()) s->wake();
 }
 
 // ---- RecordingSoundBackend ----
