@@ -22,13 +22,15 @@ struct ChunkDeleter {
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
 class MixerSoundBackend : public SoundBackend {
-public:
+  public:
     explicit MixerSoundBackend(std::string campaignDir) : campaignDir_(std::move(campaignDir)) {
         Mix_AllocateChannels(32);
         for (std::string_view name : presetNames()) {
             std::vector<unsigned char> wav = encodeWav(*synthesisePreset(name), kPresetSampleRate);
             ChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1));
-            if (!chunk) std::fprintf(stderr, "trapworks: sound preset '%.*s': %s\n", int(name.size()), name.data(), Mix_GetError());
+            if (!chunk)
+                std::fprintf(stderr, "trapworks: sound preset '%.*s': %s\n", int(name.size()), name.data(),
+                             Mix_GetError());
             chunks_[std::string(kPresetPrefix) + std::string(name)] = std::move(chunk);
         }
     }
@@ -82,7 +84,7 @@ public:
 
     void forget(SoundSource& source) override { stopChannels(source); }
 
-private:
+  private:
     struct Playing {
         SoundSource* source;
         int channel;
@@ -105,14 +107,15 @@ private:
             std::fprintf(stderr, "trapworks: object '%s', sound '%s': unknown sound preset '%s'\n",
                          source.object().name().c_str(), source.desc().name.c_str(), clip.c_str());
         } else if (clip.empty()) {
-            std::fprintf(stderr, "trapworks: object '%s', sound '%s': no clip set\n", source.object().name().c_str(),
-                         source.desc().name.c_str());
+            std::fprintf(stderr, "trapworks: object '%s', sound '%s': no clip set\n",
+                         source.object().name().c_str(), source.desc().name.c_str());
         } else {
             std::string path = campaignDir_ + "/sounds/" + clip;
             loaded.reset(Mix_LoadWAV(path.c_str()));
             if (!loaded)
                 std::fprintf(stderr, "trapworks: object '%s', sound '%s': cannot load %s: %s\n",
-                             source.object().name().c_str(), source.desc().name.c_str(), path.c_str(), Mix_GetError());
+                             source.object().name().c_str(), source.desc().name.c_str(), path.c_str(),
+                             Mix_GetError());
         }
         // A failed clip stays in the table as null, so it is reported once.
         return (chunks_[clip] = std::move(loaded)).get();

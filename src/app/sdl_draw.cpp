@@ -26,12 +26,18 @@ constexpr Color kSensorFill{1.0f, 0.8f, 0.2f, 0.15f};
 constexpr Color kTriggerSet{1.0f, 0.2f, 0.9f, 0.4f};
 
 SDL_Color toSdl(Color c) {
-    auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto channel = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 // A convex polygon as a triangle fan.
 void fillConvex(SDL_Renderer* r, const std::vector<SDL_FPoint>& points, Color colour) {
@@ -42,7 +48,8 @@ void fillConvex(SDL_Renderer* r, const std::vector<SDL_FPoint>& points, Color co
     for (SDL_FPoint p : points) vertices.push_back({p, c, {0.0f, 0.0f}});
     std::vector<int> indices;
     indices.reserve((points.size() - 2) * 3);
-    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i)
+        indices.insert(indices.end(), {0, i, i + 1});
     SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
 }
@@ -67,7 +74,8 @@ void thickLine(SDL_Renderer* r, SDL_FPoint a, SDL_FPoint b, float width, Color c
     }
     float nx = -dy / length * width * 0.5f;
     float ny = dx / length * width * 0.5f;
-    fillConvex(r, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}, colour);
+    fillConvex(r, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
+               colour);
 }
 
 void fillBox(SDL_Renderer* r, OverlayRect::Box box, Color colour) {
@@ -191,7 +199,8 @@ TTF_Font* TextCache::font(int pixelSize) {
 
 const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, int wrapWidth, int align) {
     if (text.empty()) return nullptr;
-    std::string key = std::to_string(pixelSize) + '|' + std::to_string(wrapWidth) + '|' + std::to_string(align) + '|' + text;
+    std::string key = std::to_string(pixelSize) + '|' + std::to_string(wrapWidth) + '|' +
+                      std::to_string(align) + '|' + text;
     if (auto it = entries_.find(key); it != entries_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
@@ -299,15 +308,16 @@ void Painter::drawWorld(Engine& engine, const View& view) {
         Vec2 half = d.size * 0.5f;
         // Top left, top right, bottom right, bottom left (y up), in world space: the transform
         // carries the parents' scale, rotation and mirroring.
-        std::vector<Vec2> corners = {t.transformPoint(d.offset + Vec2{-half.x, half.y}),
-                                     t.transformPoint(d.offset + half),
-                                     t.transformPoint(d.offset + Vec2{half.x, -half.y}),
-                                     t.transformPoint(d.offset - half)};
+        std::vector<Vec2> corners = {
+            t.transformPoint(d.offset + Vec2{-half.x, half.y}), t.transformPoint(d.offset + half),
+            t.transformPoint(d.offset + Vec2{half.x, -half.y}), t.transformPoint(d.offset - half)};
         SDL_Texture* texture = d.shape == RenderShape::Image && !d.image.empty() ? image(d.image) : nullptr;
         if (texture != nullptr) {
             SDL_Color c = toSdl(d.color);
             std::vector<SDL_FPoint> p = view.toScreen(corners);
-            SDL_Vertex vertices[4] = {{p[0], c, {0.0f, 0.0f}}, {p[1], c, {1.0f, 0.0f}}, {p[2], c, {1.0f, 1.0f}},
+            SDL_Vertex vertices[4] = {{p[0], c, {0.0f, 0.0f}},
+                                      {p[1], c, {1.0f, 0.0f}},
+                                      {p[2], c, {1.0f, 1.0f}},
                                       {p[3], c, {0.0f, 1.0f}}};
             const int indices[6] = {0, 1, 2, 0, 2, 3};
             SDL_RenderGeometry(renderer_, texture, vertices, 4, indices, 6);
@@ -346,7 +356,8 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
     for (OverlayRect* rect : overlayInDrawOrder(engine.scene()))
         items.push_back({&rect->object(), rect, rect->desc.order});
     for (SceneObject* o : engine.scene().objects())
-        if (o->activeInHierarchy() && o->get<OverlayText>() && !o->get<OverlayRect>()) items.push_back({o, nullptr, 0});
+        if (o->activeInHierarchy() && o->get<OverlayText>() && !o->get<OverlayRect>())
+            items.push_back({o, nullptr, 0});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.order != b.order ? a.order < b.order : a.object->loadIndex() < b.object->loadIndex();
     });
@@ -371,7 +382,8 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
             SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
             fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f});
             outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f});
-            fillConvex(renderer_, circlePoints(knobAt, knob), {1.0f, 1.0f, 1.0f, stick->held() ? 0.75f : 0.5f});
+            fillConvex(renderer_, circlePoints(knobAt, knob),
+                       {1.0f, 1.0f, 1.0f, stick->held() ? 0.75f : 0.5f});
         }
 
         if (const OverlayText* text = item.object->get<OverlayText>(); text && text->enabled())
@@ -420,10 +432,12 @@ void Painter::drawDebug(Engine& engine, const View& view) {
         }
     }
     for (const DebugRay& ray : engine.log().rays())
-        outline(renderer_, {view.toScreen(ray.origin), view.toScreen(ray.origin + ray.direction)}, false, ray.color);
+        outline(renderer_, {view.toScreen(ray.origin), view.toScreen(ray.origin + ray.direction)}, false,
+                ray.color);
 
-    std::string status = "debug  scene \"" + engine.sceneName() + "\" #" + std::to_string(engine.sceneIndex()) +
-                         "  time scale " + std::to_string(engine.timeScale()).substr(0, 4) + "  F5 reload";
+    std::string status = "debug  scene \"" + engine.sceneName() + "\" #" +
+                         std::to_string(engine.sceneIndex()) + "  time scale " +
+                         std::to_string(engine.timeScale()).substr(0, 4) + "  F5 reload";
     float h = 26.0f * uiScale_;
     OverlayRect::Box bar{{0.0f, view.screen.y - h}, view.screen};
     fillBox(renderer_, bar, {0.0f, 0.0f, 0.0f, 0.6f});
@@ -460,7 +474,8 @@ void Painter::drawNotice(Vec2 screen, const std::vector<std::string>& lines) {
         else
             break;
         float top = pad + line * static_cast<float>(i);
-        drawText(text, 16.0f, {{pad, top}, {screen.x - pad, top + line}}, -1, {1.0f, 0.92f, 0.92f, 1.0f}, false);
+        drawText(text, 16.0f, {{pad, top}, {screen.x - pad, top + line}}, -1, {1.0f, 0.92f, 0.92f, 1.0f},
+                 false);
     }
 }
 

@@ -50,7 +50,7 @@ struct Extras {
 // Rendered text textures, keyed by text, pixel size, wrap width and alignment; entries not
 // drawn for a few seconds are dropped (typed-out dialogue makes a new string every letter).
 class TextCache {
-public:
+  public:
     TextCache(SDL_Renderer* renderer, std::string fontPath);
     struct Entry {
         TexturePtr texture;
@@ -62,7 +62,7 @@ public:
     const Entry* get(const std::string& text, int pixelSize, int wrapWidth, int align);
     void endFrame();
 
-private:
+  private:
     TTF_Font* font(int pixelSize);
     SDL_Renderer* renderer_;
     std::string fontPath_;
@@ -73,12 +73,12 @@ private:
 };
 
 class Painter {
-public:
+  public:
     Painter(SDL_Renderer* renderer, std::string campaignDir);
     // Draws one frame into the viewport (the caller clears and presents).
     void draw(Engine& engine, const Viewport& viewport, const Extras& extras);
 
-private:
+  private:
     struct View;
     void drawWorld(Engine& engine, const View& view);
     void drawLines(Engine& engine, const View& view);

@@ -35,7 +35,9 @@ struct Burst {
     std::uint32_t seed = 1;
 };
 
-float midiHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
+float midiHz(int note) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
+}
 
 float envelope(float t, float length, float attack, float decay) {
     float a = attack > 0.0f && t < attack ? t / attack : 1.0f;
@@ -60,7 +62,7 @@ float waveAt(Wave wave, float phase, float duty) {
 }
 
 class Track {
-public:
+  public:
     explicit Track(float seconds) : samples_(static_cast<std::size_t>(seconds * kRate), 0.0f) {}
 
     void tone(float start, float length, const Voice& v) {
@@ -90,7 +92,7 @@ public:
         return std::move(samples_);
     }
 
-private:
+  private:
     template <class F>
     void forEach(float start, float length, F&& sampleAt) {
         auto first = static_cast<std::size_t>(start * kRate);
@@ -123,15 +125,17 @@ std::vector<float> coin() {
 
 std::vector<float> death() {
     Track t(0.95f);
-    t.tone(0.0f, 0.9f,
-           {.wave = Wave::Square, .from = 520, .to = 90, .volume = 0.3f, .vibratoHz = 8, .vibratoDepth = 0.04f});
+    t.tone(
+        0.0f, 0.9f,
+        {.wave = Wave::Square, .from = 520, .to = 90, .volume = 0.3f, .vibratoHz = 8, .vibratoDepth = 0.04f});
     return t.take();
 }
 
 std::vector<float> spring() {
     Track t(0.4f);
-    t.tone(0.0f, 0.35f,
-           {.wave = Wave::Sine, .from = 180, .to = 900, .volume = 0.5f, .vibratoHz = 14, .vibratoDepth = 0.12f});
+    t.tone(
+        0.0f, 0.35f,
+        {.wave = Wave::Sine, .from = 180, .to = 900, .volume = 0.5f, .vibratoHz = 14, .vibratoDepth = 0.12f});
     return t.take();
 }
 
@@ -188,7 +192,9 @@ std::vector<float> breakCrack() {
     const float starts[] = {0.0f, 0.06f, 0.13f, 0.21f, 0.3f};
     for (int i = 0; i < 5; ++i)
         t.noise(starts[i], 0.07f,
-                {.volume = 0.55f - 0.08f * static_cast<float>(i), .smoothing = 0.3f, .decay = 0.02f,
+                {.volume = 0.55f - 0.08f * static_cast<float>(i),
+                 .smoothing = 0.3f,
+                 .decay = 0.02f,
                  .seed = 17u + static_cast<std::uint32_t>(i)});
     return t.take();
 }
@@ -203,14 +209,19 @@ std::vector<float> music() {
         float at;  // beats
         float beats;
     };
-    const Note lead[] = {{69, 0, 1},      {72, 1, 1},      {76, 2, 1},    {74, 3, 0.5f}, {72, 3.5f, 0.5f},
-                         {72, 4, 1.5f},   {69, 5.5f, 0.5f}, {65, 6, 1},    {69, 7, 1},    {67, 8, 1},
-                         {72, 9, 1},      {76, 10, 1},     {79, 11, 1},   {74, 12, 1.5f}, {71, 13.5f, 0.5f},
-                         {67, 14, 1},     {71, 15, 0.5f},  {74, 15.5f, 0.5f}};
+    const Note lead[] = {{69, 0, 1},    {72, 1, 1},       {76, 2, 1},       {74, 3, 0.5f},  {72, 3.5f, 0.5f},
+                         {72, 4, 1.5f}, {69, 5.5f, 0.5f}, {65, 6, 1},       {69, 7, 1},     {67, 8, 1},
+                         {72, 9, 1},    {76, 10, 1},      {79, 11, 1},      {74, 12, 1.5f}, {71, 13.5f, 0.5f},
+                         {67, 14, 1},   {71, 15, 0.5f},   {74, 15.5f, 0.5f}};
     for (const Note& n : lead) {
         float hz = midiHz(n.midi);
         t.tone(n.at * beat, n.beats * beat * 0.9f,
-               {.wave = Wave::Square, .from = hz, .to = hz, .volume = 0.12f, .attack = 0.01f, .decay = 0.35f,
+               {.wave = Wave::Square,
+                .from = hz,
+                .to = hz,
+                .volume = 0.12f,
+                .attack = 0.01f,
+                .decay = 0.35f,
                 .duty = 0.25f});
     }
     const int roots[] = {45, 41, 48, 43};  // A2 F2 C3 G2
@@ -219,14 +230,22 @@ std::vector<float> music() {
             float hz = midiHz(roots[bar] + (eighth % 4 == 3 ? 12 : 0));
             float at = (static_cast<float>(bar) * 4 + static_cast<float>(eighth) * 0.5f) * beat;
             t.tone(at, beat * 0.45f,
-                   {.wave = Wave::Triangle, .from = hz, .to = hz, .volume = 0.22f, .attack = 0.004f, .decay = 0.2f});
+                   {.wave = Wave::Triangle,
+                    .from = hz,
+                    .to = hz,
+                    .volume = 0.22f,
+                    .attack = 0.004f,
+                    .decay = 0.2f});
         }
     for (int b = 0; b < 16; ++b) {
         float at = static_cast<float>(b) * beat;
         if (b % 2 == 0)
             t.tone(at, 0.12f, {.wave = Wave::Sine, .from = 110, .to = 45, .volume = 0.35f, .decay = 0.06f});
         t.noise(at + beat * 0.5f, 0.03f,
-                {.volume = 0.05f, .smoothing = 1.0f, .decay = 0.01f, .seed = 23u + static_cast<std::uint32_t>(b)});
+                {.volume = 0.05f,
+                 .smoothing = 1.0f,
+                 .decay = 0.01f,
+                 .seed = 23u + static_cast<std::uint32_t>(b)});
     }
     return t.take();
 }
@@ -237,9 +256,18 @@ struct Preset {
 };
 
 constexpr Preset kPresets[] = {
-    {"jump", jump},       {"attack", attack},   {"coin", coin},     {"death", death},
-    {"spring", spring},   {"switch", switchClick}, {"explosion", explosion}, {"typing", typing},
-    {"door", door},       {"achievement", achievement}, {"hit", hit}, {"break", breakCrack},
+    {"jump", jump},
+    {"attack", attack},
+    {"coin", coin},
+    {"death", death},
+    {"spring", spring},
+    {"switch", switchClick},
+    {"explosion", explosion},
+    {"typing", typing},
+    {"door", door},
+    {"achievement", achievement},
+    {"hit", hit},
+    {"break", breakCrack},
     {"music", music},
 };
 

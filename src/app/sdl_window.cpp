@@ -31,7 +31,7 @@ constexpr float kNoticeSeconds = 12.0f;
 
 // SDL and its satellite libraries for the length of one run.
 class SdlSession {
-public:
+  public:
     explicit SdlSession(bool dummyVideo) {
         if (dummyVideo) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -56,7 +56,7 @@ public:
     SdlSession& operator=(const SdlSession&) = delete;
     [[nodiscard]] const std::string& error() const { return error_; }
 
-private:
+  private:
     std::string error_;
     bool sdl_ = false;
     bool ttf_ = false;
@@ -134,20 +134,34 @@ std::optional<Target> openTarget(const WindowOptions& options, const std::string
 
 std::optional<Key> keyOf(SDL_Scancode code) {
     switch (code) {
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_J: return Key::J;
-        case SDL_SCANCODE_R: return Key::R;
-        case SDL_SCANCODE_O: return Key::O;
-        case SDL_SCANCODE_A: return Key::A;
-        case SDL_SCANCODE_D: return Key::D;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_F1: return Key::F1;
-        case SDL_SCANCODE_F5: return Key::F5;
-        default: return std::nullopt;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_J:
+            return Key::J;
+        case SDL_SCANCODE_R:
+            return Key::R;
+        case SDL_SCANCODE_O:
+            return Key::O;
+        case SDL_SCANCODE_A:
+            return Key::A;
+        case SDL_SCANCODE_D:
+            return Key::D;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_F1:
+            return Key::F1;
+        case SDL_SCANCODE_F5:
+            return Key::F5;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -170,7 +184,8 @@ std::optional<int> startScene(const Engine& engine, const Campaign& campaign, co
     if (digits && wanted.size() < 9) {
         int index = std::stoi(wanted);
         if (index < count) return index;
-        error = "scene index " + wanted + " is out of range: the campaign has " + std::to_string(count) + " scenes";
+        error = "scene index " + wanted + " is out of range: the campaign has " + std::to_string(count) +
+                " scenes";
         return std::nullopt;
     }
     int index = engine.sceneIndexOf(wanted);
@@ -180,7 +195,7 @@ std::optional<int> startScene(const Engine& engine, const Campaign& campaign, co
 }
 
 class Window {
-public:
+  public:
     Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir)
         : options_(options), target_(target), engine_(engine), painter_(target.renderer.get(), campaignDir) {}
 
@@ -188,7 +203,7 @@ public:
     // Shows problem lines over the scene for a while (and prints them).
     void notice(std::vector<std::string> lines);
 
-private:
+  private:
     void handle(const SDL_Event& e);
     void pointerAt(float windowX, float windowY);
     void pointerButton(bool down);
@@ -226,7 +241,8 @@ void Window::reload() {
         notice_.clear();
         std::fprintf(stderr, "trapworks: reloaded scene %d\n", index);
     } else {
-        notice(problemLines("reloading scene " + std::to_string(index) + " failed; the scene stays:", problems));
+        notice(
+            problemLines("reloading scene " + std::to_string(index) + " failed; the scene stays:", problems));
     }
     seenProblems_.clear();
     for (const LoadProblem& p : engine_.lastLoadProblems()) seenProblems_.push_back(p.text());
@@ -238,13 +254,14 @@ void Window::watchLoadProblems() {
     for (const LoadProblem& p : engine_.lastLoadProblems()) now.push_back(p.text());
     if (now == seenProblems_) return;
     seenProblems_ = now;
-    if (!now.empty()) notice(problemLines("a scene load failed; the scene stays:", engine_.lastLoadProblems()));
+    if (!now.empty())
+        notice(problemLines("a scene load failed; the scene stays:", engine_.lastLoadProblems()));
 }
 
 void Window::pointerAt(float windowX, float windowY) {
     Vec2 scale = target_.outputPerWindow();
-    engine_.input().setPointer(
-        {windowX * scale.x - static_cast<float>(viewport_.x), windowY * scale.y - static_cast<float>(viewport_.y)});
+    engine_.input().setPointer({windowX * scale.x - static_cast<float>(viewport_.x),
+                                windowY * scale.y - static_cast<float>(viewport_.y)});
 }
 
 void Window::pointerButton(bool down) {
@@ -273,7 +290,8 @@ void Window::handle(const SDL_Event& e) {
             // Keys released while another window had the focus would otherwise stay held.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-                    if (engine_.input().key(static_cast<Key>(k))) engine_.input().setKey(static_cast<Key>(k), false);
+                    if (engine_.input().key(static_cast<Key>(k)))
+                        engine_.input().setKey(static_cast<Key>(k), false);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -288,7 +306,8 @@ void Window::handle(const SDL_Event& e) {
         }
         // Touch screens also send synthesised mouse events; those are dropped so a tap counts once.
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) pointerAt(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointerAt(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -457,7 +476,8 @@ int runWindow(const WindowOptions& options) {
     if (!storeProblem.empty()) window.notice({"settings store: " + storeProblem});
     std::vector<LoadProblem> problems = engine.loadSceneNow(*start);
     if (!problems.empty()) {
-        std::vector<std::string> lines = problemLines("cannot load scene " + std::to_string(*start) + ":", problems);
+        std::vector<std::string> lines =
+            problemLines("cannot load scene " + std::to_string(*start) + ":", problems);
         // A run that only renders frames cannot show anything useful without its scene.
         if (options.frames > 0) {
             printLines(lines);

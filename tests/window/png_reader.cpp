@@ -15,7 +15,7 @@ struct Bad {
 
 // DEFLATE (RFC 1951), after the classic small decoder: canonical Huffman tables by code length.
 class Inflater {
-public:
+  public:
     explicit Inflater(const std::vector<std::uint8_t>& in) : in_(in) {}
 
     std::vector<std::uint8_t> run() {
@@ -37,7 +37,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     struct Huffman {
         std::array<short, 16> count{};
         std::vector<short> symbol;
@@ -62,7 +62,8 @@ private:
         std::array<short, 16> offsets{};
         for (int len = 1; len < 15; ++len) offsets[len + 1] = static_cast<short>(offsets[len] + h.count[len]);
         for (int s = 0; s < n; ++s)
-            if (length[s] != 0) h.symbol[static_cast<std::size_t>(offsets[length[s]]++)] = static_cast<short>(s);
+            if (length[s] != 0)
+                h.symbol[static_cast<std::size_t>(offsets[length[s]]++)] = static_cast<short>(s);
         return h;
     }
 
@@ -89,18 +90,20 @@ private:
         std::size_t len = in_[pos_] | (in_[pos_ + 1] << 8);
         pos_ += 4;
         if (pos_ + len > in_.size()) throw Bad{"image data ends early"};
-        out_.insert(out_.end(), in_.begin() + static_cast<long>(pos_), in_.begin() + static_cast<long>(pos_ + len));
+        out_.insert(out_.end(), in_.begin() + static_cast<long>(pos_),
+                    in_.begin() + static_cast<long>(pos_ + len));
         pos_ += len;
     }
 
     void codes(const Huffman& lengths, const Huffman& distances) {
-        static constexpr short kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr short kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                  15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                  67, 83, 99, 115, 131, 163, 195, 227, 258};
         static constexpr short kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static constexpr short kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static constexpr short kDistBase[30] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
         static constexpr short kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
@@ -129,7 +132,8 @@ private:
     }
 
     void dynamic() {
-        static constexpr short kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static constexpr short kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
         int nlen = bits(5) + 257;
         int ndist = bits(5) + 1;
         int ncode = bits(4) + 4;
@@ -198,8 +202,8 @@ Image decode(const std::vector<std::uint8_t>& file) {
             int depth = file[data + 8];
             int colour = file[data + 9];
             if (depth != 8 || (colour != 2 && colour != 6) || file[data + 12] != 0)
-                throw Bad{"unsupported PNG (depth " + std::to_string(depth) + ", colour type " + std::to_string(colour) +
-                          ", interlaced " + std::to_string(file[data + 12]) + ")"};
+                throw Bad{"unsupported PNG (depth " + std::to_string(depth) + ", colour type " +
+                          std::to_string(colour) + ", interlaced " + std::to_string(file[data + 12]) + ")"};
             channels = colour == 6 ? 4 : 3;
         } else if (type == "IDAT") {
             compressed.insert(compressed.end(), file.begin() + static_cast<long>(data),
@@ -225,12 +229,22 @@ Image decode(const std::vector<std::uint8_t>& file) {
             int b = prev[i];
             int c = i >= static_cast<std::size_t>(channels) ? prev[i - channels] : 0;
             switch (filter) {
-                case 0: break;
-                case 1: x += a; break;
-                case 2: x += b; break;
-                case 3: x += (a + b) / 2; break;
-                case 4: x += paeth(a, b, c); break;
-                default: throw Bad{"bad row filter " + std::to_string(filter)};
+                case 0:
+                    break;
+                case 1:
+                    x += a;
+                    break;
+                case 2:
+                    x += b;
+                    break;
+                case 3:
+                    x += (a + b) / 2;
+                    break;
+                case 4:
+                    x += paeth(a, b, c);
+                    break;
+                default:
+                    throw Bad{"bad row filter " + std::to_string(filter)};
             }
             row[i] = static_cast<std::uint8_t>(x);
         }

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "window/png_reader.h"
 
 namespace trap::test {
@@ -33,12 +35,12 @@ bool builtWithSdl() {
 }
 
 class Screenshot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("trapworks-window-" + std::string(info->name()) + "-" +
-                                             std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() /
+               ("trapworks-window-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -49,9 +51,10 @@ protected:
     // Runs `trapworks run` on a campaign, rendering `frames` frames into `shot`.
     Outcome screenshot(const std::string& campaign, int frames, const fs::path& shot) const {
         const fs::path err = dir_ / "stderr.txt";
-        std::string command = std::string("'") + TRAP_BINARY + "' run --campaign '" + campaign + "' --frames " +
-                              std::to_string(frames) + " --screenshot '" + shot.string() + "' --store '" +
-                              (dir_ / "store.json").string() + "' > /dev/null 2> '" + err.string() + "'";
+        std::string command = std::string("'") + TRAP_BINARY + "' run --campaign '" + campaign +
+                              "' --frames " + std::to_string(frames) + " --screenshot '" + shot.string() +
+                              "' --store '" + (dir_ / "store.json").string() + "' > /dev/null 2> '" +
+                              err.string() + "'";
         Outcome run;
         int status = std::system(command.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,8 +120,8 @@ TEST_F(Screenshot, DrawsRenderersLinesAndOverlayWhereTheyAre) {
         {"overlay panel anchored top left", 60, 30, {0x20, 0x60, 0xff, 255}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(image->at(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ") is "
-                                                 << show(image->at(c.x, c.y));
+        EXPECT_EQ(image->at(c.x, c.y), c.colour)
+            << c.what << " at (" << c.x << ", " << c.y << ") is " << show(image->at(c.x, c.y));
 
     // The Chinese counter text is drawn in white inside its panel (top right, 340..640 x 10..70).
     int white = 0;
@@ -128,6 +131,32 @@ TEST_F(Screenshot, DrawsRenderersLinesAndOverlayWhereTheyAre) {
             if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
         }
     EXPECT_GT(white, 200) << "no text drawn in the counter's panel";
+}
+
+TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
+    const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
+    std::ifstream in(levels + "/campaign.json");
+    ASSERT_TRUE(in) << "no " << levels << "/campaign.json";
+    nlohmann::json campaign = nlohmann::json::parse(in);
+    int width = 1280;
+    int height = 720;
+    if (campaign.contains("referenceResolution")) {
+        width = campaign["referenceResolution"][0].get<int>();
+        height = campaign["referenceResolution"][1].get<int>();
+    }
+
+    const fs::path shot = dir_ / "demo.png";
+    Outcome run = screenshot(levels, 10, shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string error;
+    std::optional<Image> image = readPng(shot.string(), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, width);
+    EXPECT_EQ(image->height, height);
+    const Rgba first = image->pixels.front();
+    EXPECT_TRUE(std::any_of(image->pixels.begin(), image->pixels.end(), [&](Rgba p) {
+        return !(p == first);
+    })) << "the demo's start scene renders as a single colour";
 }
 
 TEST_F(Screenshot, AnUnwritableFileFailsWithAMessageNamingIt) {
