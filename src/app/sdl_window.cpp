@@ -290,8 +290,7 @@ void Window::handle(const SDL_Event& e) {
             // Keys released while another window had the focus would otherwise stay held.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-                    if (engine_.input().key(static_cast<Key>(k)))
-                        engine_.input().setKey(static_cast<Key>(k), false);
+                    engine_.input().setKey(static_cast<Key>(k), false);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
