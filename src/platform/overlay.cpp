@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -61,19 +63,29 @@ OverlayRect::Box OverlayRect::box(Vec2 screen, Vec2 reference) const {
     return {c - half, c + half};
 }
 
-void OverlayRect::place(Vec2 screen, Vec2 reference) {
-    if (placed_ && placedFor_ == screen) return;
+OverlayRect::Placement OverlayRect::placement(Vec2 screen, Vec2 reference) const {
     const float scale = scaleFor(screen, reference);
     const Vec2 carried =
         placed_ ? displacement() * (placedScale_ > 0.0f ? scale / placedScale_ : 1.0f) : Vec2{};
-    const Vec2 c = anchoredCentre(screen, reference) + carried;
+    return {anchoredCentre(screen, reference) + carried, carried, scale};
+}
+
+void OverlayRect::commit(const Placement& p, Vec2 screen) {
     Transform& t = object().transform();
-    t.setPosition({c.x, c.y, t.position().z});
+    t.setPosition({p.centre.x, p.centre.y, t.position().z});
     placed_ = true;
     placedFor_ = screen;
-    placedAt_ = c;
-    placedScale_ = scale;
-    carried_ = carried;
+    placedAt_ = p.centre;
+    placedScale_ = p.scale;
+    carried_ = p.carried;
+}
+
+bool OverlayRect::placedFor(Vec2 screen) const {
+    return placed_ && placedFor_ == screen;
+}
+
+void OverlayRect::place(Vec2 screen, Vec2 reference) {
+    if (!placedFor(screen)) commit(placement(screen, reference), screen);
 }
 
 bool OverlayRect::live() const {
@@ -81,9 +93,14 @@ bool OverlayRect::live() const {
 }
 
 void layoutOverlay(Scene& scene, Vec2 screen, Vec2 reference) {
-    // Load order puts parents before children, so a child is placed after its parent moved.
+    // Every element's new place is worked out before any moves: moving a parent carries its
+    // children along, which must not count as their own displacement. Load order then writes
+    // parents before children.
+    std::vector<std::pair<OverlayRect*, OverlayRect::Placement>> moves;
     for (auto* o : scene.objects())
-        if (auto* r = rectOf(*o)) r->place(screen, reference);
+        if (auto* r = rectOf(*o); r != nullptr && !r->placedFor(screen))
+            moves.emplace_back(r, r->placement(screen, reference));
+    for (const auto& [r, p] : moves) r->commit(p, screen);
 }
 
 std::vector<OverlayRect*> overlayInDrawOrder(const Scene& scene) {

@@ -54,6 +54,15 @@ class OverlayRect : public Component {
     [[nodiscard]] Vec2 anchoredCentre(Vec2 screenSize, Vec2 referenceSize) const;
     // Writes the element's centre into its transform for this screen size (see layoutOverlay).
     void place(Vec2 screenSize, Vec2 referenceSize);
+    // The two halves of place(), so a whole layout can be worked out before anything moves.
+    struct Placement {
+        Vec2 centre;
+        Vec2 carried;
+        float scale;
+    };
+    [[nodiscard]] Placement placement(Vec2 screenSize, Vec2 referenceSize) const;
+    void commit(const Placement& p, Vec2 screenSize);
+    [[nodiscard]] bool placedFor(Vec2 screenSize) const;
     // Drawn and hit-testable: enabled and on an object active in the hierarchy.
     [[nodiscard]] bool live() const;
     Desc desc;

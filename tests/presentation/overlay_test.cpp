@@ -221,6 +221,23 @@ TEST(OverlayRect, TheTransformHoldsTheCentreAndAMoveSurvivesAResize) {
     EXPECT_EQ(box.min, (Vec2{220, 160}));
 }
 
+TEST(OverlayRect, ANestedElementKeepsItsOwnAnchorsAcrossAResize) {
+    PresentationEngine t;
+    SceneBuilder b = t.builder();
+    auto panel = b.object("Panel");
+    panel.with<OverlayRect>({.anchor = {0.5f, 0.5f}, .size = {400, 300}});
+    SceneObject& close =
+        panel.child("Close").with<OverlayRect>({.anchor = {1, 0}, .offset = {-20, 20}, .size = {20, 20}});
+    t.start(b);
+    t.step();
+    EXPECT_EQ(close.transform().position().xy(), (Vec2{1260, 20}));
+
+    t->setScreenSize({2560, 1440});
+    t.step();
+    EXPECT_EQ(panel->transform().position().xy(), (Vec2{1280, 720}));
+    EXPECT_EQ(close.transform().position().xy(), (Vec2{2520, 40}));  // not dragged along by its parent
+}
+
 TEST(OverlayRect, AHiddenElementIsPlacedBeforeItsBehavioursAreCreated) {
     PresentationEngine t;
     SceneBuilder b = t.builder();
