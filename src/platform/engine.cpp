@@ -23,8 +23,8 @@ std::string LoadProblem::text() const {
 
 namespace {
 
-// A step of the fixed-step loop may lose a hair of float precision; without the slack a frame
-// time equal to the step would sometimes run no step and the next frame two.
+// The fixed-step loop's sums lose a hair of float precision; without the slack a world exactly
+// level with the frame's game time would sometimes run one step too many.
 constexpr float kStepSlack = 1e-6f;
 
 std::string typeNameOf(const Behaviour& b, const Registry& registry) {
@@ -337,22 +337,24 @@ void Engine::frame(float dt) {
         deltaTime_ = dt * timeScale_;
         time_ += deltaTime_;
 
-        // 3. physics
+        // 3. physics. The world is stepped until it has reached the frame's game time: the
+        // accumulator holds the game time the world is behind (negative: ahead, by less than a
+        // step), so the first frame of a scene already runs a step and a frame time equal to the
+        // step runs exactly one per frame.
         const float step = settings_.physics.fixedStep;
         const int maxSteps = std::max(1, settings_.physics.maxStepsPerFrame);
         accumulator_ += deltaTime_;
         int steps = 0;
-        while (step > 0.0f && accumulator_ + kStepSlack >= step && steps < maxSteps) {
+        while (step > 0.0f && accumulator_ > kStepSlack && steps < maxSteps) {
             runList(*this, im.physicsStepHooks, "onPhysicsStep", [](Behaviour& b) { b.onPhysicsStep(); });
             scene_->physics().step(step);
             scene_->physics().dispatchContacts();
             accumulator_ -= step;
             ++steps;
         }
-        // Time the steps could not catch up with is dropped: a long hitch plays slower instead of
-        // spiralling into ever more steps per frame.
-        if (step > 0.0f && accumulator_ >= step) accumulator_ = std::fmod(accumulator_, step);
-        if (accumulator_ < 0.0f) accumulator_ = 0.0f;
+        // Time the capped steps could not catch up with is dropped: a long hitch plays slower
+        // instead of spiralling into ever more steps per frame.
+        if (accumulator_ > 0.0f) accumulator_ = 0.0f;
 
         // 4. pointer
         routePointer();
