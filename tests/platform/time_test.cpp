@@ -74,11 +74,25 @@ TEST_P(FixedSteps, TheAccumulatorRunsWholeStepsOfScaledTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Time, FixedSteps,
-                         ::testing::Values(StepCase{0.02f, 10, 10},         // one step a frame
+                         ::testing::Values(StepCase{1.0f / 60.0f, 1, 1},    // a scene's first frame steps
+                                           StepCase{0.02f, 10, 10},         // one step a frame
                                            StepCase{0.01f, 10, 5},          // every other frame
                                            StepCase{1.0f / 60.0f, 60, 50},  // 1 s of play
                                            StepCase{0.05f, 2, 5},           // 2.5 steps a frame, carried
                                            StepCase{0.5f, 1, 5}));          // capped at 5, the rest dropped
+
+TEST(Time, ASceneStartedAtTimeScaleZeroRunsNoStep) {
+    TestEngine t;
+    t->setTimeScale(0.0f);
+    SceneBuilder b = t.builder();
+    Clock& clock = b.behaviour<Clock>(b.object("Clock"));
+    t.start(b);
+    t.step(3);
+    EXPECT_EQ(clock.steps, 0);
+    t->setTimeScale(1.0f);
+    t.step();
+    EXPECT_EQ(clock.steps, 1);
+}
 
 TEST(Time, StepsBeyondTheCapAreDroppedNotCarried) {
     TestEngine t;
