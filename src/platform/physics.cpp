@@ -68,6 +68,8 @@ float Body::angularVelocity() const {
 }
 
 void Body::setAngularVelocity(float degreesPerSecond) {
+    // Box2D turns a fixed-rotation body that is given an angular velocity; frozen means frozen.
+    if (desc_.constraints != Constraints::None) degreesPerSecond = 0.0f;
     if (b2Body* b = liveBody(impl_)) {
         b->SetAngularVelocity(degreesPerSecond * kDegToRad);
         return;
@@ -90,7 +92,7 @@ float Body::gravityScale() const { return desc_.gravityScale; }
 
 void Body::setGravityScale(float g) {
     desc_.gravityScale = g;
-    impl_->settingsDirty = true;
+    settingsChanged();
 }
 
 BodyType Body::bodyType() const { return desc_.type; }
@@ -98,7 +100,7 @@ BodyType Body::bodyType() const { return desc_.type; }
 void Body::setBodyType(BodyType t) {
     if (t == desc_.type) return;
     desc_.type = t;
-    impl_->settingsDirty = true;
+    settingsChanged();
 }
 
 Constraints Body::constraints() const { return desc_.constraints; }
@@ -106,10 +108,16 @@ Constraints Body::constraints() const { return desc_.constraints; }
 void Body::setConstraints(Constraints c) {
     if (c == desc_.constraints) return;
     desc_.constraints = c;
-    impl_->settingsDirty = true;
+    if (c != Constraints::None) impl_->pendingAngular = 0.0f;
+    settingsChanged();
 }
 
 float Body::mass() const { return desc_.mass; }
+
+void Body::settingsChanged() {
+    if (impl_->world != nullptr) impl_->world->bodySettingsChanged(*this);
+    else impl_->settingsDirty = true;
+}
 
 bool Body::simulated() const { return impl_->body != nullptr && impl_->live; }
 

@@ -52,7 +52,8 @@ public:
     void setVelocity(Vec2 v);
     void setVelocityX(float vx);
     void setVelocityY(float vy);
-    [[nodiscard]] float angularVelocity() const;  // degrees per second
+    // Degrees per second, counter-clockwise. Ignored (kept 0) while rotation is frozen.
+    [[nodiscard]] float angularVelocity() const;
     void setAngularVelocity(float degreesPerSecond);
     // An instantaneous change of momentum (world units, kg): velocity += impulse / mass.
     void addImpulse(Vec2 impulse);
@@ -73,6 +74,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    void settingsChanged();
     Desc desc_;
     std::unique_ptr<BodyImpl> impl_;
 };

@@ -98,6 +98,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     void bodyActivityChanged(Body& body);
     void colliderActivityChanged(Collider& collider);
     void sensorChanged(Collider& collider);
+    void bodySettingsChanged(Body& body);
     void shapeChanged(Collider& collider);
     void materialChanged(Collider& collider);
     void layerChanged(SceneObject& object);
@@ -146,6 +147,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         PhysicsId a;
         PhysicsId b;
         bool done = false;
+        bool early = false;  // queued before the last step (by code), delivered before its events
     };
     std::vector<Event> events;
 

@@ -184,6 +184,15 @@ void PhysicsWorld::Impl::sensorChanged(Collider& collider) {
     collider.impl()->mustRebuild = true;
 }
 
+void PhysicsWorld::Impl::bodySettingsChanged(Body& body) {
+    BodyImpl& bi = *body.impl();
+    bi.settingsDirty = true;
+    // Applied at once where possible, so a velocity written right after a type change sticks.
+    if (stepping || bi.body == nullptr) return;
+    applySettings(body);
+    applyMass(body);
+}
+
 void PhysicsWorld::Impl::shapeChanged(Collider& collider) { collider.impl()->mustRebuild = true; }
 
 void PhysicsWorld::Impl::materialChanged(Collider& collider) {
@@ -222,14 +231,9 @@ void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
             }
             if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
         }
-        if (stepping) {
-            ci.mustRebuild = true;
-            continue;
-        }
-        for (b2Fixture* f : ci.fixtures) {
-            f->Refilter();
-            wakeOverlapping(f);
-        }
+        // Rebuilt rather than refiltered: Box2D looks for the new pairs a refilter allows only
+        // after a further step, a new fixture's at the next one.
+        ci.mustRebuild = true;
     }
 }
 
@@ -580,6 +584,8 @@ void PhysicsWorld::Impl::rebuildOrder() {
 void PhysicsWorld::Impl::step(float dt) {
     if (!(dt > 0.0f) || stepping) return;
     sync();
+    // Events still queued now were caused by code since the last dispatch: they go out first.
+    for (Event& e : events) e.early = true;
     stepping = true;
     world.Step(dt, kVelocityIterations, kPositionIterations);
     stepping = false;
@@ -670,6 +676,12 @@ void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
 
 void PhysicsWorld::Impl::dispatchContacts() {
     if (stepping) return;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].done || !events[i].early) continue;
+        events[i].done = true;
+        Event e = events[i];
+        deliver(e);
+    }
     deliverPhase(EventKind::TriggerEnter);
     deliverPhase(EventKind::TriggerExit);
     deliverPhase(EventKind::CollisionEnter);
@@ -849,7 +861,9 @@ bool PhysicsWorld::Impl::isTouchingLayers(const Collider& collider, LayerMask ma
             b2Fixture* other = k->GetFixtureA() == f ? k->GetFixtureB() : k->GetFixtureB() == f ? k->GetFixtureA() : nullptr;
             if (other == nullptr) continue;
             const Collider* oc = colliderOf(other);
-            if (oc != nullptr && isLive(*oc) && mask.has(oc->object().layer())) return true;
+            if (oc != nullptr && isLive(*oc) && mask.has(oc->object().layer()) &&
+                layersCollide(ci.layer, oc->impl()->layer))
+                return true;
         }
     }
     return false;
