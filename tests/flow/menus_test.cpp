@@ -136,6 +136,11 @@ TEST_F(StartMenuTest, ExitLogsExitedThenQuits) {
 // y = k * kPage; the stops sit there. World units are pixels, so the scene measures 100 per metre.
 
 constexpr float kPage = 400.0f;
+// A stop must be tall enough that the panel, which runs on for up to two physics steps after
+// touching it (28 units each at 1400 per second), comes to rest still inside it; otherwise the
+// next move the other way would meet the same stop again.
+constexpr float kStopHeight = 70.0f;
+constexpr float kNear = 25.0f;
 constexpr int kButtons = 25;
 
 EngineSettings levelSelectPhysics() {
@@ -167,7 +172,7 @@ LevelSelect buildLevelSelect(SceneBuilder& b, bool computer) {
 
     for (int k = 0; k < 5; ++k) {
         b.object("Stop" + std::to_string(k), {.tag = "Point", .position = {0.0f, k * kPage, 0.0f}})
-            .with<Collider>({.size = {40.0f, 24.0f}, .isSensor = true});
+            .with<Collider>({.size = {40.0f, kStopHeight}, .isSensor = true});
     }
     std::vector<SceneObject*> places;
     for (int k = 1; k < 5; ++k)
@@ -205,7 +210,8 @@ struct LevelSelectTest : ::testing::Test {
         SceneBuilder b = t.builder("GameMune", 1);
         l = buildLevelSelect(b, computer);
         t.start(b);
-        t.step();
+        // The panel rests on the first stop; that contact is reported at the first physics step.
+        t.step(5);
     }
     bool moving() { return fieldOf<bool>(t.engine(), l.data(), "Moveing"); }
     // Runs frames until the page change has ended (or a generous limit).
@@ -278,7 +284,7 @@ TEST_F(LevelSelectTest, NextPageScrollsToTheNextStopAndStoresThePageAtOnce) {
     EXPECT_EQ(l.body().constraints(), Constraints::None);
     settle();
     EXPECT_FALSE(moving());
-    EXPECT_NEAR(l.y(), kPage, 40.0f);
+    EXPECT_NEAR(l.y(), kPage, kNear);
     EXPECT_EQ(l.body().constraints(), Constraints::FreezeAll);
     EXPECT_TRUE(l.left->activeSelf());
     EXPECT_TRUE(l.right->activeSelf());
@@ -296,7 +302,7 @@ TEST_F(LevelSelectTest, ASecondPageRequestDuringAMoveIsIgnored) {
     EXPECT_EQ(t.store().get("SixLevelNumber"), 1);
     settle();
     EXPECT_EQ(l.data().SixLevelNumber, 1);
-    EXPECT_NEAR(l.y(), kPage, 40.0f);
+    EXPECT_NEAR(l.y(), kPage, kNear);
 }
 
 TEST_F(LevelSelectTest, TwoClicksInOneFrameAdvanceOnePage) {
@@ -307,7 +313,7 @@ TEST_F(LevelSelectTest, TwoClicksInOneFrameAdvanceOnePage) {
     l.right->get<OverlayButton>()->click();
     settle();
     EXPECT_EQ(t.store().get("SixLevelNumber"), 1);
-    EXPECT_NEAR(l.y(), kPage, 40.0f);
+    EXPECT_NEAR(l.y(), kPage, kNear);
 }
 
 struct SpeedCase {
@@ -339,14 +345,14 @@ TEST_F(LevelSelectTest, TheLastPageHidesTheNextPageButtonAndPreviousPageGoesBack
         l.data().MoveDown();
         settle();
         EXPECT_EQ(l.data().SixLevelNumber, page);
-        EXPECT_NEAR(l.y(), page * kPage, 40.0f) << "page " << page;
+        EXPECT_NEAR(l.y(), page * kPage, kNear) << "page " << page;
     }
     EXPECT_FALSE(l.right->activeSelf());
     EXPECT_TRUE(l.left->activeSelf());
     l.data().MoveUp();
     settle();
     EXPECT_EQ(t.store().get("SixLevelNumber"), 3);
-    EXPECT_NEAR(l.y(), 3 * kPage, 40.0f);
+    EXPECT_NEAR(l.y(), 3 * kPage, kNear);
     EXPECT_TRUE(l.left->activeSelf());
     EXPECT_TRUE(l.right->activeSelf());
 }
