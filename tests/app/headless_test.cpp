@@ -1,0 +1,281 @@
+// The headless runner in-process: input scripts reach the game on the frames they name, the dump
+// holds what the game did, and bad scripts or broken scenes end the run with a clear message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/app_support.h"
+#include "app/input_script.h"
+
+namespace trap::test {
+namespace {
+
+std::string messages(const HeadlessResult& r) {
+    std::string out;
+    for (const auto& m : r.messages) out += m + "\n";
+    return out.empty() ? "(no messages)" : out;
+}
+
+bool mentions(const HeadlessResult& r, const std::string& part) {
+    for (const auto& m : r.messages)
+        if (m.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Headless, KeysTapsAndTheAxisHappenOnTheFramesTheScriptNames) {
+    HeadlessResult r = runHeadless(probeRun(12, R"({"events": [
+        {"frame": 2, "down": "D"}, {"frame": 5, "up": "D"},
+        {"frame": 3, "tap": "Space"},
+        {"frame": 6, "axis": "Horizontal", "value": -1}, {"frame": 8, "axis": "Horizontal", "value": 0},
+        {"frame": 9, "axis": "Horizontal", "value": 1}]})"));
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    const auto& f = fieldsOf(r.dump, "probe");
+    EXPECT_EQ(f["frames"], 12);
+    EXPECT_EQ(f["dHeldFrames"], 3 + 3) << "frames 2, 3, 4 held down; frames 9, 10, 11 by the axis";
+    EXPECT_EQ(f["spaceDowns"], 1);
+    EXPECT_EQ(f["spaceHeldFrames"], 1) << "a tap is held for exactly its frame";
+    EXPECT_EQ(f["leftFrames"], 2);
+    EXPECT_EQ(f["rightFrames"], 3 + 3);
+}
+
+TEST(Headless, PointerEventsAreScreenPixelsAndAClickOnAButtonRunsItsBinding) {
+    // next_button sits at the bottom right corner: centre (1220, 690) on the 1280 x 720 screen.
+    HeadlessResult r = runHeadless(probeRun(6, R"({"events": [
+        {"frame": 1, "pointer": "move", "at": [1220, 690]},
+        {"frame": 2, "pointer": "down"},
+        {"frame": 3, "pointer": "up", "at": [1220, 690]}]})"));
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Start", "Next"}));
+    EXPECT_EQ(r.dump["scene"]["name"], "Next");
+    EXPECT_EQ(r.dump["scene"]["buildIndex"], 1);
+}
+
+TEST(Headless, ClickByIdCallsTheButtonAndAnUnpressableOneIsNoted) {
+    HeadlessResult r = runHeadless(probeRun(4, R"({"events": [
+        {"frame": 1, "click": "dead_button"}, {"frame": 2, "click": "next_button"}]})"));
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_TRUE(mentions(r, "<input script>:/events/0: the button \"dead_button\" is not pressable")) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Start", "Next"}));
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["label"], "next");
+}
+
+TEST(Headless, AClickOnSomethingThatIsNoButtonStopsTheRun) {
+    HeadlessResult r = runHeadless(probeRun(10, R"({"events": [{"frame": 3, "click": "label"}]})"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(mentions(r, "<input script>:/events/0: object \"label\" has no button (at frame 3)")) << messages(r);
+    EXPECT_EQ(r.dump["frame"], 3) << "the run stops before the frame of the bad event";
+
+    HeadlessResult missing = runHeadless(probeRun(10, R"({"events": [{"frame": 0, "click": "nothing"}]})"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(mentions(missing, "no object with id \"nothing\" in scene \"Start\" at frame 0")) << messages(missing);
+}
+
+TEST(Headless, AnAdvertRewardReachesTheGameOnlyFromTheMainThread) {
+    HeadlessResult r = runHeadless(probeRun(3, R"({"events": [
+        {"frame": 0, "advert": "reward", "thread": "other"},
+        {"frame": 1, "advert": "reward"}]})"));
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["rewards"], 1);
+    EXPECT_TRUE(mentions(r, "/events/0: advert reward from another thread at frame 0 was dropped")) << messages(r);
+}
+
+TEST(Headless, TheDumpHoldsSceneFrameObjectsFieldsStoreLogAndSounds) {
+    HeadlessOptions o = probeRun(5, R"({"events": [{"frame": 1, "tap": "Space"}]})");
+    o.afterFrame = [](Engine& e, int frame) {
+        if (frame == 2) {
+            e.store().set("LevelNumber", 4);
+            e.scene().findById("probe")->get<InputProbe>()->Beep();
+        }
+    };
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    const auto& d = r.dump;
+    EXPECT_EQ(d["scene"]["name"], "Start");
+    EXPECT_EQ(d["scene"]["buildIndex"], 0);
+    EXPECT_EQ(d["frame"], 5);
+    EXPECT_EQ(d["timeScale"], 1.0);
+    EXPECT_EQ(d["store"]["LevelNumber"], 4);
+    EXPECT_EQ(d["log"], (nlohmann::json::array({"probe start created"})));
+    ASSERT_EQ(d["soundEvents"].size(), 1u);
+    EXPECT_EQ(d["soundEvents"][0]["object"], "probe");
+    EXPECT_EQ(d["soundEvents"][0]["source"], "beep");
+    const auto& probe = d["objects"][0];
+    EXPECT_EQ(probe["id"], "probe");
+    EXPECT_EQ(probe["name"], "probe");
+    EXPECT_EQ(probe["tag"], "Untagged");
+    EXPECT_EQ(probe["layer"], 0);
+    EXPECT_EQ(probe["activeSelf"], true);
+    EXPECT_EQ(probe["activeInHierarchy"], true);
+    EXPECT_EQ(probe["position"], (nlohmann::json::array({0.0, 0.0, 0.0})));
+    EXPECT_EQ(probe["localScale"], (nlohmann::json::array({1.0, 1.0, 1.0})));
+    EXPECT_EQ(probe["sounds"][0]["name"], "beep");
+    EXPECT_EQ(probe["sounds"][0]["plays"], 1);
+    const auto& b = probe["behaviours"][0];
+    EXPECT_EQ(b["type"], "InputProbe");
+    EXPECT_EQ(b["enabled"], true);
+    EXPECT_EQ(b["created"], true);
+    EXPECT_EQ(b["fields"]["label"], "start");
+    EXPECT_EQ(b["fields"]["spaceDowns"], 1) << "private fields are dumped too";
+    EXPECT_EQ(b["fields"]["beeps"], 1);
+    EXPECT_EQ(b["fields"]["pointerAt"], (nlohmann::json::array({0.0, 0.0})));
+    const auto& label = d["objects"][4];
+    EXPECT_EQ(label["text"], "金币数:0");
+    const auto& dead = d["objects"][3];
+    EXPECT_EQ(dead["button"]["interactable"], false);
+}
+
+TEST(Headless, DumpEveryKFramesAndTheFileHoldsThemAll) {
+    const std::string file = std::filesystem::temp_directory_path() / ("trap_dump_" + std::to_string(::getpid()) + ".json");
+    HeadlessOptions o = probeRun(7);
+    o.dumpEvery = 3;
+    o.dumpFile = file;
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["frame"], 3);
+    EXPECT_EQ(r.dumps[1]["frame"], 6);
+    std::ifstream in(file);
+    const nlohmann::json written = nlohmann::json::parse(in);
+    ASSERT_TRUE(written.is_array());
+    ASSERT_EQ(written.size(), 3u) << "the dumps every 3 frames, then the final one";
+    EXPECT_EQ(written[2]["frame"], 7);
+    std::filesystem::remove(file);
+}
+
+TEST(Headless, ASceneThatFailsToLoadDuringTheRunEndsItWithTheProblems) {
+    HeadlessResult r = runHeadless(probeRun(10, R"({"events": [{"frame": 2, "click": "broken_button"}]})"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(mentions(r, "headless/scenes/broken.json:/objects/0/behaviours/0/fields/label: expected a string"))
+        << messages(r);
+    EXPECT_EQ(r.dump["scene"]["name"], "Start") << "the current scene stays";
+    EXPECT_EQ(r.dump["frame"], 3);
+}
+
+TEST(Headless, BadStartAndBadCampaignAreReported) {
+    HeadlessOptions o = probeRun(1);
+    o.scene = "Nowhere";
+    HeadlessResult r = runHeadless(o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(mentions(r, "--scene: no scene Nowhere")) << messages(r);
+
+    o.scene = "2";
+    r = runHeadless(o);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(mentions(r, "broken.json:/objects/0/behaviours/0/fields/label")) << messages(r);
+    EXPECT_TRUE(r.dump.is_null());
+
+    o.scene = "";
+    o.campaignDir = fixture("does_not_exist");
+    r = runHeadless(o);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(mentions(r, "does_not_exist/campaign.json: cannot read the file")) << messages(r);
+}
+
+TEST(Headless, TheStoreIsInMemoryUnlessAFileIsNamed) {
+    const std::string file =
+        std::filesystem::temp_directory_path() / ("trap_store_" + std::to_string(::getpid()) + ".json");
+    std::filesystem::remove(file);
+    HeadlessOptions o = probeRun(2);
+    o.afterFrame = [](Engine& e, int) { e.store().set("SoFar", 9); };
+    ASSERT_EQ(runHeadless(o).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    o.storePath = file;
+    ASSERT_EQ(runHeadless(o).exitCode, 0);
+    std::ifstream in(file);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(nlohmann::json::parse(in)["SoFar"], 9);
+
+    // The next run starts from what the last one stored.
+    o.afterFrame = {};
+    HeadlessResult r = runHeadless(o);
+    EXPECT_EQ(r.dump["store"]["SoFar"], 9);
+    std::filesystem::remove(file);
+}
+
+TEST(Headless, EventsAfterTheLastFrameAreNoted) {
+    HeadlessResult r = runHeadless(probeRun(3, R"({"events": [{"frame": 50, "tap": "J"}]})"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(mentions(r, "1 input event(s) fall after the last frame run (3)")) << messages(r);
+}
+
+struct BadScript {
+    const char* name;
+    const char* text;
+    const char* pointer;  // "" for the whole file
+    const char* message;
+};
+
+const BadScript kBadScripts[] = {
+    {"malformed", "{\"events\": [", "", "malformed JSON at line 1, column 13"},
+    {"not an object", "[]", "", "expected an object {\"events\": [...]}"},
+    {"unknown top key", R"({"events": [], "keys": []})", "/keys", "unknown key \"keys\""},
+    {"events not a list", R"({"events": {}})", "/events", "expected a list of events"},
+    {"event without a frame", R"({"events": [{"tap": "J"}]})", "/events/0", "expected a \"frame\" number"},
+    {"negative frame", R"({"events": [{"frame": -1, "tap": "J"}]})", "/events/0/frame", "expected a frame number of 0 or more"},
+    {"fractional frame", R"({"events": [{"frame": 1.5, "tap": "J"}]})", "/events/0/frame", "expected a frame number"},
+    {"unknown key name", R"({"events": [{"frame": 1, "down": "K"}]})", "/events/0/down", "expected a key name (Space, J"},
+    {"two actions", R"({"events": [{"frame": 1, "down": "J", "up": "J"}]})", "/events/0", "expected exactly one action"},
+    {"no action", R"({"events": [{"frame": 1}]})", "/events/0", "expected one action"},
+    {"unknown event key", R"({"events": [{"frame": 1, "tap": "J", "hold": 3}]})", "/events/0/hold", "unknown key \"hold\""},
+    {"unknown axis", R"({"events": [{"frame": 1, "axis": "Vertical", "value": 1}]})", "/events/0/axis",
+     "expected the axis \"Horizontal\""},
+    {"axis value out of range", R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 0.5}]})", "/events/0/value",
+     "expected -1, 0 or 1"},
+    {"axis without value", R"({"events": [{"frame": 1, "axis": "Horizontal"}]})", "/events/0", "expected a \"value\""},
+    {"pointer move without a place", R"({"events": [{"frame": 1, "pointer": "move"}]})", "/events/0",
+     "expected \"at\": [x, y]"},
+    {"pointer place of the wrong form", R"({"events": [{"frame": 1, "pointer": "down", "at": [1]}]})", "/events/0/at",
+     "expected [x, y]"},
+    {"unknown pointer action", R"({"events": [{"frame": 1, "pointer": "drag"}]})", "/events/0/pointer",
+     "expected \"move\", \"down\" or \"up\""},
+    {"value on a key event", R"({"events": [{"frame": 1, "tap": "J", "value": 1}]})", "/events/0/value",
+     "\"value\" does not go with \"tap\""},
+    {"click of nothing", R"({"events": [{"frame": 1, "click": ""}]})", "/events/0/click", "expected the id of an object"},
+    {"unknown advert action", R"({"events": [{"frame": 1, "advert": "show"}]})", "/events/0/advert",
+     "expected \"reward\" or \"dismiss\""},
+    {"unknown thread", R"({"events": [{"frame": 1, "advert": "reward", "thread": "worker"}]})", "/events/0/thread",
+     "expected \"main\" or \"other\""},
+};
+
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
+
+class BadScripts : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScripts, AreRefusedBeforeAnyFrameRunsNamingThePlace) {
+    const BadScript& c = GetParam();
+    HeadlessResult r = runHeadless(probeRun(5, c.text));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.dump.is_null()) << "nothing runs";
+    EXPECT_TRUE(mentions(r, std::string("<input script>") + (*c.pointer ? ":" : "") + c.pointer + ": " + c.message))
+        << "expected <input script>" << c.pointer << ": " << c.message << "\ngot:\n" << messages(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadScripts, ::testing::ValuesIn(kBadScripts), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+TEST(BadScripts, AMissingScriptFileIsNamed) {
+    HeadlessOptions o = probeRun(5);
+    o.inputFile = fixture("no_such_script.json");
+    HeadlessResult r = runHeadless(o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(mentions(r, "no_such_script.json: cannot read the file")) << messages(r);
+}
+
+TEST(BadScripts, EveryBadEventIsReportedAtOnce) {
+    std::vector<LoadProblem> problems;
+    auto script = parseInputScript(R"({"events": [{"frame": 1, "tap": "Q"}, {"frame": 2, "tap": "J"}, {"frame": -4, "tap": "J"}]})",
+                                   "s.json", problems);
+    EXPECT_FALSE(script.has_value());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].pointer, "/events/0/tap");
+    EXPECT_EQ(problems[1].pointer, "/events/2/frame");
+}
+
+}  // namespace
+}  // namespace trap::test
