@@ -1,14 +1,22 @@
+#include "flow/reward_hook.h"
+
 #include "flow/game_manager.h"
 #include "game.h"
 #include "platform/scene.h"
 
 namespace trap {
 
+void RewardedVideo::describe(TypeBuilder<RewardedVideo>& t) {
+    t.method("ShowRewardedVideo", &RewardedVideo::ShowRewardedVideo);
+}
+
+void RewardedVideo::ShowRewardedVideo() { engine().adverts().request(); }
+
 // The advert service drops rewards reported off the main thread before they get here.
 void installGameRewardHandler(Engine& engine) {
     engine.adverts().setRewardHandler([&engine]() {
         if (!engine.hasScene()) return;
-        // Not a hook, so the engine does not catch an abort here: a level without the game
+        // Not a hook, so the engine does not catch an abort here: a scene without the game
         // controller, its manager or the panels simply gets no tip.
         try {
             GameManager& manager = need<GameManager>(engine.scene().findByTag("GameControler"), "GameControler");

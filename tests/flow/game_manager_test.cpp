@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "flow/game_manager.h"
+#include "flow/reward_hook.h"
 #include "player/player.h"
 #include "player/player_scene.h"
 
@@ -392,6 +393,22 @@ TEST_F(GameManagerTest, AdvertRewardFromAnotherThreadDoesNothing) {
     EXPECT_FALSE(l.tips->activeSelf());
     EXPECT_FALSE(l.tip->activeSelf());
     EXPECT_FALSE(player().CantMoveX);
+}
+
+TEST_F(GameManagerTest, TipButtonAsksForTheAdvertAndItsRewardOpensTheTip) {
+    t.addScene("Level", [this](SceneBuilder& b) {
+        l = buildLevel(b, {.levelNumber = 2});
+        b.behaviour<RewardedVideo>(*l.s.controller);
+    });
+    t.startAt(0);
+    t.step();
+    ASSERT_TRUE(t->callMethod(*l.s.controller->get<RewardedVideo>(), "ShowRewardedVideo"));
+    EXPECT_TRUE(t->adverts().showing());
+    EXPECT_FALSE(l.tips->activeSelf());  // nothing until the reward is verified
+    t->adverts().reward();
+    EXPECT_FALSE(t->adverts().showing());
+    EXPECT_TRUE(l.tips->activeSelf());
+    EXPECT_EQ(t.store().get("Level2"), 1);
 }
 
 TEST_F(GameManagerTest, AdvertRewardWithoutAGameControllerIsHarmless) {
