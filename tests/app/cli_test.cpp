@@ -1,0 +1,240 @@
+// The command line: bad arguments give a clear message and a non-zero exit; the tools print what
+// a level author needs; the real program runs a campaign headless and writes its dump.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_support.h"
+#include "app/cli.h"
+#include "game.h"
+
+namespace trap::test {
+namespace {
+
+struct CliRun {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(std::vector<std::string> args, CliHooks hooks = {}) {
+    std::ostringstream out;
+    std::ostringstream err;
+    CliRun r;
+    r.code = runCli(args, out, err, hooks);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+struct BadArgs {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+};
+
+const BadArgs kBadArgs[] = {
+    {"unknown command", {"frobnicate"}, 2, "unknown command frobnicate"},
+    {"unknown run option", {"run", "--headless", "--frames", "1", "--fast"}, 2, "run: unknown option --fast"},
+    {"headless without frames", {"run", "--headless"}, 2, "--frames N is required"},
+    {"frames not a number", {"run", "--headless", "--frames", "ten"}, 2, "--frames expects a whole number"},
+    {"negative frames", {"run", "--headless", "--frames", "-5"}, 2, "--frames expects a whole number"},
+    {"option without its value", {"run", "--headless", "--frames"}, 2, "--frames needs a value"},
+    {"option followed by another option", {"run", "--headless", "--campaign", "--frames", "3"}, 2,
+     "--campaign needs a value"},
+    {"zero frame time", {"run", "--headless", "--frames", "3", "--dt", "0"}, 2, "--dt expects seconds above 0"},
+    {"frame time not a number", {"run", "--headless", "--frames", "3", "--dt", "1/60"}, 2, "--dt expects seconds"},
+    {"dump every without a dump", {"run", "--headless", "--frames", "3", "--dump-every", "2"}, 2,
+     "--dump-every needs --dump FILE"},
+    {"dump every zero", {"run", "--headless", "--frames", "3", "--dump", "x.json", "--dump-every", "0"}, 2,
+     "--dump-every expects a whole number of frames 1 or more"},
+    {"an option twice", {"run", "--headless", "--frames", "3", "--frames", "4"}, 2, "--frames given twice"},
+    {"screenshot with headless", {"run", "--headless", "--frames", "3", "--screenshot", "a.png"}, 2,
+     "--screenshot needs a window"},
+    {"input without headless", {"run", "--input", "a.json"}, 2, "--input is for headless runs"},
+    {"check with two folders", {"check", "a", "b"}, 2, "check takes at most one folder"},
+    {"describe without a type", {"describe"}, 2, "describe needs one behaviour type"},
+    {"describe an unknown type", {"describe", "Nope"}, 1, "unknown behaviour type \"Nope\""},
+    {"behaviours with an argument", {"behaviours", "x"}, 2, "behaviours takes no arguments"},
+    {"headless scene that does not exist",
+     {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--scene", "Third"}, 2,
+     "--scene: no scene Third"},
+    {"headless input script that is broken",
+     {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--input",
+      "tests/fixtures/broken_campaign/scenes/two.json"},
+     2, "tests/fixtures/broken_campaign/scenes/two.json: malformed JSON at line 3"},
+};
+
+void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.name; }
+
+class BadArguments : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(BadArguments, GiveAClearMessageAndANonZeroExit) {
+    const BadArgs& c = GetParam();
+    std::filesystem::current_path(TRAP_SOURCE_DIR);
+    CliRun r = cli(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "stderr was:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadArguments, ::testing::ValuesIn(kBadArgs), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+TEST(Cli, HelpAndVersion) {
+    CliRun help = cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("trapworks run --headless"), std::string::npos);
+    EXPECT_NE(help.out.find("trapworks check [DIR]"), std::string::npos);
+    CliRun version = cli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("trapworks ", 0), 0u);
+}
+
+TEST(Cli, BehavioursListsOneRegisteredTypePerLine) {
+    CliRun r = cli({"behaviours"});
+    ASSERT_EQ(r.code, 0);
+    std::istringstream lines(r.out);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    Registry registry;
+    registerGameBehaviours(registry);
+    EXPECT_EQ(names, registry.names());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Trigger"), names.end());
+}
+
+TEST(Cli, DescribeShowsFieldsWithKindAccessAndLinkTargetAndMethods) {
+    CliRun r = cli({"describe", "FollowMain"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("  obj  object  public  -> any object\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger\n"), std::string::npos) << r.out;
+    CliRun gm = cli({"describe", "GameManager"});
+    EXPECT_NE(gm.out.find("  Timer  float  private\n"), std::string::npos) << gm.out;
+    EXPECT_NE(gm.out.find("methods:\n"), std::string::npos);
+    EXPECT_NE(gm.out.find("  GameOver()\n"), std::string::npos) << gm.out;
+}
+
+TEST(Cli, CheckReportsEveryProblemOfABrokenCampaignAsFilePointerMessage) {
+    std::filesystem::current_path(TRAP_SOURCE_DIR);
+    CliRun r = cli({"check", "tests/fixtures/broken_campaign"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/one.json:/objects/0/behaviours/0/type: unknown "
+                         "behaviour type \"Nope\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/two.json: malformed JSON at line 3"), std::string::npos);
+    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/missing.json: cannot read the file"), std::string::npos);
+    EXPECT_NE(r.err.find("problems in tests/fixtures/broken_campaign"), std::string::npos) << r.err;
+}
+
+TEST(Cli, TheDemoCampaignChecksClean) {
+    std::filesystem::current_path(TRAP_SOURCE_DIR);
+    CliRun r = cli({"check"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("levels: "), std::string::npos);
+}
+
+TEST(Cli, RunWithoutHeadlessHandsTheOptionsToTheWindow) {
+    WindowOptions seen;
+    CliHooks hooks;
+    hooks.window = [&seen](const WindowOptions& w) {
+        seen = w;
+        return 0;
+    };
+    CliRun r = cli({"run", "--frames", "30", "--screenshot", "shot.png", "--campaign", "c", "--scene", "Level1"}, hooks);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(seen.frames, 30);
+    EXPECT_EQ(seen.screenshot, "shot.png");
+    EXPECT_TRUE(seen.dummyVideo);
+    EXPECT_EQ(seen.campaignDir, "c");
+    EXPECT_EQ(seen.scene, "Level1");
+    EXPECT_GT(seen.dt, 0.0f);
+
+    EXPECT_EQ(cli({"run", "--screenshot", "shot.png"}, hooks).code, 2) << "a screenshot needs a frame count";
+    CliRun noWindow = cli({"run"});
+    EXPECT_EQ(noWindow.code, 1);
+    EXPECT_NE(noWindow.err.find("this build has no window"), std::string::npos);
+}
+
+// ---- the real program ----
+
+struct ProcessRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ProcessRun program(const std::string& args) {
+    const std::string base = std::filesystem::temp_directory_path() / ("trap_cli_" + std::to_string(::getpid()));
+    const std::string command = "cd '" TRAP_SOURCE_DIR "' && '" TRAP_BINARY "' " + args + " > '" + base + ".out' 2> '" +
+                                base + ".err'";
+    ProcessRun r;
+    const int status = std::system(command.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(base + ".out");
+    r.err = slurp(base + ".err");
+    std::filesystem::remove(base + ".out");
+    std::filesystem::remove(base + ".err");
+    return r;
+}
+
+TEST(Program, RunsACampaignHeadlessWithAScriptAndWritesTheDumpAndTheStore) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trap_prog_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "script.json").string();
+    std::ofstream(script) << R"({"events": [{"frame": 4, "click": "next"}]})";
+    const std::string dump = (dir / "dump.json").string();
+    const std::string store = (dir / "store.json").string();
+
+    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" + script +
+                           "' --store '" + store + "' --dump '" + dump + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ran 10 frames; scenes: First -> Second"), std::string::npos) << r.out;
+    const nlohmann::json d = nlohmann::json::parse(slurp(dump));
+    EXPECT_EQ(d["scene"]["name"], "Second");
+    EXPECT_EQ(d["scene"]["buildIndex"], 1);
+    EXPECT_EQ(d["frame"], 10);
+    EXPECT_EQ(d["objects"][0]["name"], "Second scene marker");
+    EXPECT_EQ(d["store"]["LevelNumber"], 3) << "the first scene's manager stored the furthest level";
+    EXPECT_EQ(d["log"][0], "Saved");
+    EXPECT_EQ(nlohmann::json::parse(slurp(store))["LevelNumber"], 3);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, ABadScriptNamesItsFileAndPlaceAndExitsNonZero) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trap_prog2_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "script.json").string();
+    std::ofstream(script) << R"({"events": [{"frame": 4, "tap": "Enter"}]})";
+    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" + script + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(script + ":/events/0/tap: expected a key name"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, DumpToStandardOutput) {
+    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 2 --dump -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["scene"]["name"], "First");
+    EXPECT_EQ(d["frame"], 2);
+}
+
+}  // namespace
+}  // namespace trap::test
