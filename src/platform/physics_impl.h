@@ -51,6 +51,7 @@ struct BodyImpl {
     b2Body* body = nullptr;
     b2Body* anchor = nullptr;  // FreezeAll: the fixtureless static body the pin joins it to
     b2Joint* pin = nullptr;
+    std::vector<PhysicsId> riders;  // ids of the colliders attached to this body
     float pendingAngular = 0.0f;  // degrees per second, set before the Box2D body exists
     unsigned poseVersion = 0;
     unsigned scaleVersion = 0;
@@ -160,6 +161,7 @@ private:
     void deliverPhase(EventKind kind);
     void deliverStays();
 
+    void setAttached(ColliderImpl& ci, Body* body);
     void syncBody(Body& body);
     void syncCollider(Collider& collider);
     void applySettings(Body& body);

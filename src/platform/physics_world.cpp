@@ -124,8 +124,9 @@ void PhysicsWorld::Impl::addCollider(Collider& collider) {
 
 void PhysicsWorld::Impl::forgetBody(Body& body) {
     BodyImpl& bi = *body.impl();
-    for (Collider* c : colliders) {
-        if (c == nullptr || c->impl()->attached != &body) continue;
+    for (const PhysicsId id : bi.riders) {
+        Collider* c = colliders[id];
+        if (c == nullptr) continue;
         ColliderImpl& ci = *c->impl();
         ci.fixtures.clear();  // they die with the Box2D body
         ci.host = nullptr;
@@ -133,6 +134,7 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
         ci.isBuilt = false;
         structureDirty = true;
     }
+    bi.riders.clear();
     if (!stepping) {
         if (bi.pin != nullptr) world.DestroyJoint(bi.pin);
         if (bi.anchor != nullptr) world.DestroyBody(bi.anchor);
@@ -145,22 +147,27 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
     bi.world = nullptr;
 }
 
+// Its pairs are not searched out here (a scene tears down thousands of colliders at once):
+// destroying the fixtures ends their Box2D contacts, and the pairs and events left behind name
+// an id that no longer resolves, which every reader skips.
 void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
     ColliderImpl& ci = *collider.impl();
     if (!stepping) {
         dropFixtures(ci);
         if (ci.ownStatic != nullptr) world.DestroyBody(ci.ownStatic);
     }
-    ci.ownStatic = nullptr;
+    setAttached(ci, nullptr);
+    ci.ownStatic = ci.host = nullptr;
     ci.fixtures.clear();
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        if (firstOf(it->first) == ci.id || secondOf(it->first) == ci.id) it = pairs.erase(it);
-        else ++it;
-    }
-    std::erase_if(changedPairs, [&](std::uint64_t k) { return firstOf(k) == ci.id || secondOf(k) == ci.id; });
-    std::erase_if(events, [&](const Event& e) { return e.a == ci.id || e.b == ci.id; });
     colliders[ci.id] = nullptr;
     ci.world = nullptr;
+}
+
+void PhysicsWorld::Impl::setAttached(ColliderImpl& ci, Body* body) {
+    if (ci.attached == body) return;
+    if (ci.attached != nullptr) std::erase(ci.attached->impl()->riders, ci.id);
+    ci.attached = body;
+    if (body != nullptr) body->impl()->riders.push_back(ci.id);
 }
 
 // ---- changes made by code ----
@@ -168,8 +175,7 @@ void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
 void PhysicsWorld::Impl::bodyActivityChanged(Body& body) {
     body.impl()->activityDirty = true;
     if (body.enabled() && body.object().activeInHierarchy()) return;
-    for (Collider* c : colliders)
-        if (c != nullptr && c->impl()->attached == &body) endContactsOf(c->impl()->id);
+    for (const PhysicsId id : body.impl()->riders) endContactsOf(id);
 }
 
 void PhysicsWorld::Impl::colliderActivityChanged(Collider& collider) {
@@ -283,7 +289,7 @@ void PhysicsWorld::Impl::sync() {
             Body* want = bodyFor(*c);
             if (want != nullptr && want->impl()->world != this) want = nullptr;
             if (want != c->impl()->attached) {
-                c->impl()->attached = want;
+                setAttached(*c->impl(), want);
                 c->impl()->mustRebuild = true;
             }
         }
@@ -455,9 +461,8 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
         Body* want = bodyFor(collider);
         if (want != nullptr && want->impl()->world != this) want = nullptr;
         if (want != ci.attached) {
-            ci.attached = want;
+            setAttached(ci, want);
             ci.mustRebuild = true;
-            orderDirty = true;
         }
         checkShape = true;
     }

@@ -1,0 +1,155 @@
+// One fixed physics step of a level of N objects, three ways:
+//   engine_frame   Engine::frame of exactly one fixed step (the whole pipeline around it),
+//   physics_step   PhysicsWorld::step + dispatchContacts (sync, Box2D, write-back, contacts),
+//   bare_box2d     b2World::Step of the same world built directly with Box2D.
+//
+// The level: rows of 100 objects, each a static ground strip, 80 dynamic boxes sliding on it
+// without friction and 19 static sensors the boxes pass in and out of. Every 100 steps the boxes
+// turn round, so they stay awake and keep entering and leaving the sensors.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+
+namespace {
+
+using namespace trap;
+
+constexpr int kPerRow = 100;
+constexpr int kBoxesPerRow = 80;
+constexpr int kSensorsPerRow = kPerRow - kBoxesPerRow - 1;
+constexpr float kSpacing = 3.0f;
+constexpr float kRowGap = 6.0f;
+constexpr float kSpeed = 2.0f;
+constexpr int kTurnEvery = 100;
+constexpr float kStep = 0.02f;
+
+float boxX(int i) { return static_cast<float>(i) * kSpacing; }
+float sensorX(int i) { return static_cast<float>(i) * kSpacing * kBoxesPerRow / kSensorsPerRow + 1.5f; }
+float groundLength() { return kSpacing * kBoxesPerRow + 40.0f; }
+
+// Counts what the sensors report, so the dispatch has receivers.
+struct Counter : Behaviour {
+    long long events = 0;
+    void onTriggerEnter(Collider&) override { ++events; }
+    void onTriggerStay(Collider&) override { ++events; }
+    void onTriggerExit(Collider&) override { ++events; }
+};
+
+// Turns every box round every kTurnEvery steps.
+struct Conductor : Behaviour {
+    std::vector<Body*> boxes;
+    int steps = 0;
+    void onPhysicsStep() override {
+        if (++steps % kTurnEvery != 0) return;
+        for (Body* b : boxes) b->setVelocityX(-b->velocity().x);
+    }
+};
+
+struct EngineLevel {
+    explicit EngineLevel(int n) {
+        auto scene = std::make_unique<Scene>(engine, "Bench", 0);
+        Conductor& conductor = scene->create("Conductor").add<Conductor>();
+        for (int row = 0; row * kPerRow < n; ++row) {
+            const float y = static_cast<float>(row) * kRowGap;
+            SceneObject& ground = scene->create("Ground");
+            ground.transform().setLocalPosition({groundLength() * 0.5f - 20.0f, y, 0});
+            ground.add<Collider>(Collider::Desc{.size = {groundLength(), 1.0f}, .friction = 0.0f});
+            for (int i = 0; i < kBoxesPerRow; ++i) {
+                SceneObject& box = scene->create("Box");
+                box.transform().setLocalPosition({boxX(i), y + 1.0f, 0});
+                Body& body = box.add<Body>(Body::Desc{.velocity = {(row % 2 == 0 ? kSpeed : -kSpeed), 0.0f}});
+                box.add<Collider>(Collider::Desc{.friction = 0.0f});
+                conductor.boxes.push_back(&body);
+            }
+            for (int i = 0; i < kSensorsPerRow; ++i) {
+                SceneObject& sensor = scene->create("Sensor");
+                sensor.transform().setLocalPosition({sensorX(i), y + 1.5f, 0});
+                sensor.add<Collider>(Collider::Desc{.size = {1.5f, 2.0f}, .isSensor = true});
+                sensor.add<Counter>();
+            }
+        }
+        engine.setScene(std::move(scene));
+        for (int i = 0; i < 10; ++i) engine.frame(kStep);  // creation, then settle
+    }
+    Engine engine;
+};
+
+struct BareLevel {
+    explicit BareLevel(int n) : world(b2Vec2(0.0f, -9.81f)) {
+        for (int row = 0; row * kPerRow < n; ++row) {
+            const float y = static_cast<float>(row) * kRowGap;
+            add(b2_staticBody, {groundLength() * 0.5f - 20.0f, y}, groundLength(), 1.0f, false, {});
+            for (int i = 0; i < kBoxesPerRow; ++i)
+                boxes.push_back(add(b2_dynamicBody, {boxX(i), y + 1.0f}, 1.0f, 1.0f, false,
+                                    {(row % 2 == 0 ? kSpeed : -kSpeed), 0.0f}));
+            for (int i = 0; i < kSensorsPerRow; ++i) add(b2_staticBody, {sensorX(i), y + 1.5f}, 1.5f, 2.0f, true, {});
+        }
+        for (int i = 0; i < 10; ++i) step();
+    }
+    b2Body* add(b2BodyType type, b2Vec2 at, float w, float h, bool sensor, b2Vec2 velocity) {
+        b2BodyDef bd;
+        bd.type = type;
+        bd.position = at;
+        bd.linearVelocity = velocity;
+        b2Body* b = world.CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f * w, 0.5f * h);
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.friction = 0.0f;
+        fd.isSensor = sensor;
+        fd.density = type == b2_dynamicBody ? 1.0f : 0.0f;
+        b->CreateFixture(&fd);
+        return b;
+    }
+    void step() {
+        if (++steps % kTurnEvery == 0)
+            for (b2Body* b : boxes) b->SetLinearVelocity({-b->GetLinearVelocity().x, b->GetLinearVelocity().y});
+        world.Step(kStep, 8, 3);
+    }
+    b2World world;
+    std::vector<b2Body*> boxes;
+    int steps = 0;
+};
+
+void engineFrame(benchmark::State& state) {
+    EngineLevel level(static_cast<int>(state.range(0)));
+    for (auto _ : state) level.engine.frame(kStep);
+    state.counters["bodies"] = level.engine.scene().physics().bodyCount();
+}
+
+void physicsStep(benchmark::State& state) {
+    EngineLevel level(static_cast<int>(state.range(0)));
+    PhysicsWorld& physics = level.engine.scene().physics();
+    Conductor* conductor = level.engine.scene().findFirst<Conductor>();
+    for (auto _ : state) {
+        conductor->onPhysicsStep();
+        physics.step(kStep);
+        physics.dispatchContacts();
+    }
+    state.counters["bodies"] = physics.bodyCount();
+}
+
+void bareBox2D(benchmark::State& state) {
+    BareLevel level(static_cast<int>(state.range(0)));
+    for (auto _ : state) level.step();
+    state.counters["bodies"] = level.world.GetBodyCount();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (auto [name, fn] : {std::pair{"engine_frame", &engineFrame}, std::pair{"physics_step", &physicsStep},
+                            std::pair{"bare_box2d", &bareBox2D}})
+        benchmark::RegisterBenchmark(name, fn)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
