@@ -108,7 +108,8 @@ constexpr std::uint32_t hooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), decltype(&Behaviour::onCollisionEnter)>)
         m |= kHookCollisionEnter;
     if constexpr (!std::is_same_v<decltype(&T::onPress), decltype(&Behaviour::onPress)>) m |= kHookPress;
-    if constexpr (!std::is_same_v<decltype(&T::onRelease), decltype(&Behaviour::onRelease)>) m |= kHookRelease;
+    if constexpr (!std::is_same_v<decltype(&T::onRelease), decltype(&Behaviour::onRelease)>)
+        m |= kHookRelease;
     return m;
 }
 

@@ -129,9 +129,11 @@ std::vector<LoadProblem> Engine::loadSceneNow(int buildIndex) {
         return {};
     }
     std::vector<LoadProblem> problems;
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneList_.size()) || !sceneList_[buildIndex].build) {
-        problems.push_back({"", "", "no scene with build index " + std::to_string(buildIndex) + " in the scene list (" +
-                                        std::to_string(sceneList_.size()) + " scenes)"});
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneList_.size()) ||
+        !sceneList_[buildIndex].build) {
+        problems.push_back({"", "",
+                            "no scene with build index " + std::to_string(buildIndex) +
+                                " in the scene list (" + std::to_string(sceneList_.size()) + " scenes)"});
     } else {
         SceneBuild build = sceneList_[buildIndex].build(*this, buildIndex);
         problems = std::move(build.problems);
@@ -431,7 +433,8 @@ void Engine::routePointer() {
         if (top == nullptr) {
             if (Collider* c = scene_->physics().overlapPoint(screenToWorld(pixel))) {
                 SceneObject& o = c->object();
-                if (std::find(im.pressed.begin(), im.pressed.end(), &o) == im.pressed.end()) im.pressed.push_back(&o);
+                if (std::find(im.pressed.begin(), im.pressed.end(), &o) == im.pressed.end())
+                    im.pressed.push_back(&o);
                 callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
             }
         }
@@ -447,7 +450,8 @@ void Engine::routePointer() {
         // The release goes to whatever got the press, wherever the pointer is now.
         std::vector<SceneObject*> released;
         released.swap(im.pressed);
-        for (SceneObject* o : released) callHooks(*o, kHookRelease, "onRelease", [](Behaviour& b) { b.onRelease(); });
+        for (SceneObject* o : released)
+            callHooks(*o, kHookRelease, "onRelease", [](Behaviour& b) { b.onRelease(); });
     }
 }
 

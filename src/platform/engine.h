@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/adverts.h"
-#include "platform/log.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"

@@ -44,7 +44,7 @@ public:
     // faces.
     [[nodiscard]] Vec2 right() const;
 
-    [[nodiscard]] Vec2 transformPoint(Vec2 local) const;      // local -> world
+    [[nodiscard]] Vec2 transformPoint(Vec2 local) const;         // local -> world
     [[nodiscard]] Vec2 inverseTransformPoint(Vec2 world) const;  // world -> local
 
     // Turns the object by `degrees` about an axis along z through the world point `pivot`:

@@ -4,17 +4,28 @@ namespace trap {
 
 const char* kindName(FieldKind k) {
     switch (k) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::String: return "string";
-        case FieldKind::Vec2: return "vec2";
-        case FieldKind::Vec3: return "vec3";
-        case FieldKind::Color: return "color";
-        case FieldKind::LayerMask: return "layermask";
-        case FieldKind::Hit: return "hit";
-        case FieldKind::Object: return "object";
-        case FieldKind::Component: return "component";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Vec2:
+            return "vec2";
+        case FieldKind::Vec3:
+            return "vec3";
+        case FieldKind::Color:
+            return "color";
+        case FieldKind::LayerMask:
+            return "layermask";
+        case FieldKind::Hit:
+            return "hit";
+        case FieldKind::Object:
+            return "object";
+        case FieldKind::Component:
+            return "component";
     }
     return "?";
 }

@@ -83,6 +83,7 @@ struct TypeInfo {
 };
 
 // Names of engine component types, as the level format and the `target` of links spell them.
+// clang-format off
 template <class T>
 constexpr const char* componentTypeName() {
     if constexpr (std::is_same_v<T, Body>) return "Body";
@@ -99,7 +100,10 @@ constexpr const char* componentTypeName() {
     else return nullptr;
 }
 
+// clang-format on
+
 namespace detail {
+// clang-format off
 template <class T>
 struct FieldTraits;
 template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
@@ -117,6 +121,7 @@ template <class C>
 struct FieldTraits<C*> {
     static constexpr FieldKind kind = FieldKind::Component;
 };
+// clang-format on
 
 template <class T>
 struct IsVector : std::false_type {
@@ -158,7 +163,8 @@ public:
     // (a behaviour type name or engine component name); for component pointers it defaults to
     // that component's name.
     template <class M>
-    TypeBuilder& field(std::string name, M T::*member, Access access = Access::Public, std::string target = {}) {
+    TypeBuilder& field(std::string name, M T::*member, Access access = Access::Public,
+                       std::string target = {}) {
         FieldInfo f;
         f.name = std::move(name);
         f.access = access;
@@ -186,8 +192,12 @@ public:
                 };
                 f.arraySize = [](const void* slot) { return static_cast<const V*>(slot)->size(); };
             } else {
-                f.assignLink = [](void* slot, SceneObject* o) { return detail::assignOne(*static_cast<E*>(slot), o); };
-                f.linkedObject = [](const void* slot, std::size_t) { return detail::objectOf(*static_cast<const E*>(slot)); };
+                f.assignLink = [](void* slot, SceneObject* o) {
+                    return detail::assignOne(*static_cast<E*>(slot), o);
+                };
+                f.linkedObject = [](const void* slot, std::size_t) {
+                    return detail::objectOf(*static_cast<const E*>(slot));
+                };
             }
         } else if constexpr (detail::IsVector<V>::value) {
             f.arraySize = [](const void* slot) { return static_cast<const V*>(slot)->size(); };
@@ -202,22 +212,26 @@ public:
     }
 
     TypeBuilder& method(std::string name, void (T::*fn)()) {
-        info_.methods.push_back({std::move(name), ArgKind::None, [fn](Behaviour& b, const std::string&) { (static_cast<T&>(b).*fn)(); }});
+        info_.methods.push_back({std::move(name), ArgKind::None,
+                                 [fn](Behaviour& b, const std::string&) { (static_cast<T&>(b).*fn)(); }});
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(int)) {
-        info_.methods.push_back({std::move(name), ArgKind::Int,
-                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(parseInt(a)); }});
+        info_.methods.push_back({std::move(name), ArgKind::Int, [fn](Behaviour& b, const std::string& a) {
+                                     (static_cast<T&>(b).*fn)(parseInt(a));
+                                 }});
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(float)) {
-        info_.methods.push_back({std::move(name), ArgKind::Float,
-                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(parseFloat(a)); }});
+        info_.methods.push_back({std::move(name), ArgKind::Float, [fn](Behaviour& b, const std::string& a) {
+                                     (static_cast<T&>(b).*fn)(parseFloat(a));
+                                 }});
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(bool)) {
-        info_.methods.push_back({std::move(name), ArgKind::Bool,
-                                 [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(a == "true" || a == "1"); }});
+        info_.methods.push_back({std::move(name), ArgKind::Bool, [fn](Behaviour& b, const std::string& a) {
+                                     (static_cast<T&>(b).*fn)(a == "true" || a == "1");
+                                 }});
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(std::string)) {

@@ -22,9 +22,11 @@ namespace trap {
 class Routine {
 public:
     struct promise_type {
-        float waitLeft = 0.0f;  // game seconds until the next resume
+        float waitLeft = 0.0f;     // game seconds until the next resume
         std::exception_ptr error;  // what ended the body, if it threw
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -34,7 +36,9 @@ public:
     struct Wait {
         float seconds;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<promise_type> h) const noexcept { h.promise().waitLeft = seconds; }
+        void await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
+            h.promise().waitLeft = seconds;
+        }
         void await_resume() const noexcept {}
     };
 
@@ -66,7 +70,8 @@ public:
     }
     // Rethrows what the body threw (once), so the engine can report it.
     void rethrowError() {
-        if (handle_ && handle_.promise().error) std::rethrow_exception(std::exchange(handle_.promise().error, {}));
+        if (handle_ && handle_.promise().error)
+            std::rethrow_exception(std::exchange(handle_.promise().error, {}));
     }
     void reset() {
         if (handle_) handle_.destroy();

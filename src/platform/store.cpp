@@ -93,8 +93,7 @@ FileStore::FileStore(std::string path) : path_(std::move(path)) {
     if (ec)
         problem_ = "store " + path_ + " " + wrong + "; it could not be moved aside (" + ec.message() +
                    "), starting from empty values";
-    else
-        problem_ = "store " + path_ + " " + wrong + "; kept as " + aside + ", starting from empty values";
+    else problem_ = "store " + path_ + " " + wrong + "; kept as " + aside + ", starting from empty values";
 }
 
 bool FileStore::flush() {

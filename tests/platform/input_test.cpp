@@ -4,9 +4,9 @@
 #include "platform/engine.h"
 #include "platform/overlay.h"
 #include "platform/physics.h"
+#include "platform/probe.h"
 #include "platform/render.h"
 #include "support/engine_fixture.h"
-#include "platform/probe.h"
 
 namespace trap::test {
 namespace {
@@ -62,11 +62,11 @@ TEST_P(HorizontalAxis, ComesFromADAndTheArrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, HorizontalAxis,
-                         ::testing::Values(AxisCase{{}, 0.0f}, AxisCase{{Key::A}, -1.0f}, AxisCase{{Key::Left}, -1.0f},
-                                           AxisCase{{Key::D}, 1.0f}, AxisCase{{Key::Right}, 1.0f},
-                                           AxisCase{{Key::A, Key::Left}, -1.0f},
-                                           AxisCase{{Key::A, Key::D}, 0.0f},       // both sides: 0
-                                           AxisCase{{Key::Left, Key::D}, 0.0f},    //
+                         ::testing::Values(AxisCase{{}, 0.0f}, AxisCase{{Key::A}, -1.0f},
+                                           AxisCase{{Key::Left}, -1.0f}, AxisCase{{Key::D}, 1.0f},
+                                           AxisCase{{Key::Right}, 1.0f}, AxisCase{{Key::A, Key::Left}, -1.0f},
+                                           AxisCase{{Key::A, Key::D}, 0.0f},     // both sides: 0
+                                           AxisCase{{Key::Left, Key::D}, 0.0f},  //
                                            AxisCase{{Key::Space, Key::J}, 0.0f}));
 
 TEST(Input, TheAxisIsRawNotSmoothedAndUnknownAxesReadZero) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/engine.h"
-#include "support/engine_fixture.h"
 #include "platform/probe.h"
+#include "support/engine_fixture.h"
 
 namespace trap::test {
 namespace {
@@ -189,8 +189,8 @@ TEST(Lifecycle, ABehaviourThatDisablesItselfStopsGettingHooks) {
 TEST(Lifecycle, TheHookMaskNamesOnlyTheOverriddenHooks) {
     EXPECT_EQ(hooksOf<FrameOnly>(), kHookFrame);
     EXPECT_EQ(hooksOf<NeedsPartner>(), kHookFrame);
-    EXPECT_EQ(hooksOf<Probe>(), kHookCreate | kHookFrame | kHookAfterFrame | kHookPhysicsStep | kHookPress |
-                                    kHookRelease);
+    EXPECT_EQ(hooksOf<Probe>(),
+              kHookCreate | kHookFrame | kHookAfterFrame | kHookPhysicsStep | kHookPress | kHookRelease);
     TestEngine t;
     SceneBuilder b = t.builder();
     FrameOnly& f = b.behaviour<FrameOnly>(b.object("O"));

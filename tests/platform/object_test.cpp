@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "support/engine_fixture.h"
 #include "platform/probe.h"
+#include "support/engine_fixture.h"
 
 namespace trap::test {
 namespace {
@@ -25,7 +25,8 @@ TEST(Transform, WorldPositionFollowsTheParentChainWithItsRotationAndScale) {
     SceneBuilder b = t.builder();
     SceneObject& root = b.object("Root", {.position = {10, 0, 1}, .rotation = 90, .scale = {2, 2, 1}});
     SceneObject& child = b.object("Child", {.position = {1, 0, 0}, .parent = &root});
-    SceneObject& grandchild = b.object("Grandchild", {.position = {0, 1, 0}, .scale = {-1, 1, 1}, .parent = &child});
+    SceneObject& grandchild =
+        b.object("Grandchild", {.position = {0, 1, 0}, .scale = {-1, 1, 1}, .parent = &child});
     // Root's x axis points up and is two units long.
     expectNear(child.transform().position(), Vec3{10, 2, 1});
     expectNear(grandchild.transform().position(), Vec3{8, 2, 1});

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "support/engine_fixture.h"
 #include "platform/probe.h"
+#include "support/engine_fixture.h"
 
 namespace trap::test {
 namespace {
@@ -113,7 +113,9 @@ public:
 TEST(SceneLoad, RoutinesDoNotSurviveALoad) {
     TestEngine t;
     int ticks = 0;
-    t.addScene("A", [&](SceneBuilder& b) { b.object("F").behaviour<Forever>([&](Forever& f) { f.ticks = &ticks; }); });
+    t.addScene("A", [&](SceneBuilder& b) {
+        b.object("F").behaviour<Forever>([&](Forever& f) { f.ticks = &ticks; });
+    });
     t.addScene("B", [](SceneBuilder& b) { b.object("Empty"); });
     t.startAt(0);
     t.step(3);

@@ -33,9 +33,8 @@ void writeFile(const fs::path& p, const std::string& text) {
 struct StoreFiles : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trapworks-store-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("trapworks-store-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -125,16 +124,13 @@ TEST_P(CorruptStore, IsKeptAsideReportedAndPlayStartsEmpty) {
     EXPECT_EQ(FileStore(path()).get("Level"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, CorruptStore,
-                         ::testing::Values(BadFile{"Truncated", "{\"Level\": 3, \"Ach"},
-                                           BadFile{"Empty", ""},
-                                           BadFile{"NotAnObject", "[1, 2, 3]"},
-                                           BadFile{"NotAnInteger", "{\"Level\": 1.5}"},
-                                           BadFile{"AString", "{\"Level\": \"3\"}"},
-                                           BadFile{"TooBig", "{\"Level\": 2147483648}"},
-                                           BadFile{"TooSmall", "{\"Level\": -2147483649}"},
-                                           BadFile{"Binary", "\x01\x02\xff"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Store, CorruptStore,
+    ::testing::Values(BadFile{"Truncated", "{\"Level\": 3, \"Ach"}, BadFile{"Empty", ""},
+                      BadFile{"NotAnObject", "[1, 2, 3]"}, BadFile{"NotAnInteger", "{\"Level\": 1.5}"},
+                      BadFile{"AString", "{\"Level\": \"3\"}"}, BadFile{"TooBig", "{\"Level\": 2147483648}"},
+                      BadFile{"TooSmall", "{\"Level\": -2147483649}"}, BadFile{"Binary", "\x01\x02\xff"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreFiles, ASecondBadFileGetsTheNextFreeName) {
     writeFile(path(), "bad one");

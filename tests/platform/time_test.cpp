@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "support/engine_fixture.h"
 #include "platform/probe.h"
+#include "support/engine_fixture.h"
 
 namespace trap::test {
 namespace {

@@ -40,7 +40,8 @@ std::unique_ptr<Scene> SceneBuilder::finish() {
 TestEngine::TestEngine(EngineSettings settings) {
     auto sound = std::make_unique<RecordingSoundBackend>();
     sound_ = sound.get();
-    engine_ = std::make_unique<Engine>(std::move(settings), std::make_unique<MemoryStore>(), std::move(sound));
+    engine_ =
+        std::make_unique<Engine>(std::move(settings), std::make_unique<MemoryStore>(), std::move(sound));
     installGame(*engine_);
 }
 

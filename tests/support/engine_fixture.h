@@ -35,7 +35,7 @@ namespace trap::test {
 struct ObjectSpec {
     std::string tag = "Untagged";
     int layer = 0;
-    Vec3 position{};  // local position (world position for root objects)
+    Vec3 position{};        // local position (world position for root objects)
     float rotation = 0.0f;  // local rotation, degrees
     Vec3 scale{1.0f, 1.0f, 1.0f};
     SceneObject* parent = nullptr;
@@ -54,7 +54,7 @@ public:
     // An engine component: with<Collider>({.isSensor = true}); components without a Desc take
     // constructor arguments: with<Animator>(controller).
     template <class C>
-        requires requires { typename C::Desc; }
+    requires requires { typename C::Desc; }
     ObjectBuilder& with(typename C::Desc desc = {}) {
         object_->add<C>(std::move(desc));
         return *this;
@@ -98,10 +98,8 @@ public:
     ObjectBuilder object(std::string name, ObjectSpec spec = {});
 
     template <class C>
-        requires requires { typename C::Desc; }
-    C& component(SceneObject& o, typename C::Desc desc = {}) {
-        return o.add<C>(std::move(desc));
-    }
+    requires requires { typename C::Desc; }
+    C& component(SceneObject& o, typename C::Desc desc = {}) { return o.add<C>(std::move(desc)); }
     template <class B>
     B& behaviour(SceneObject& o, std::function<void(B&)> setup = {}) {
         B& b = o.add<B>();
