@@ -178,6 +178,20 @@ TEST(Routines, DeactivatingTheObjectStopsItsRoutines) {
     EXPECT_EQ(tick.ticks, before) << "the routine is gone, not paused";
 }
 
+TEST(Routines, DeactivatingAnAncestorStopsTheRoutinesBelowIt) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& parent = b.object("Parent");
+    Ticker& tick = b.behaviour<Ticker>(b.object("T", {.parent = &parent}), [](Ticker& k) { k.Interval = 0.0f; });
+    t.start(b);
+    t.step(2);
+    parent.deactivate();
+    const int before = tick.ticks;
+    parent.activate();
+    t.step(3);
+    EXPECT_EQ(tick.ticks, before);
+}
+
 TEST(Routines, ADisabledBehavioursRoutineKeepsRunning) {
     TestEngine t;
     SceneBuilder b = t.builder();
