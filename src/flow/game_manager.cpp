@@ -11,7 +11,9 @@ namespace trap {
 
 namespace {
 
-Player& playerIn(Scene& scene) { return need<Player>(scene.findByTag("Player"), "Player"); }
+Player& playerIn(Scene& scene) {
+    return need<Player>(scene.findByTag("Player"), "Player");
+}
 
 }  // namespace
 
@@ -87,7 +89,9 @@ void GameManager::onFrame() {
     engine().setTimeScale(0.0f);
 }
 
-void GameManager::GameOver() { gameOver = true; }
+void GameManager::GameOver() {
+    gameOver = true;
+}
 
 void GameManager::Load() {
     if (LoadNumber == 1) {
@@ -100,11 +104,17 @@ void GameManager::Load() {
     }
 }
 
-void GameManager::BackGameMune() { engine().loadScene("GameMune"); }
+void GameManager::BackGameMune() {
+    engine().loadScene("GameMune");
+}
 
-void GameManager::BackMeanMune() { engine().loadScene("MeanMune"); }
+void GameManager::BackMeanMune() {
+    engine().loadScene("MeanMune");
+}
 
-void GameManager::loadOffset(int offset) { engine().loadScene(engine().sceneIndex() + offset); }
+void GameManager::loadOffset(int offset) {
+    engine().loadScene(engine().sceneIndex() + offset);
+}
 
 void GameManager::Tips() {
     const std::string key = "Level" + std::to_string(LevelNumber);

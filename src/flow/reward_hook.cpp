@@ -10,7 +10,9 @@ void RewardedVideo::describe(TypeBuilder<RewardedVideo>& t) {
     t.method("ShowRewardedVideo", &RewardedVideo::ShowRewardedVideo);
 }
 
-void RewardedVideo::ShowRewardedVideo() { engine().adverts().request(); }
+void RewardedVideo::ShowRewardedVideo() {
+    engine().adverts().request();
+}
 
 // The advert service drops rewards reported off the main thread before they get here.
 void installGameRewardHandler(Engine& engine) {
@@ -19,7 +21,8 @@ void installGameRewardHandler(Engine& engine) {
         // Not a hook, so the engine does not catch an abort here: a scene without the game
         // controller, its manager or the panels simply gets no tip.
         try {
-            GameManager& manager = need<GameManager>(engine.scene().findByTag("GameControler"), "GameControler");
+            GameManager& manager =
+                need<GameManager>(engine.scene().findByTag("GameControler"), "GameControler");
             manager.adNumber = 1;
             manager.Tips();
         } catch (const HookAborted&) {

@@ -155,7 +155,9 @@ void Player::Attact() {
     need(anim, "anim").setTrigger(GodAttact ? "GodAttact" : "Attact");
 }
 
-void Player::AttactOver() { isAttact = false; }
+void Player::AttactOver() {
+    isAttact = false;
+}
 
 PlayerData::PlayerData(const Player& player)
     : PlayerPositionX(player.object().transform().position().x),

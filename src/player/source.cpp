@@ -47,26 +47,68 @@ void Source::describe(TypeBuilder<Source>& t) {
     t.method("BigBoomSource", &Source::BigBoomSource);
 }
 
-void Source::PlayerJumpSource() { playSound(audioJumpSource, "audioJumpSource"); }
-void Source::PlayerDieSource() { playSound(audioDieSource, "audioDieSource"); }
-void Source::PlayerAttactSource() { playSound(audioAttactSource, "audioAttactSource"); }
-void Source::BGMStopSource() { need(audioBGMSource, "audioBGMSource").stop(); }
-void Source::CoinSource() { playSound(audioCoinSource, "audioCoinSource"); }
-void Source::LevelSource() { playSound(audioLevelSource, "audioLevelSource"); }
-void Source::LevelBreakSource() { playSound(audioLevelBreakSource, "audioLevelBreakSource"); }
-void Source::SpringSource() { playSound(audioSpringSource, "audioSpringSource"); }
-void Source::LevelBoomSource() { playSound(audioLevelBoomSource, "audioLevelBoomSource"); }
-void Source::ShilaimuSource() { playSound(audioShilaimuSource, "audioShilaimuSource"); }
-void Source::SwitchSource() { playSound(audioSwitchSource, "audioSwitchSource"); }
-void Source::BrigeSource() { playSound(audioBrigeSource, "audioBrigeSource"); }
-void Source::DestroySource() { playSound(audioDestroySource, "audioDestroySource"); }
-void Source::BoxSource() { playSound(audioBoxSource, "audioBoxSource"); }
-void Source::HugemanDieSource() { playSound(audioHugemanDieSource, "audioHugemanDieSource"); }
-void Source::WordsSource() { playSound(audioWordsSource, "audioWordsSource"); }
-void Source::BeAttactSource() { playSound(audioBeAttactSource, "audioBeAttactSource"); }
-void Source::FireAttactSource() { playSound(audioFireAttactSource, "audioFireAttactSource"); }
-void Source::AchievementSource() { playSound(audioAchievementSource, "audioAchievementSource"); }
-void Source::OpenDoorSource() { playSound(audioOpenDoorSource, "audioOpenDoorSource"); }
-void Source::BigBoomSource() { playSound(audioBigBoomSource, "audioBigBoomSource"); }
+void Source::PlayerJumpSource() {
+    playSound(audioJumpSource, "audioJumpSource");
+}
+void Source::PlayerDieSource() {
+    playSound(audioDieSource, "audioDieSource");
+}
+void Source::PlayerAttactSource() {
+    playSound(audioAttactSource, "audioAttactSource");
+}
+void Source::BGMStopSource() {
+    need(audioBGMSource, "audioBGMSource").stop();
+}
+void Source::CoinSource() {
+    playSound(audioCoinSource, "audioCoinSource");
+}
+void Source::LevelSource() {
+    playSound(audioLevelSource, "audioLevelSource");
+}
+void Source::LevelBreakSource() {
+    playSound(audioLevelBreakSource, "audioLevelBreakSource");
+}
+void Source::SpringSource() {
+    playSound(audioSpringSource, "audioSpringSource");
+}
+void Source::LevelBoomSource() {
+    playSound(audioLevelBoomSource, "audioLevelBoomSource");
+}
+void Source::ShilaimuSource() {
+    playSound(audioShilaimuSource, "audioShilaimuSource");
+}
+void Source::SwitchSource() {
+    playSound(audioSwitchSource, "audioSwitchSource");
+}
+void Source::BrigeSource() {
+    playSound(audioBrigeSource, "audioBrigeSource");
+}
+void Source::DestroySource() {
+    playSound(audioDestroySource, "audioDestroySource");
+}
+void Source::BoxSource() {
+    playSound(audioBoxSource, "audioBoxSource");
+}
+void Source::HugemanDieSource() {
+    playSound(audioHugemanDieSource, "audioHugemanDieSource");
+}
+void Source::WordsSource() {
+    playSound(audioWordsSource, "audioWordsSource");
+}
+void Source::BeAttactSource() {
+    playSound(audioBeAttactSource, "audioBeAttactSource");
+}
+void Source::FireAttactSource() {
+    playSound(audioFireAttactSource, "audioFireAttactSource");
+}
+void Source::AchievementSource() {
+    playSound(audioAchievementSource, "audioAchievementSource");
+}
+void Source::OpenDoorSource() {
+    playSound(audioOpenDoorSource, "audioOpenDoorSource");
+}
+void Source::BigBoomSource() {
+    playSound(audioBigBoomSource, "audioBigBoomSource");
+}
 
 }  // namespace trap

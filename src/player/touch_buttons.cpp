@@ -11,9 +11,13 @@ void ButtonPlayerAttact::describe(TypeBuilder<ButtonPlayerAttact>& t) {
     t.method("isAttacting", &ButtonPlayerAttact::isAttacting);
 }
 
-void ButtonPlayerAttact::onCreate() { Player = object().scene().findByTag("Player"); }
+void ButtonPlayerAttact::onCreate() {
+    Player = object().scene().findByTag("Player");
+}
 
-void ButtonPlayerAttact::isAttacting() { need<trap::Player>(Player, "Player").Attact(); }
+void ButtonPlayerAttact::isAttacting() {
+    need<trap::Player>(Player, "Player").Attact();
+}
 
 void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
     t.field("isDown", &ButtonPlayerJump::isDown);
@@ -21,8 +25,12 @@ void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
     t.method("isJumping", &ButtonPlayerJump::isJumping);
 }
 
-void ButtonPlayerJump::onCreate() { Player = object().scene().findByTag("Player"); }
+void ButtonPlayerJump::onCreate() {
+    Player = object().scene().findByTag("Player");
+}
 
-void ButtonPlayerJump::isJumping() { need<trap::Player>(Player, "Player").Jumping(); }
+void ButtonPlayerJump::isJumping() {
+    need<trap::Player>(Player, "Player").Jumping();
+}
 
 }  // namespace trap

@@ -7,7 +7,9 @@ namespace trap {
 
 namespace {
 
-trap::Trigger& triggerOn(SceneObject* object, const char* field) { return need<trap::Trigger>(object, field); }
+trap::Trigger& triggerOn(SceneObject* object, const char* field) {
+    return need<trap::Trigger>(object, field);
+}
 
 // The relays enable "the box collider" of their object: the first box-shaped one.
 Collider& boxColliderOf(SceneObject& object) {
@@ -44,7 +46,9 @@ void TriggerOnTrigger::onFrame() {
     if (triggerOn(Trigger, "Trigger").isTrigger) boxColliderOf(object()).setEnabled(true);
 }
 
-void TriggerColl::describe(TypeBuilder<TriggerColl>& t) { t.link("Trigger", &TriggerColl::Trigger, "Trigger"); }
+void TriggerColl::describe(TypeBuilder<TriggerColl>& t) {
+    t.link("Trigger", &TriggerColl::Trigger, "Trigger");
+}
 
 void TriggerColl::onFrame() {
     if (triggerOn(Trigger, "Trigger").isTrigger) boxColliderOf(object()).setEnabled(true);

@@ -14,12 +14,12 @@ public:
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
 
-    bool isTrigger = false;       // latched: the player has entered
-    bool nowTrigger = false;      // the player is inside now
-    bool EnemyIsTrigger = false;  // latched: an enemy has entered
-    bool EnemyNowTrigger = false; // an enemy is inside now
-    bool AttactTrigger = false;   // latched: the player's attack has touched the area
-    bool usefal = false;          // ignore "Player" and "Enemy"; only the attack rule works
+    bool isTrigger = false;        // latched: the player has entered
+    bool nowTrigger = false;       // the player is inside now
+    bool EnemyIsTrigger = false;   // latched: an enemy has entered
+    bool EnemyNowTrigger = false;  // an enemy is inside now
+    bool AttactTrigger = false;    // latched: the player's attack has touched the area
+    bool usefal = false;           // ignore "Player" and "Enemy"; only the attack rule works
 };
 
 }  // namespace trap

@@ -90,12 +90,13 @@ TEST_P(FurthestLevelTest, CreationRecordsALevelAboveTheStoredOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FurthestLevelTest,
-    ::testing::Values(FurthestCase{"StoredLowerIsRaised", 3, 0, 5, 5, true},
-                      FurthestCase{"StoredEqualStays", 5, 0, 5, 5, false},
-                      FurthestCase{"StoredHigherIsNeverLowered", 7, 0, 5, 7, false},
-                      FurthestCase{"MissingWithLowDefaultWrites", std::nullopt, 1, 5, 5, true},
-                      FurthestCase{"MissingWithEqualDefaultWritesNothing", std::nullopt, 5, 5, std::nullopt, false},
-                      FurthestCase{"MissingWithHigherDefaultWritesNothing", std::nullopt, 9, 5, std::nullopt, false}),
+    ::testing::Values(
+        FurthestCase{"StoredLowerIsRaised", 3, 0, 5, 5, true},
+        FurthestCase{"StoredEqualStays", 5, 0, 5, 5, false},
+        FurthestCase{"StoredHigherIsNeverLowered", 7, 0, 5, 7, false},
+        FurthestCase{"MissingWithLowDefaultWrites", std::nullopt, 1, 5, 5, true},
+        FurthestCase{"MissingWithEqualDefaultWritesNothing", std::nullopt, 5, 5, std::nullopt, false},
+        FurthestCase{"MissingWithHigherDefaultWritesNothing", std::nullopt, 9, 5, std::nullopt, false}),
     [](const ::testing::TestParamInfo<FurthestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, CreationUndoesAPausedTimeScale) {
@@ -290,16 +291,16 @@ TEST_P(SceneOffsetTest, MethodLoadsTheSceneAtItsOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneOffsetTest,
-    ::testing::Values(OffsetCase{"LoadScene1", 1}, OffsetCase{"LoadScene2", 3}, OffsetCase{"LoadScene3", 5},
-                      OffsetCase{"LoadScene4", 7}, OffsetCase{"LoadScene5", 9}, OffsetCase{"LoadScene6", 10},
-                      OffsetCase{"LoadScene7", 12}, OffsetCase{"LoadScene8", 13}, OffsetCase{"LoadScene9", 15},
-                      OffsetCase{"LoadScene10", 16}, OffsetCase{"LoadScene11", 17}, OffsetCase{"LoadScene12", 19},
-                      OffsetCase{"LoadScene13", 21}, OffsetCase{"LoadScene14", 22}, OffsetCase{"LoadScene15", 24},
-                      OffsetCase{"LoadScene16", 26}, OffsetCase{"LoadScene17", 28}, OffsetCase{"LoadScene18", 30},
-                      OffsetCase{"LoadScene19", 32}, OffsetCase{"LoadScene20", 34}, OffsetCase{"LoadScene21", 36},
-                      OffsetCase{"LoadScene22", 38}, OffsetCase{"LoadScene23", 40}, OffsetCase{"LoadScene24", 42},
-                      OffsetCase{"LoadScene25", 43}, OffsetCase{"LoadScene55", 55},
-                      OffsetCase{"LoadSceneStartLevel", -44}),
+    ::testing::Values(
+        OffsetCase{"LoadScene1", 1}, OffsetCase{"LoadScene2", 3}, OffsetCase{"LoadScene3", 5},
+        OffsetCase{"LoadScene4", 7}, OffsetCase{"LoadScene5", 9}, OffsetCase{"LoadScene6", 10},
+        OffsetCase{"LoadScene7", 12}, OffsetCase{"LoadScene8", 13}, OffsetCase{"LoadScene9", 15},
+        OffsetCase{"LoadScene10", 16}, OffsetCase{"LoadScene11", 17}, OffsetCase{"LoadScene12", 19},
+        OffsetCase{"LoadScene13", 21}, OffsetCase{"LoadScene14", 22}, OffsetCase{"LoadScene15", 24},
+        OffsetCase{"LoadScene16", 26}, OffsetCase{"LoadScene17", 28}, OffsetCase{"LoadScene18", 30},
+        OffsetCase{"LoadScene19", 32}, OffsetCase{"LoadScene20", 34}, OffsetCase{"LoadScene21", 36},
+        OffsetCase{"LoadScene22", 38}, OffsetCase{"LoadScene23", 40}, OffsetCase{"LoadScene24", 42},
+        OffsetCase{"LoadScene25", 43}, OffsetCase{"LoadScene55", 55}, OffsetCase{"LoadSceneStartLevel", -44}),
     [](const ::testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.method); });
 
 // ---- tips ----
@@ -338,7 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TipsTest,
                                            TipCase{"MissingKeyIsWrittenLocked", std::nullopt, 0, false, 0},
                                            TipCase{"RewardUnlocks", 0, 1, true, 1},
                                            TipCase{"UnlockedBeforeShowsAtOnce", 1, 0, true, 1}),
-                         [](const ::testing::TestParamInfo<TipCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TipCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(GameManagerTest, PlayerStaysFrozenUntilCloseTips) {
     levels(1);
@@ -429,8 +432,8 @@ TEST_F(GameManagerTest, RegisteredFieldsInDeclarationOrder) {
         names.push_back(f.name);
         if (f.access == Access::Private) privates.push_back(f.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"GameOverMenu", "LoadNumber", "MostLevelNumber", "LevelNumber", "Timer",
-                                               "gameOver", "Tip", "tips", "adNumber", "Back"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GameOverMenu", "LoadNumber", "MostLevelNumber", "LevelNumber",
+                                               "Timer", "gameOver", "Tip", "tips", "adNumber", "Back"}));
     EXPECT_EQ(privates, (std::vector<std::string>{"Timer", "gameOver"}));
     GameManager fresh;
     EXPECT_EQ(fresh.LoadNumber, 1);

@@ -21,8 +21,12 @@ struct ButtonsTest : ::testing::Test {
     void build(std::function<void(Player&)> setup = {}) {
         SceneBuilder b = t.builder();
         s = buildPlayerScene(b, {.computer = false, .setup = std::move(setup)});
-        jump = &b.object("JumpButton").with<OverlayRect>().behaviour<ButtonPlayerJump>().get<ButtonPlayerJump>();
-        attack = &b.object("AttackButton").with<OverlayRect>().behaviour<ButtonPlayerAttact>().get<ButtonPlayerAttact>();
+        jump =
+            &b.object("JumpButton").with<OverlayRect>().behaviour<ButtonPlayerJump>().get<ButtonPlayerJump>();
+        attack = &b.object("AttackButton")
+                      .with<OverlayRect>()
+                      .behaviour<ButtonPlayerAttact>()
+                      .get<ButtonPlayerAttact>();
         t.start(b);
         t.step(3, kDt);
     }
@@ -68,7 +72,8 @@ TEST_F(ButtonsTest, ClickOnTheOverlayButtonReachesThePlayer) {
     SceneBuilder b = t.builder();
     s = buildPlayerScene(b, {.computer = false});
     ObjectBuilder button = b.object("JumpButton");
-    button.with<OverlayRect>({.anchor = {0.5f, 0.5f}, .size = {100.0f, 100.0f}}).behaviour<ButtonPlayerJump>();
+    button.with<OverlayRect>({.anchor = {0.5f, 0.5f}, .size = {100.0f, 100.0f}})
+        .behaviour<ButtonPlayerJump>();
     OverlayButton::Desc d;
     d.onClick.push_back({.target = &button.object(), .behaviour = "ButtonPlayerJump", .method = "isJumping"});
     button.with<OverlayButton>(d);
@@ -92,21 +97,20 @@ TEST_P(SourceMethodTest, MethodPlaysItsOwnField) {
     TestEngine t;
     SceneBuilder b = t.builder();
     ObjectBuilder o = b.object("Hub");
-    o.with<SoundSource>(SoundSource::Desc{.name = "mine"}).with<SoundSource>(SoundSource::Desc{.name = "other"});
+    o.with<SoundSource>(SoundSource::Desc{.name = "mine"})
+        .with<SoundSource>(SoundSource::Desc{.name = "other"});
     SceneObject* obj = &o.object();
     const auto field = c.field;
     o.behaviour<Source>([obj, field](Source& src) {
         // Every other link gets a decoy, so a method that plays the wrong field shows.
-        for (SoundSource* Source::*f : {&Source::audioJumpSource, &Source::audioDieSource, &Source::audioAttactSource,
-                                        &Source::audioCoinSource, &Source::audioLevelSource,
-                                        &Source::audioLevelBreakSource, &Source::audioSpringSource,
-                                        &Source::audioLevelBoomSource, &Source::audioShilaimuSource,
-                                        &Source::audioSwitchSource, &Source::audioBrigeSource,
-                                        &Source::audioDestroySource, &Source::audioBoxSource,
-                                        &Source::audioHugemanDieSource, &Source::audioWordsSource,
-                                        &Source::audioBeAttactSource, &Source::audioFireAttactSource,
-                                        &Source::audioAchievementSource, &Source::audioOpenDoorSource,
-                                        &Source::audioBigBoomSource, &Source::audioBGMSource})
+        for (SoundSource* Source::*f :
+             {&Source::audioJumpSource,     &Source::audioDieSource,        &Source::audioAttactSource,
+              &Source::audioCoinSource,     &Source::audioLevelSource,      &Source::audioLevelBreakSource,
+              &Source::audioSpringSource,   &Source::audioLevelBoomSource,  &Source::audioShilaimuSource,
+              &Source::audioSwitchSource,   &Source::audioBrigeSource,      &Source::audioDestroySource,
+              &Source::audioBoxSource,      &Source::audioHugemanDieSource, &Source::audioWordsSource,
+              &Source::audioBeAttactSource, &Source::audioFireAttactSource, &Source::audioAchievementSource,
+              &Source::audioOpenDoorSource, &Source::audioBigBoomSource,    &Source::audioBGMSource})
             src.*f = obj->sound("other");
         src.*field = obj->sound("mine");
     });
@@ -118,29 +122,30 @@ TEST_P(SourceMethodTest, MethodPlaysItsOwnField) {
     EXPECT_EQ(obj->sound("other")->stopCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllSounds, SourceMethodTest,
-    ::testing::Values(HubCase{"PlayerJumpSource", &Source::audioJumpSource},
-                      HubCase{"PlayerDieSource", &Source::audioDieSource},
-                      HubCase{"PlayerAttactSource", &Source::audioAttactSource},
-                      HubCase{"CoinSource", &Source::audioCoinSource},
-                      HubCase{"LevelSource", &Source::audioLevelSource},
-                      HubCase{"LevelBreakSource", &Source::audioLevelBreakSource},
-                      HubCase{"SpringSource", &Source::audioSpringSource},
-                      HubCase{"LevelBoomSource", &Source::audioLevelBoomSource},
-                      HubCase{"ShilaimuSource", &Source::audioShilaimuSource},
-                      HubCase{"SwitchSource", &Source::audioSwitchSource},
-                      HubCase{"BrigeSource", &Source::audioBrigeSource},
-                      HubCase{"DestroySource", &Source::audioDestroySource},
-                      HubCase{"BoxSource", &Source::audioBoxSource},
-                      HubCase{"HugemanDieSource", &Source::audioHugemanDieSource},
-                      HubCase{"WordsSource", &Source::audioWordsSource},
-                      HubCase{"BeAttactSource", &Source::audioBeAttactSource},
-                      HubCase{"FireAttactSource", &Source::audioFireAttactSource},
-                      HubCase{"AchievementSource", &Source::audioAchievementSource},
-                      HubCase{"OpenDoorSource", &Source::audioOpenDoorSource},
-                      HubCase{"BigBoomSource", &Source::audioBigBoomSource}),
-    [](const ::testing::TestParamInfo<HubCase>& info) { return std::string(info.param.method); });
+INSTANTIATE_TEST_SUITE_P(AllSounds, SourceMethodTest,
+                         ::testing::Values(HubCase{"PlayerJumpSource", &Source::audioJumpSource},
+                                           HubCase{"PlayerDieSource", &Source::audioDieSource},
+                                           HubCase{"PlayerAttactSource", &Source::audioAttactSource},
+                                           HubCase{"CoinSource", &Source::audioCoinSource},
+                                           HubCase{"LevelSource", &Source::audioLevelSource},
+                                           HubCase{"LevelBreakSource", &Source::audioLevelBreakSource},
+                                           HubCase{"SpringSource", &Source::audioSpringSource},
+                                           HubCase{"LevelBoomSource", &Source::audioLevelBoomSource},
+                                           HubCase{"ShilaimuSource", &Source::audioShilaimuSource},
+                                           HubCase{"SwitchSource", &Source::audioSwitchSource},
+                                           HubCase{"BrigeSource", &Source::audioBrigeSource},
+                                           HubCase{"DestroySource", &Source::audioDestroySource},
+                                           HubCase{"BoxSource", &Source::audioBoxSource},
+                                           HubCase{"HugemanDieSource", &Source::audioHugemanDieSource},
+                                           HubCase{"WordsSource", &Source::audioWordsSource},
+                                           HubCase{"BeAttactSource", &Source::audioBeAttactSource},
+                                           HubCase{"FireAttactSource", &Source::audioFireAttactSource},
+                                           HubCase{"AchievementSource", &Source::audioAchievementSource},
+                                           HubCase{"OpenDoorSource", &Source::audioOpenDoorSource},
+                                           HubCase{"BigBoomSource", &Source::audioBigBoomSource}),
+                         [](const ::testing::TestParamInfo<HubCase>& info) {
+                             return std::string(info.param.method);
+                         });
 
 struct HubTest : ::testing::Test {
     TestEngine t;

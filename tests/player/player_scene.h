@@ -20,7 +20,7 @@ inline constexpr int kPlayerLayer = 10;
 
 struct PlayerOptions {
     bool computer = true;
-    bool floor = true;        // a floor under the player's feet
+    bool floor = true;  // a floor under the player's feet
     float floorHalfWidth = 10.0f;
     float gravityScale = 1.0f;
     Vec3 position{0.0f, 0.5f, 0.0f};  // the collider is 1 high: feet at y 0, the floor's top
@@ -60,8 +60,9 @@ inline PlayerScene buildPlayerScene(SceneBuilder& b, const PlayerOptions& opt = 
     s.controller = &gc.object();
 
     if (opt.floor) {
-        s.floor = &b.object("Floor", {.tag = "Ground", .layer = kGroundLayer, .position = {0.0f, -0.5f, 0.0f}})
-                       .with<Collider>({.size = {2.0f * opt.floorHalfWidth, 1.0f}});
+        s.floor =
+            &b.object("Floor", {.tag = "Ground", .layer = kGroundLayer, .position = {0.0f, -0.5f, 0.0f}})
+                 .with<Collider>({.size = {2.0f * opt.floorHalfWidth, 1.0f}});
     }
 
     ObjectBuilder p = b.object("Player", {.tag = "Player", .layer = kPlayerLayer, .position = opt.position});

@@ -201,7 +201,7 @@ TEST_F(PlayerTest, RaysAreDrawnGreenOnHitAndRedOnMiss) {
     build({.gravityScale = 0.0f});
     frames();
     const auto& rays = t.log().rays();
-    ASSERT_EQ(rays.size(), 4u);  // up, down, left foot, right foot
+    ASSERT_EQ(rays.size(), 4u);                // up, down, left foot, right foot
     EXPECT_EQ(rays[0].color, Color::red());    // nothing above
     EXPECT_EQ(rays[1].color, Color::green());  // the floor below
     EXPECT_EQ(rays[2].color, Color::green());
@@ -363,17 +363,27 @@ TEST_P(TouchModeTest, JoystickValueDrivesVelocityAndFacing) {
 const float kSin30 = 0.5f;
 const float kCos30 = std::sqrt(3.0f) / 2.0f;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TouchModeTest,
-    ::testing::Values(
-        TouchCase{"AtRest", {}, {0.0f, 0.0f}, 0.0f, 1.0f},
-        TouchCase{"HalfLeftWithoutSnap", {}, {-0.5f, 0.0f}, -2.5f, -1.0f},
-        TouchCase{"StraightUpSnapsToZero", {.axes = Joystick::Axes::Both, .snapX = true}, {0.0001f, 1.0f}, 0.0f, 1.0f},
-        TouchCase{"ThirtyDegreesRightSnapsToFull", {.axes = Joystick::Axes::Both, .snapX = true},
-                  {kSin30, kCos30}, 5.0f, 1.0f},
-        TouchCase{"HorizontalOnlySnapsBySign", {.axes = Joystick::Axes::Horizontal, .snapX = true},
-                  {-0.2f, 0.0f}, -5.0f, -1.0f}),
-    [](const ::testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TouchModeTest,
+                         ::testing::Values(TouchCase{"AtRest", {}, {0.0f, 0.0f}, 0.0f, 1.0f},
+                                           TouchCase{"HalfLeftWithoutSnap", {}, {-0.5f, 0.0f}, -2.5f, -1.0f},
+                                           TouchCase{"StraightUpSnapsToZero",
+                                                     {.axes = Joystick::Axes::Both, .snapX = true},
+                                                     {0.0001f, 1.0f},
+                                                     0.0f,
+                                                     1.0f},
+                                           TouchCase{"ThirtyDegreesRightSnapsToFull",
+                                                     {.axes = Joystick::Axes::Both, .snapX = true},
+                                                     {kSin30, kCos30},
+                                                     5.0f,
+                                                     1.0f},
+                                           TouchCase{"HorizontalOnlySnapsBySign",
+                                                     {.axes = Joystick::Axes::Horizontal, .snapX = true},
+                                                     {-0.2f, 0.0f},
+                                                     -5.0f,
+                                                     -1.0f}),
+                         [](const ::testing::TestParamInfo<TouchCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PlayerTest, TouchModeIgnoresTheKeyboard) {
     build({.computer = false, .gravityScale = 0.0f});

@@ -9,7 +9,8 @@ namespace trap::test {
 namespace {
 
 // A Trigger on a plain object: the relays only read and write its flags.
-Trigger& flagObject(SceneBuilder& b, const std::string& name, bool active = true, SceneObject* parent = nullptr) {
+Trigger& flagObject(SceneBuilder& b, const std::string& name, bool active = true,
+                    SceneObject* parent = nullptr) {
     ObjectBuilder o = b.object(name, {.parent = parent, .active = active});
     o.behaviour<Trigger>();
     return *o->get<Trigger>();
@@ -187,7 +188,8 @@ TEST_P(CoinThresholdTest, FirstFrameComparesSigned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoinThresholdTest,
-                         ::testing::Values(ThresholdCase{0, 0, true, "金币数:0"}, ThresholdCase{0, -1, true, "金币数:0"},
+                         ::testing::Values(ThresholdCase{0, 0, true, "金币数:0"},
+                                           ThresholdCase{0, -1, true, "金币数:0"},
                                            ThresholdCase{0, 1, false, "金币数:0"},
                                            ThresholdCase{-3, -2, false, "金币数:-3"},
                                            ThresholdCase{5, 5, true, "金币数:5"}));
@@ -285,7 +287,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectFalseTest,
                                            FalseCase{"FirstActive", true, false, false, false},
                                            FalseCase{"SecondActive", false, true, false, false},
                                            FalseCase{"ThirdActive", false, false, true, false}),
-                         [](const ::testing::TestParamInfo<FalseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FalseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ObjectFalseTriggerTest, OwnActiveFlagOnlyNotTheParents) {
     TestEngine t;
@@ -325,11 +329,12 @@ struct ClearRelay : ::testing::Test {
         cleared->isTrigger = true;
         cleared->AttactTrigger = true;
         hit = &visitor(b, "HitArea", "PlayerAttact");
-        sensorArea(b, "RelayArea").behaviour<TriggerFalseByTrigger>([this, byAttact](TriggerFalseByTrigger& r) {
-            r.Trigger = &watched->object();
-            r.FalseTrigger = &cleared->object();
-            r.ByAttact = byAttact;
-        });
+        sensorArea(b, "RelayArea")
+            .behaviour<TriggerFalseByTrigger>([this, byAttact](TriggerFalseByTrigger& r) {
+                r.Trigger = &watched->object();
+                r.FalseTrigger = &cleared->object();
+                r.ByAttact = byAttact;
+            });
         t.start(b);
         t.step();
     }

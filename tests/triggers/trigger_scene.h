@@ -26,12 +26,15 @@ inline Trigger& triggerArea(SceneBuilder& b, const std::string& name, Vec3 at = 
 }
 
 // A small body far from every area; walk it in with moveTo().
-inline SceneObject& visitor(SceneBuilder& b, const std::string& name, const std::string& tag, Vec3 at = kFarAway) {
+inline SceneObject& visitor(SceneBuilder& b, const std::string& name, const std::string& tag,
+                            Vec3 at = kFarAway) {
     ObjectBuilder o = b.object(name, {.tag = tag, .position = at});
     o.with<Body>({.gravityScale = 0.0f}).with<Collider>({.size = {0.5f, 0.5f}});
     return o.object();
 }
 
-inline void moveTo(SceneObject& o, Vec3 p) { o.transform().setPosition(p); }
+inline void moveTo(SceneObject& o, Vec3 p) {
+    o.transform().setPosition(p);
+}
 
 }  // namespace trap::test

@@ -56,13 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
     Tags, TriggerAreaTest,
     ::testing::Values(
         AreaCase{"Player", "Player", false, {.isTrigger = true, .nowTrigger = true}, {.isTrigger = true}},
-        AreaCase{"Enemy", "Enemy", false, {.EnemyIsTrigger = true, .EnemyNowTrigger = true}, {.EnemyIsTrigger = true}},
+        AreaCase{"Enemy",
+                 "Enemy",
+                 false,
+                 {.EnemyIsTrigger = true, .EnemyNowTrigger = true},
+                 {.EnemyIsTrigger = true}},
         AreaCase{"PlayerAttact", "PlayerAttact", false, {.AttactTrigger = true}, {.AttactTrigger = true}},
         AreaCase{"PlayerIgnoredWhenUsefal", "Player", true, {}, {}},
         AreaCase{"EnemyIgnoredWhenUsefal", "Enemy", true, {}, {}},
-        AreaCase{"AttackCountsWhenUsefal", "PlayerAttact", true, {.AttactTrigger = true}, {.AttactTrigger = true}},
-        AreaCase{"Untagged", "Untagged", false, {}, {}},
-        AreaCase{"OtherTag", "Coin", false, {}, {}}),
+        AreaCase{
+            "AttackCountsWhenUsefal", "PlayerAttact", true, {.AttactTrigger = true}, {.AttactTrigger = true}},
+        AreaCase{"Untagged", "Untagged", false, {}, {}}, AreaCase{"OtherTag", "Coin", false, {}, {}}),
     [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
 
 TEST(TriggerTest, PlayerInAndOutTwiceKeepsTheLatchAndFollowsPresence) {
