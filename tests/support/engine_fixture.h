@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -71,6 +72,7 @@ public:
     // A child of this object.
     ObjectBuilder child(std::string name, ObjectSpec spec = {});
 
+    // The component or behaviour T on the object (throws when there is none: a broken test).
     template <class T>
     [[nodiscard]] T& get() const {
         T* t = object_->get<T>();
@@ -80,7 +82,7 @@ public:
     [[nodiscard]] SceneObject& object() const { return *object_; }
     operator SceneObject&() const { return *object_; }
     SceneObject* operator->() const { return object_; }
-    SceneObject* operator&() const { return object_; }
+    SceneObject* operator&() const { return object_; }  // so &b.object(...) is the object's address
 
 private:
     SceneBuilder* scene_;
