@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "flow/game_manager.h"
 #include "flow/level_flow.h"
+#include "platform/loader.h"
 #include "player/player_scene.h"
 
 namespace trap::test {
@@ -137,6 +141,33 @@ INSTANTIATE_TEST_SUITE_P(Exits, LoadMapTest,
                                            ExitCase{"OwnOffsetBackwards", 1, true, -3, 0},
                                            ExitCase{"OwnOffsetIgnoresTheManager", 2, true, 1, 4}),
                          [](const auto& info) { return info.param.name; });
+
+// ---- the demo campaign's interim levels ----
+
+// Every level slot nobody has designed yet holds an interim corridor; walking right through it
+// must reach the next level (or, from the last one, the ending), from either scene of a pair.
+TEST(InterimLevels, WalkingRightReachesTheNextLevelFromEveryInterimScene) {
+    const std::string dir = std::string(TRAP_SOURCE_DIR) + "/levels";
+    CampaignLoad load = loadCampaign(dir);
+    ASSERT_TRUE(load.ok()) << load.problems.front().text();
+    const nlohmann::json list = nlohmann::json::parse(std::ifstream(dir + "/campaign.json"))["scenes"];
+    TestEngine t{load.campaign.settings};
+    t->setSceneList(load.campaign.scenes);
+    int walked = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]["file"].get<std::string>().find("interim_level") == std::string::npos) continue;
+        const std::string name = list[i]["name"];
+        const int level = std::stoi(name.substr(5));
+        const std::string expected = level == 25 ? "Ending" : "Level" + std::to_string(level + 1);
+        t.startAt(static_cast<int>(i));
+        t.press(Key::D);
+        for (int frame = 0; frame < 600 && t->sceneIndex() == static_cast<int>(i); ++frame) t.step();
+        t.release(Key::D);
+        EXPECT_EQ(t->sceneName(), expected) << "from " << name;
+        ++walked;
+    }
+    EXPECT_GT(walked, 0);
+}
 
 }  // namespace
 }  // namespace trap::test

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/headless.h"
+#include "game.h"
+#include "platform/loader.h"
 
 #include "flow/game_manager.h"
 #include "flow/menus.h"
 #include "platform/overlay.h"
 #include "player/player.h"
 #include "player/player_scene.h"
+#include "story/talk_mannager.h"
 
 namespace trap::test {
 namespace {
@@ -373,6 +380,153 @@ TEST_F(LevelSelectTest, AnOutOfRangeStoredPageLeavesThePanelWhereItIs) {
     build();
     EXPECT_EQ(l.data().SixLevelNumber, 7);
     EXPECT_FLOAT_EQ(l.y(), 0.0f);
+}
+
+// ---- the demo campaign's scene list ----
+
+const std::string kCampaign = std::string(TRAP_SOURCE_DIR) + "/levels";
+
+// The level-select offset of each level (LoadScene1 .. LoadScene25), from build index 1.
+constexpr int kLevelOffsets[25] = {1, 3, 5, 7, 9, 10, 12, 13, 15, 16, 17, 19, 21, 22, 24,
+                                   26, 28, 30, 32, 34, 36, 38, 40, 42, 43};
+
+struct DemoCampaign : ::testing::Test {
+    CampaignLoad load = loadCampaign(kCampaign);
+    void SetUp() override {
+        ASSERT_TRUE(load.ok()) << load.problems.front().text();
+    }
+    [[nodiscard]] std::string nameAt(int index) const {
+        const auto& list = load.campaign.scenes;
+        return index >= 0 && index < static_cast<int>(list.size()) ? list[index].name : "(none)";
+    }
+};
+
+TEST_F(DemoCampaign, TheSceneListHasTheFixedPlaces) {
+    EXPECT_EQ(nameAt(0), "MeanMune");
+    EXPECT_EQ(nameAt(1), "GameMune");
+    EXPECT_EQ(nameAt(0 + 46), "Opening");
+    EXPECT_EQ(nameAt(0 + 55), "Achievements");
+    EXPECT_EQ(nameAt(46 - 44), "Level1") << "the opening's way on";
+}
+
+TEST_F(DemoCampaign, EveryLevelSelectOffsetLandsOnItsLevelAndPairsAreConsecutive) {
+    for (int n = 1; n <= 25; ++n) {
+        const int index = 1 + kLevelOffsets[n - 1];
+        EXPECT_EQ(nameAt(index), "Level" + std::to_string(n)) << "LoadScene" << n;
+        // The scene after a level is its continue scene exactly when the next level starts later.
+        const int next = n < 25 ? 1 + kLevelOffsets[n] : 46;
+        if (next - index == 2) EXPECT_EQ(nameAt(index + 1), "Level" + std::to_string(n) + "b");
+    }
+}
+
+TEST_F(DemoCampaign, EverySceneLoadsWithoutProblems) {
+    const auto problems = checkCampaign(kCampaign, registerGameBehaviours);
+    for (const auto& p : problems) ADD_FAILURE() << p.text();
+}
+
+TEST_F(DemoCampaign, EachLevelButtonOpensItsLevel) {
+    TestEngine t{load.campaign.settings};
+    t->setSceneList(load.campaign.scenes);
+    t.store().set("LevelNumber", 25);
+    for (int n = 1; n <= 25; ++n) {
+        t.startAt("GameMune");
+        t.step(5);
+        SceneObject* button = t.scene().findById("level_" + std::to_string(n));
+        ASSERT_NE(button, nullptr) << n;
+        ASSERT_TRUE(button->get<OverlayButton>()->interactable()) << n;
+        button->get<OverlayButton>()->click();
+        t.step();
+        EXPECT_EQ(t->sceneName(), "Level" + std::to_string(n));
+    }
+}
+
+// ---- headless replays of the demo campaign ----
+
+struct Replay : ::testing::Test {
+    HeadlessOptions options(int frames, const std::string& script) {
+        HeadlessOptions o;
+        o.campaignDir = kCampaign;
+        o.frames = frames;
+        o.inputText = script;
+        return o;
+    }
+    static std::string messages(const HeadlessResult& r) {
+        std::string out;
+        for (const auto& m : r.messages) out += m + "\n";
+        return out;
+    }
+    // A store file holding `json`, for runs that start from a saved game.
+    static std::string storeFile(const std::string& name, const std::string& json) {
+        const std::string path = ::testing::TempDir() + "/" + name;
+        std::ofstream(path, std::ios::trunc) << json;
+        return path;
+    }
+};
+
+TEST_F(Replay, ANewGameRunsFromTheStartMenuThroughTheOpeningIntoLevelOne) {
+    // Start; read the five lines of the opening, one press per line and one to close; walk right.
+    std::string script = R"({"events": [ {"frame": 5, "click": "start_button"})";
+    for (int press = 1; press <= 5; ++press)
+        script += R"(, {"frame": )" + std::to_string(20 + 300 * press) + R"(, "tap": "Space"})";
+    script += R"(, {"frame": 1560, "axis": "Horizontal", "value": 1} ]})";
+    HeadlessOptions o = options(1800, script);
+    int boxFrames = 0;
+    int frozenBoxFrames = 0;
+    int lastLine = -1;
+    bool freeAfterTalk = false;
+    o.afterFrame = [&](Engine& engine, int) {
+        if (engine.sceneName() != "Opening") return;
+        SceneObject* box = engine.scene().findById("talk_box");
+        SceneObject* story = engine.scene().findById("story");
+        if (!story->get<TalkMannager>()->created()) return;  // the scene has only just loaded
+        const Player& player = *engine.scene().findById("player")->get<Player>();
+        if (box->activeSelf()) {
+            ++boxFrames;
+            frozenBoxFrames += player.CantMoveX && player.CantJump && player.CantAttact ? 1 : 0;
+        } else {
+            freeAfterTalk = !player.CantMoveX;
+        }
+        lastLine = fieldOf<int>(engine, *story->get<TalkMannager>(), "currentLine");
+    };
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"MeanMune", "Opening", "Level1"}));
+    EXPECT_EQ(r.dump["scene"]["buildIndex"], 2);
+    EXPECT_EQ(r.dump["store"]["Start"], 1);
+    EXPECT_EQ(r.dump["store"]["LevelNumber"], 1);
+    EXPECT_EQ(r.dump["store"]["AppleDie"], 0);
+    EXPECT_EQ(lastLine, 5) << "every line was read and the box closed";
+    EXPECT_GT(boxFrames, 1000);
+    EXPECT_EQ(frozenBoxFrames, boxFrames) << "the player waits while the story is told";
+    EXPECT_TRUE(freeAfterTalk);
+}
+
+TEST_F(Replay, ASavedGameContinuesThroughTheLevelSelect) {
+    HeadlessOptions o = options(140, R"({"events": [
+        {"frame": 5, "click": "start_button"},
+        {"frame": 20, "click": "button_right"}, {"frame": 22, "click": "button_right"},
+        {"frame": 110, "click": "level_8"},
+        {"frame": 120, "click": "level_7"} ]})");
+    o.storePath = storeFile("trapworks_replay_store.json", R"({"Start": 1, "LevelNumber": 7, "SixLevelNumber": 3})");
+    float restingY = 0.0f;
+    int pageAtRest = -1;
+    o.afterFrame = [&](Engine& engine, int frame) {
+        if (frame != 100 || engine.sceneName() != "GameMune") return;
+        SceneObject* panel = engine.scene().findById("level_image");
+        restingY = panel->transform().position().y;
+        pageAtRest = panel->get<LevelData>()->SixLevelNumber;
+    };
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"MeanMune", "GameMune", "Level7"}));
+    EXPECT_EQ(r.dump["scene"]["buildIndex"], 13);
+    EXPECT_EQ(pageAtRest, 1) << "the second next-page click came during the move";
+    EXPECT_NEAR(restingY, 360.0f + 720.0f, 60.0f) << "the panel rests on the second page's stop";
+    EXPECT_EQ(r.dump["store"]["SixLevelNumber"], 1);
+    bool lockedNoted = false;
+    for (const auto& m : r.messages) lockedNoted = lockedNoted || m.find("\"level_8\" is not pressable") != std::string::npos;
+    EXPECT_TRUE(lockedNoted) << messages(r);
+    std::filesystem::remove(o.storePath);
 }
 
 }  // namespace
