@@ -13,9 +13,11 @@ namespace {
 // Everything a new game forgets, in the order it is written. "LevelDie", "SoFar", "isDestory",
 // "SixLevelNumber" and the per-level tip keys deliberately survive a new game.
 constexpr const char* kNewGameResetKeys[] = {
-    "AppleDie", "MisslieBack", "YoungMan", "CoinDie",  "ShilaimuKiller", "EndDie", "BadAppleDie", "Clever",
-    "HugeManKiller", "TwoBox", "NewLand", "End", "HeadIron", "AllLand", "AllNotes", "BackAgain", "Yes",
-    "Land1", "Land2", "Land3", "Note1", "Note2", "Note3",
+    "AppleDie",  "MisslieBack", "YoungMan", "CoinDie",       "ShilaimuKiller",
+    "EndDie",    "BadAppleDie", "Clever",   "HugeManKiller", "TwoBox",
+    "NewLand",   "End",         "HeadIron", "AllLand",       "AllNotes",
+    "BackAgain", "Yes",         "Land1",    "Land2",         "Land3",
+    "Note1",     "Note2",       "Note3",
 };
 
 constexpr int kOpeningSceneOffset = 46;
@@ -95,7 +97,8 @@ void LevelData::onCreate() {
 void LevelData::onFrame() {
     if (isMoveUp) {
         const bool keyboard = need<trap::Player>(Player, "Player").Computer;
-        need<Body>(LevelImage, "LevelImage").setVelocity({0.0f, keyboard ? kPageSpeedKeyboard : kPageSpeedTouch});
+        need<Body>(LevelImage, "LevelImage")
+            .setVelocity({0.0f, keyboard ? kPageSpeedKeyboard : kPageSpeedTouch});
     } else if (isMoveDown) {
         const bool keyboard = need<trap::Player>(Player, "Player").Computer;
         need<Body>(LevelImage, "LevelImage")

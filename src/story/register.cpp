@@ -3,8 +3,6 @@
 
 namespace trap {
 
-void registerStoryBehaviours(Registry& registry) {
-    registry.add<TalkMannager>("TalkMannager");
-}
+void registerStoryBehaviours(Registry& registry) { registry.add<TalkMannager>("TalkMannager"); }
 
 }  // namespace trap

@@ -23,7 +23,8 @@ struct FlowLevel {
     [[nodiscard]] GameManager& manager() const { return *s.controller->get<GameManager>(); }
 };
 
-FlowLevel buildFlowLevel(SceneBuilder& b, int loadNumber, const std::function<void(ObjectBuilder&, SceneObject*)>& point) {
+FlowLevel buildFlowLevel(SceneBuilder& b, int loadNumber,
+                         const std::function<void(ObjectBuilder&, SceneObject*)>& point) {
     FlowLevel l;
     l.s = buildPlayerScene(b);
     b.behaviour<GameManager>(*l.s.controller, [loadNumber](GameManager& m) { m.LoadNumber = loadNumber; });
@@ -136,7 +137,8 @@ TEST_P(LoadMapTest, TheExitLoadsTheSceneItsSettingsName) {
 
 INSTANTIATE_TEST_SUITE_P(Exits, LoadMapTest,
                          ::testing::Values(ExitCase{"NextSceneWhileLoadNumberIsOne", 1, false, 0, 4},
-                                           ExitCase{"SkipsTheResumedSceneAfterAContinuePoint", 2, false, 0, 5},
+                                           ExitCase{"SkipsTheResumedSceneAfterAContinuePoint", 2, false, 0,
+                                                    5},
                                            ExitCase{"NothingForAnotherLoadNumber", 0, false, 0, 3},
                                            ExitCase{"OwnOffsetBackwards", 1, true, -3, 0},
                                            ExitCase{"OwnOffsetIgnoresTheManager", 2, true, 1, 4}),

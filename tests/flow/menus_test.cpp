@@ -22,9 +22,11 @@ namespace {
 // ---- the start menu ----
 
 const std::vector<std::string> kResetKeys = {
-    "AppleDie", "MisslieBack", "YoungMan", "CoinDie", "ShilaimuKiller", "EndDie", "BadAppleDie", "Clever",
-    "HugeManKiller", "TwoBox", "NewLand", "End", "HeadIron", "AllLand", "AllNotes", "BackAgain", "Yes",
-    "Land1", "Land2", "Land3", "Note1", "Note2", "Note3",
+    "AppleDie",  "MisslieBack", "YoungMan", "CoinDie",       "ShilaimuKiller",
+    "EndDie",    "BadAppleDie", "Clever",   "HugeManKiller", "TwoBox",
+    "NewLand",   "End",         "HeadIron", "AllLand",       "AllNotes",
+    "BackAgain", "Yes",         "Land1",    "Land2",         "Land3",
+    "Note1",     "Note2",       "Note3",
 };
 const std::vector<std::string> kKeptKeys = {"LevelDie", "SoFar", "isDestory", "Level3", "Level12"};
 
@@ -36,8 +38,8 @@ void buildStartMenu(SceneBuilder& b) {
     auto button = [&](const char* name, Vec2 offset, const char* method) {
         b.object(name)
             .with<OverlayRect>({.offset = offset, .size = {200.0f, 60.0f}})
-            .with<OverlayButton>(
-                {.onClick = {OverlayButton::Binding{.target = &menu, .behaviour = "StartMune", .method = method}}});
+            .with<OverlayButton>({.onClick = {OverlayButton::Binding{
+                                      .target = &menu, .behaviour = "StartMune", .method = method}}});
     };
     button("StartButton", {0.0f, -60.0f}, "StartLevel");
     button("ExitButton", {0.0f, 140.0f}, "ExitGame");
@@ -183,7 +185,8 @@ LevelSelect buildLevelSelect(SceneBuilder& b, bool computer) {
     }
     std::vector<SceneObject*> places;
     for (int k = 1; k < 5; ++k)
-        places.push_back(&b.object("Point" + std::to_string(k + 1), {.position = {0.0f, k * kPage, 0.0f}}).object());
+        places.push_back(
+            &b.object("Point" + std::to_string(k + 1), {.position = {0.0f, k * kPage, 0.0f}}).object());
 
     ObjectBuilder panel = b.object("LevelImage");
     panel.with<Body>({.gravityScale = 0.0f, .constraints = Constraints::FreezeAll})
@@ -261,8 +264,10 @@ TEST_F(LevelSelectTest, AnUnpressableLevelButtonIgnoresAClick) {
     ObjectBuilder manager = b.object("GameController", {.tag = "GameControler"});
     manager.behaviour<GameManager>();
     for (int i = 0; i < 2; ++i) {
-        l.buttons->children()[i]->get<OverlayButton>()->desc.onClick = {OverlayButton::Binding{
-            .target = &manager.object(), .behaviour = "GameManager", .method = i == 0 ? "LoadScene1" : "LoadScene2"}};
+        l.buttons->children()[i]->get<OverlayButton>()->desc.onClick = {
+            OverlayButton::Binding{.target = &manager.object(),
+                                   .behaviour = "GameManager",
+                                   .method = i == 0 ? "LoadScene1" : "LoadScene2"}};
     }
     for (int i = 0; i < 4; ++i) t.addScene("Scene" + std::to_string(i), {});
     t.start(b);
@@ -387,14 +392,12 @@ TEST_F(LevelSelectTest, AnOutOfRangeStoredPageLeavesThePanelWhereItIs) {
 const std::string kCampaign = std::string(TRAP_SOURCE_DIR) + "/levels";
 
 // The level-select offset of each level (LoadScene1 .. LoadScene25), from build index 1.
-constexpr int kLevelOffsets[25] = {1, 3, 5, 7, 9, 10, 12, 13, 15, 16, 17, 19, 21, 22, 24,
-                                   26, 28, 30, 32, 34, 36, 38, 40, 42, 43};
+constexpr int kLevelOffsets[25] = {1,  3,  5,  7,  9,  10, 12, 13, 15, 16, 17, 19, 21,
+                                   22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42, 43};
 
 struct DemoCampaign : ::testing::Test {
     CampaignLoad load = loadCampaign(kCampaign);
-    void SetUp() override {
-        ASSERT_TRUE(load.ok()) << load.problems.front().text();
-    }
+    void SetUp() override { ASSERT_TRUE(load.ok()) << load.problems.front().text(); }
     [[nodiscard]] std::string nameAt(int index) const {
         const auto& list = load.campaign.scenes;
         return index >= 0 && index < static_cast<int>(list.size()) ? list[index].name : "(none)";
@@ -507,7 +510,8 @@ TEST_F(Replay, ASavedGameContinuesThroughTheLevelSelect) {
         {"frame": 20, "click": "button_right"}, {"frame": 22, "click": "button_right"},
         {"frame": 110, "click": "level_8"},
         {"frame": 120, "click": "level_7"} ]})");
-    o.storePath = storeFile("trapworks_replay_store.json", R"({"Start": 1, "LevelNumber": 7, "SixLevelNumber": 3})");
+    o.storePath =
+        storeFile("trapworks_replay_store.json", R"({"Start": 1, "LevelNumber": 7, "SixLevelNumber": 3})");
     float restingY = 0.0f;
     int pageAtRest = -1;
     o.afterFrame = [&](Engine& engine, int frame) {
@@ -524,7 +528,8 @@ TEST_F(Replay, ASavedGameContinuesThroughTheLevelSelect) {
     EXPECT_NEAR(restingY, 360.0f + 720.0f, 60.0f) << "the panel rests on the second page's stop";
     EXPECT_EQ(r.dump["store"]["SixLevelNumber"], 1);
     bool lockedNoted = false;
-    for (const auto& m : r.messages) lockedNoted = lockedNoted || m.find("\"level_8\" is not pressable") != std::string::npos;
+    for (const auto& m : r.messages)
+        lockedNoted = lockedNoted || m.find("\"level_8\" is not pressable") != std::string::npos;
     EXPECT_TRUE(lockedNoted) << messages(r);
     std::filesystem::remove(o.storePath);
 }

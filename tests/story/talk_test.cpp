@@ -213,7 +213,8 @@ TEST_F(TalkTest, AReleasedPlayerRunsInTheFrameAfterTheBoxCloses) {
 
 TEST_F(TalkTest, ACharacterOutsideTheBasicPlaneTakesTwoSteps) {
     // U+1F600 is two 16-bit units; the first shows nothing until the second arrives.
-    build({.lines = {"a\xF0\x9F\x98\x80" "b"}});
+    const std::string grin = "\xF0\x9F\x98\x80";
+    build({.lines = {"a" + grin + "b"}});
     std::vector<std::string> seen;
     for (int unit = 0; unit < 4; ++unit) {
         if (unit == 0) {
@@ -223,7 +224,7 @@ TEST_F(TalkTest, ACharacterOutsideTheBasicPlaneTakesTwoSteps) {
         }
         seen.push_back(text->text());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"a", "a", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80" "b"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "a", "a" + grin, "a" + grin + "b"}));
     EXPECT_TRUE(scrolling());
     frames(kFramesPerUnit);
     EXPECT_FALSE(scrolling());
