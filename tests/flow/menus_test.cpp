@@ -310,6 +310,7 @@ TEST_F(LevelSelectTest, ASecondPageRequestDuringAMoveIsIgnored) {
     l.data().MoveDown();
     t.step();
     l.data().MoveDown();
+    EXPECT_EQ(t.store().get("SixLevelNumber"), 1);
     l.data().MoveUp();
     EXPECT_EQ(t.store().get("SixLevelNumber"), 1);
     settle();
