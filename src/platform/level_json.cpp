@@ -708,6 +708,11 @@ std::optional<json> parseJsonText(const std::string& text, const std::string& fi
         auto pos = what.find(marker);
         if (pos != std::string::npos) what = what.substr(pos + marker.size());
         p.push_back({file, "", "malformed JSON " + what});
+    } catch (const json::exception& e) {
+        // A number too large for any JSON number type comes out as out_of_range, without a place.
+        std::string what = e.what();
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        p.push_back({file, "", "malformed JSON: " + what});
     }
     return std::nullopt;
 }

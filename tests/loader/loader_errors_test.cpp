@@ -31,6 +31,10 @@ std::string withBehaviour(const std::string& fields, const std::string& extraObj
 const BadScene kBadScenes[] = {
     {"malformed JSON gives line and column", "{\"objects\": [\n  {\"id\": \"a\",,}\n]}", {}, "scenes/s.json", "",
      "malformed JSON at line 2, column 14"},
+    {"a number too large for any number type", R"({"objects": [{"id": "a", "position": [1e999, 0]}]})", {},
+     "scenes/s.json", "", "malformed JSON: number overflow parsing '1e999'"},
+    {"a number too large for a float", R"({"objects": [{"id": "a", "position": [1e300, 0]}]})", {}, "scenes/s.json",
+     "/objects/0/position/0", "expected a number that fits a float"},
     {"a scene that is not an object", "[1, 2]", {}, "scenes/s.json", "", "expected a scene object"},
     {"objects missing", "{}", {}, "scenes/s.json", "", "expected \"objects\""},
     {"unknown key in an object", R"({"objects": [{"id": "a", "colour": "#ffffff"}]})", {}, "scenes/s.json",
