@@ -87,7 +87,8 @@ struct BareLevel {
             for (int i = 0; i < kBoxesPerRow; ++i)
                 boxes.push_back(add(b2_dynamicBody, {boxX(i), y + 1.0f}, 1.0f, 1.0f, false,
                                     {(row % 2 == 0 ? kSpeed : -kSpeed), 0.0f}));
-            for (int i = 0; i < kSensorsPerRow; ++i) add(b2_staticBody, {sensorX(i), y + 1.5f}, 1.5f, 2.0f, true, {});
+            for (int i = 0; i < kSensorsPerRow; ++i)
+                add(b2_staticBody, {sensorX(i), y + 1.5f}, 1.5f, 2.0f, true, {});
         }
         for (int i = 0; i < 10; ++i) step();
     }
@@ -109,7 +110,8 @@ struct BareLevel {
     }
     void step() {
         if (++steps % kTurnEvery == 0)
-            for (b2Body* b : boxes) b->SetLinearVelocity({-b->GetLinearVelocity().x, b->GetLinearVelocity().y});
+            for (b2Body* b : boxes)
+                b->SetLinearVelocity({-b->GetLinearVelocity().x, b->GetLinearVelocity().y});
         world.Step(kStep, 8, 3);
     }
     b2World world;
@@ -146,7 +148,8 @@ void bareBox2D(benchmark::State& state) {
 int main(int argc, char** argv) {
     for (auto [name, fn] : {std::pair{"engine_frame", &engineFrame}, std::pair{"physics_step", &physicsStep},
                             std::pair{"bare_box2d", &bareBox2D}})
-        benchmark::RegisterBenchmark(name, fn)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name, fn)->Arg(100)->Arg(1000)->Arg(10000)->Unit(
+            benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -221,7 +221,9 @@ HitRecord PhysicsWorld::raycast(Vec2 origin, Vec2 direction) const {
     return impl_->raycast(origin, direction, kUnlimitedRayLength, mask);
 }
 
-Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) const { return impl_->overlapPoint(point, mask); }
+Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) const {
+    return impl_->overlapPoint(point, mask);
+}
 
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
 

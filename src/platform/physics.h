@@ -93,10 +93,10 @@ public:
     struct Desc {
         ShapeKind shape = ShapeKind::Box;
         Vec2 offset{};
-        Vec2 size{1.0f, 1.0f};       // box and capsule: full width and height
-        float radius = 0.5f;         // circle
-        std::vector<Vec2> points;    // polygon (convex, up to 8) or edge chain
-        bool isSensor = false;       // a "trigger": reports enter/stay/exit, no collision response
+        Vec2 size{1.0f, 1.0f};     // box and capsule: full width and height
+        float radius = 0.5f;       // circle
+        std::vector<Vec2> points;  // polygon (convex, up to 8) or edge chain
+        bool isSensor = false;     // a "trigger": reports enter/stay/exit, no collision response
         float friction = 0.4f;
         float bounciness = 0.0f;
     };

@@ -52,15 +52,15 @@ struct BodyImpl {
     b2Body* anchor = nullptr;  // FreezeAll: the fixtureless static body the pin joins it to
     b2Joint* pin = nullptr;
     std::vector<PhysicsId> riders;  // ids of the colliders attached to this body
-    float pendingAngular = 0.0f;  // degrees per second, set before the Box2D body exists
+    float pendingAngular = 0.0f;    // degrees per second, set before the Box2D body exists
     unsigned poseVersion = 0;
     unsigned scaleVersion = 0;
     int depth = 0;
     bool settingsDirty = true;  // type, gravity scale, damping or constraints changed
     bool activityDirty = true;
     bool massDirty = true;
-    bool live = false;    // enabled and active in the hierarchy, as applied to Box2D
-    bool moving = true;   // awake at the last write-back
+    bool live = false;   // enabled and active in the hierarchy, as applied to Box2D
+    bool moving = true;  // awake at the last write-back
 };
 
 struct ColliderImpl {
@@ -70,14 +70,14 @@ struct ColliderImpl {
     b2Body* host = nullptr;       // the Box2D body holding the fixtures
     b2Body* ownStatic = nullptr;  // a static body of its own, when no Body is attached
     std::vector<b2Fixture*> fixtures;
-    ShapeGeometry built;          // what the fixtures were made from, in the host frame, metres
+    ShapeGeometry built;  // what the fixtures were made from, in the host frame, metres
     unsigned poseVersion = 0;
     unsigned scaleVersion = 0;
     int layer = 0;
-    bool isBuilt = false;       // fixtures match the collider (possibly none, for a degenerate shape)
-    bool mustRebuild = true;    // shape or sensor flag replaced: rebuild even if the geometry matches
+    bool isBuilt = false;     // fixtures match the collider (possibly none, for a degenerate shape)
+    bool mustRebuild = true;  // shape or sensor flag replaced: rebuild even if the geometry matches
     bool activityDirty = true;
-    bool live = false;          // enabled and active in the hierarchy, as applied to Box2D
+    bool live = false;  // enabled and active in the hierarchy, as applied to Box2D
 };
 
 struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {

@@ -44,7 +44,8 @@ std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
         if (!near) welded.push_back(p);
     }
     if (welded.size() < 3) return {};
-    std::sort(welded.begin(), welded.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(welded.begin(), welded.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::vector<Vec2> hull(2 * welded.size());
     std::size_t k = 0;
     for (Vec2 p : welded) {
@@ -82,10 +83,9 @@ void addConvexPieces(const std::vector<Vec2>& hull, std::vector<std::vector<Vec2
 }
 
 void addBox(const Transform& t, Vec2 centre, Vec2 half, ShapeGeometry& g) {
-    g.polygons.push_back({t.transformPoint(centre + Vec2{-half.x, -half.y}),
-                          t.transformPoint(centre + Vec2{half.x, -half.y}),
-                          t.transformPoint(centre + Vec2{half.x, half.y}),
-                          t.transformPoint(centre + Vec2{-half.x, half.y})});
+    g.polygons.push_back(
+        {t.transformPoint(centre + Vec2{-half.x, -half.y}), t.transformPoint(centre + Vec2{half.x, -half.y}),
+         t.transformPoint(centre + Vec2{half.x, half.y}), t.transformPoint(centre + Vec2{-half.x, half.y})});
 }
 
 // A capsule is a box with a circle on each end. Its long axis is the longer side after scaling,
@@ -105,7 +105,8 @@ void addCapsule(const Collider::Desc& d, const Transform& t, Vec3 scale, ShapeGe
     const Vec2 axis = vertical ? Vec2{0.0f, straight / sy} : Vec2{straight / sx, 0.0f};
     g.circles.push_back({t.transformPoint(d.offset + axis), radius});
     g.circles.push_back({t.transformPoint(d.offset - axis), radius});
-    const Vec2 half = vertical ? Vec2{0.5f * std::fabs(d.size.x), axis.y} : Vec2{axis.x, 0.5f * std::fabs(d.size.y)};
+    const Vec2 half =
+        vertical ? Vec2{0.5f * std::fabs(d.size.x), axis.y} : Vec2{axis.x, 0.5f * std::fabs(d.size.y)};
     addBox(t, d.offset, half, g);
 }
 
@@ -115,27 +116,28 @@ ShapeGeometry worldGeometry(const Collider::Desc& d, const Transform& t) {
     ShapeGeometry g;
     const Vec3 scale = t.lossyScale();
     switch (d.shape) {
-    case ShapeKind::Box:
-        addBox(t, d.offset, {0.5f * std::fabs(d.size.x), 0.5f * std::fabs(d.size.y)}, g);
-        break;
-    case ShapeKind::Circle:
-        g.circles.push_back(
-            {t.transformPoint(d.offset), std::fabs(d.radius) * std::max(std::fabs(scale.x), std::fabs(scale.y))});
-        break;
-    case ShapeKind::Capsule:
-        addCapsule(d, t, scale, g);
-        break;
-    case ShapeKind::Polygon: {
-        std::vector<Vec2> pts;
-        pts.reserve(d.points.size());
-        for (Vec2 p : d.points) pts.push_back(t.transformPoint(d.offset + p));
-        g.polygons.push_back(std::move(pts));
-        break;
-    }
-    case ShapeKind::Edge:
-        for (std::size_t i = 0; i + 1 < d.points.size(); ++i)
-            g.edges.emplace_back(t.transformPoint(d.offset + d.points[i]), t.transformPoint(d.offset + d.points[i + 1]));
-        break;
+        case ShapeKind::Box:
+            addBox(t, d.offset, {0.5f * std::fabs(d.size.x), 0.5f * std::fabs(d.size.y)}, g);
+            break;
+        case ShapeKind::Circle:
+            g.circles.push_back({t.transformPoint(d.offset),
+                                 std::fabs(d.radius) * std::max(std::fabs(scale.x), std::fabs(scale.y))});
+            break;
+        case ShapeKind::Capsule:
+            addCapsule(d, t, scale, g);
+            break;
+        case ShapeKind::Polygon: {
+            std::vector<Vec2> pts;
+            pts.reserve(d.points.size());
+            for (Vec2 p : d.points) pts.push_back(t.transformPoint(d.offset + p));
+            g.polygons.push_back(std::move(pts));
+            break;
+        }
+        case ShapeKind::Edge:
+            for (std::size_t i = 0; i + 1 < d.points.size(); ++i)
+                g.edges.emplace_back(t.transformPoint(d.offset + d.points[i]),
+                                     t.transformPoint(d.offset + d.points[i + 1]));
+            break;
     }
     return g;
 }
@@ -166,7 +168,9 @@ ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degre
 }
 
 bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b) {
-    auto near = [](Vec2 p, Vec2 q) { return std::fabs(p.x - q.x) <= kSameGeometry && std::fabs(p.y - q.y) <= kSameGeometry; };
+    auto near = [](Vec2 p, Vec2 q) {
+        return std::fabs(p.x - q.x) <= kSameGeometry && std::fabs(p.y - q.y) <= kSameGeometry;
+    };
     if (a.polygons.size() != b.polygons.size() || a.circles.size() != b.circles.size() ||
         a.edges.size() != b.edges.size())
         return false;
@@ -180,7 +184,8 @@ bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b) {
             std::fabs(a.circles[i].radius - b.circles[i].radius) > kSameGeometry)
             return false;
     for (std::size_t i = 0; i < a.edges.size(); ++i)
-        if (!near(a.edges[i].first, b.edges[i].first) || !near(a.edges[i].second, b.edges[i].second)) return false;
+        if (!near(a.edges[i].first, b.edges[i].first) || !near(a.edges[i].second, b.edges[i].second))
+            return false;
     return true;
 }
 

@@ -30,9 +30,12 @@ PhysicsId secondOf(std::uint64_t key) { return static_cast<PhysicsId>(key & 0xff
 
 b2BodyType b2TypeOf(BodyType t) {
     switch (t) {
-    case BodyType::Dynamic: return b2_dynamicBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
@@ -46,7 +49,8 @@ int depthOf(const SceneObject& o) {
 }  // namespace
 
 PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), world(b2Vec2(0.0f, 0.0f)) {
-    if (!(settings.unitsPerMetre > 0.0f) || !std::isfinite(settings.unitsPerMetre)) settings.unitsPerMetre = 1.0f;
+    if (!(settings.unitsPerMetre > 0.0f) || !std::isfinite(settings.unitsPerMetre))
+        settings.unitsPerMetre = 1.0f;
     world.SetGravity(toB2(settings.gravity, upm()));
     world.SetContactListener(this);
     world.SetContactFilter(this);
@@ -235,7 +239,8 @@ void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
                     cancelled = true;
                 }
             }
-            if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
+            if (!cancelled && p.trigger)
+                events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
         }
         // Rebuilt rather than refiltered: Box2D looks for the new pairs a refilter allows only
         // after a further step, a new fixture's at the next one.
@@ -341,7 +346,8 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
                 bi.moving = true;
                 if (bi.body->GetType() == b2_dynamicBody) bi.body->SetAwake(true);
                 else
-                    for (b2Fixture* f = bi.body->GetFixtureList(); f != nullptr; f = f->GetNext()) wakeOverlapping(f);
+                    for (b2Fixture* f = bi.body->GetFixtureList(); f != nullptr; f = f->GetNext())
+                        wakeOverlapping(f);
             }
         }
     }
@@ -504,9 +510,10 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
 void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     ColliderImpl& ci = *collider.impl();
     const Collider::Desc& d = collider.desc();
-    const Transform& frame = ci.attached != nullptr ? ci.attached->object().transform() : collider.object().transform();
-    ShapeGeometry g =
-        frameGeometry(worldGeometry(d, collider.object().transform()), frame.position().xy(), frame.rotation(), upm());
+    const Transform& frame =
+        ci.attached != nullptr ? ci.attached->object().transform() : collider.object().transform();
+    ShapeGeometry g = frameGeometry(worldGeometry(d, collider.object().transform()), frame.position().xy(),
+                                    frame.rotation(), upm());
     if (!ci.mustRebuild && ci.isBuilt && host == ci.host && sameGeometry(g, ci.built)) return;
     dropFixtures(ci);
     b2FixtureDef fd;
@@ -568,7 +575,8 @@ void PhysicsWorld::Impl::wakeOverlapping(b2Fixture* fixture) {
             return true;
         }
     } waker;
-    for (int i = 0; i < fixture->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, fixture->GetAABB(i));
+    for (int i = 0; i < fixture->GetShape()->GetChildCount(); ++i)
+        world.QueryAABB(&waker, fixture->GetAABB(i));
 }
 
 void PhysicsWorld::Impl::wakeTouching(b2Body* body) {
@@ -651,7 +659,8 @@ void PhysicsWorld::Impl::resolvePairs() {
         if (p.count > 0 && !p.reported && bothLive) {
             p.reported = true;
             p.trigger = a->isSensor() || b->isSensor();
-            events.push_back({p.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, firstOf(key), secondOf(key)});
+            events.push_back({p.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, firstOf(key),
+                              secondOf(key)});
         } else if (p.count == 0 && p.reported) {
             p.reported = false;
             if (p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
@@ -712,20 +721,20 @@ void sendContact(Collider& receiver, Collider& other, Hook hook) {
     Engine& engine = receiver.object().engine();
     SceneObject& o = receiver.object();
     switch (hook) {
-    case kHookTriggerEnter:
-        engine.callHooks(o, hook, "onTriggerEnter", [&](Behaviour& b) { b.onTriggerEnter(other); });
-        break;
-    case kHookTriggerStay:
-        engine.callHooks(o, hook, "onTriggerStay", [&](Behaviour& b) { b.onTriggerStay(other); });
-        break;
-    case kHookTriggerExit:
-        engine.callHooks(o, hook, "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(other); });
-        break;
-    case kHookCollisionEnter:
-        engine.callHooks(o, hook, "onCollisionEnter", [&](Behaviour& b) { b.onCollisionEnter(other); });
-        break;
-    default:
-        break;
+        case kHookTriggerEnter:
+            engine.callHooks(o, hook, "onTriggerEnter", [&](Behaviour& b) { b.onTriggerEnter(other); });
+            break;
+        case kHookTriggerStay:
+            engine.callHooks(o, hook, "onTriggerStay", [&](Behaviour& b) { b.onTriggerStay(other); });
+            break;
+        case kHookTriggerExit:
+            engine.callHooks(o, hook, "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(other); });
+            break;
+        case kHookCollisionEnter:
+            engine.callHooks(o, hook, "onCollisionEnter", [&](Behaviour& b) { b.onCollisionEnter(other); });
+            break;
+        default:
+            break;
     }
 }
 
@@ -828,8 +837,8 @@ struct ClosestHit final : b2RayCastCallback {
 
 HitRecord PhysicsWorld::Impl::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
     const float dirLength = direction.length();
-    if (stepping || !(length > 0.0f) || !std::isfinite(length) || !(dirLength > 0.0f) || !std::isfinite(dirLength) ||
-        !finite(origin))
+    if (stepping || !(length > 0.0f) || !std::isfinite(length) || !(dirLength > 0.0f) ||
+        !std::isfinite(dirLength) || !finite(origin))
         return {};
     sync();
     if (settings.queriesStartInColliders)
@@ -863,7 +872,9 @@ bool PhysicsWorld::Impl::isTouchingLayers(const Collider& collider, LayerMask ma
         for (b2ContactEdge* ce = f->GetBody()->GetContactList(); ce != nullptr; ce = ce->next) {
             b2Contact* k = ce->contact;
             if (!k->IsTouching()) continue;
-            b2Fixture* other = k->GetFixtureA() == f ? k->GetFixtureB() : k->GetFixtureB() == f ? k->GetFixtureA() : nullptr;
+            b2Fixture* other = k->GetFixtureA() == f   ? k->GetFixtureB()
+                               : k->GetFixtureB() == f ? k->GetFixtureA()
+                                                       : nullptr;
             if (other == nullptr) continue;
             const Collider* oc = colliderOf(other);
             if (oc != nullptr && isLive(*oc) && mask.has(oc->object().layer()) &&

@@ -72,7 +72,8 @@ TEST(Bodies, GravityScaleZeroFloatsAndTwoFallsFaster) {
     SceneBuilder b = t.builder();
     SceneObject& still = b.object("Still").with<Body>({.gravityScale = 0}).with<Collider>();
     SceneObject& normal = b.object("Normal", {.position = {5, 0}}).with<Body>().with<Collider>();
-    SceneObject& heavy = b.object("Heavy", {.position = {10, 0}}).with<Body>({.gravityScale = 2}).with<Collider>();
+    SceneObject& heavy =
+        b.object("Heavy", {.position = {10, 0}}).with<Body>({.gravityScale = 2}).with<Collider>();
     t.start(b);
     t.step(50, kStep);
     EXPECT_FLOAT_EQ(pos(still).y, 0.0f);
@@ -206,7 +207,8 @@ TEST(Bodies, ATransformWrittenByCodeTeleportsTheBodyKeepingItsVelocity) {
 TEST(Bodies, RotatingAboutAPointMovesAndTurnsTheBody) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& o = b.object("Arm", {.position = {2, 0}}).with<Body>({.type = BodyType::Kinematic}).with<Collider>();
+    SceneObject& o =
+        b.object("Arm", {.position = {2, 0}}).with<Body>({.type = BodyType::Kinematic}).with<Collider>();
     t.start(b);
     t.step(1, kStep);
     o.transform().rotateAround({0, 0, 0}, 90.0f);
@@ -281,8 +283,10 @@ TEST(Bodies, APixelScaleSceneMovesAt1400UnitsPerSecond) {
     TestEngine t(settings);
     SceneBuilder b = t.builder();
     b.scene().physics().setUnitsPerMetre(100);
-    SceneObject& panel = b.object("Panel").with<Body>({.gravityScale = 0}).with<Collider>({.size = {1280, 720}});
-    SceneObject& drop = b.object("Drop", {.position = {0, 5000}}).with<Body>().with<Collider>({.size = {50, 50}});
+    SceneObject& panel =
+        b.object("Panel").with<Body>({.gravityScale = 0}).with<Collider>({.size = {1280, 720}});
+    SceneObject& drop =
+        b.object("Drop", {.position = {0, 5000}}).with<Body>().with<Collider>({.size = {50, 50}});
     t.start(b);
     for (int i = 0; i < 50; ++i) {
         panel.get<Body>()->setVelocity({0, 1400});
@@ -299,7 +303,8 @@ TEST(Bodies, APixelScaleSceneMovesAt1400UnitsPerSecond) {
 TEST(Bodies, WithoutAScaleBox2DsStepLimitHoldsAPixelSpeedBack) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& panel = b.object("Panel").with<Body>({.gravityScale = 0}).with<Collider>({.size = {1280, 720}});
+    SceneObject& panel =
+        b.object("Panel").with<Body>({.gravityScale = 0}).with<Collider>({.size = {1280, 720}});
     t.start(b);
     for (int i = 0; i < 50; ++i) {
         panel.get<Body>()->setVelocity({0, 1400});

@@ -44,7 +44,8 @@ TEST(Contacts, FallingThroughASensorEntersOnceStaysAndExitsOnce) {
 
 TEST(Contacts, StayComesEveryStepWhileInsideStartingWithTheEnterStep) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
     s.start();
     s.steps(10);
@@ -55,7 +56,8 @@ TEST(Contacts, StayComesEveryStepWhileInsideStartingWithTheEnterStep) {
 TEST(Contacts, LandingGivesOneCollisionEnterToBoth) {
     Scene1 s;
     SceneObject& ground = s.b.object("Ground").with<Collider>({.size = {10, 1}}).behaviour<ContactLog>();
-    SceneObject& box = s.b.object("Box", {.position = {0, 2}}).with<Body>().with<Collider>().behaviour<ContactLog>();
+    SceneObject& box =
+        s.b.object("Box", {.position = {0, 2}}).with<Body>().with<Collider>().behaviour<ContactLog>();
     s.start();
     s.steps(100);
     EXPECT_EQ(ground.get<ContactLog>()->events, (Events{"collide Box"}));
@@ -66,7 +68,8 @@ TEST(Contacts, LandingGivesOneCollisionEnterToBoth) {
 
 TEST(Contacts, DeactivatingAnObjectInsideASensorGivesThePartnerItsExit) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     SceneObject& ball = s.b.object("Ball")
                             .with<Body>({.gravityScale = 0})
                             .with<Collider>({.shape = ShapeKind::Circle})
@@ -87,7 +90,8 @@ TEST(Contacts, DeactivatingAnObjectInsideASensorGivesThePartnerItsExit) {
 
 TEST(Contacts, DeactivatingAParentEndsTheContactsOfItsChildren) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     ObjectBuilder holder = s.b.object("Holder");
     holder.child("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
     s.start();
@@ -99,7 +103,8 @@ TEST(Contacts, DeactivatingAParentEndsTheContactsOfItsChildren) {
 
 TEST(Contacts, DisablingAColliderGivesExitAndEnablingItEntersAgain) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     SceneObject& ball = s.b.object("Ball")
                             .with<Body>({.gravityScale = 0})
                             .with<Collider>({.shape = ShapeKind::Circle})
@@ -118,8 +123,11 @@ TEST(Contacts, DisablingAColliderGivesExitAndEnablingItEntersAgain) {
 
 TEST(Contacts, TogglingTheSensorFlagEndsTheContactAndBeginsItWithTheNewKind) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
-    s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f});
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    s.b.object("Ball")
+        .with<Body>({.gravityScale = 0})
+        .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f});
     s.start();
     s.steps(2);
     zone.get<Collider>()->setSensor(false);
@@ -127,12 +135,14 @@ TEST(Contacts, TogglingTheSensorFlagEndsTheContactAndBeginsItWithTheNewKind) {
     EXPECT_EQ(zone.get<ContactLog>()->events, (Events{"enter Ball", "exit Ball", "collide Ball"}));
     zone.get<Collider>()->setSensor(true);
     s.steps(1);
-    EXPECT_EQ(zone.get<ContactLog>()->events, (Events{"enter Ball", "exit Ball", "collide Ball", "enter Ball"}));
+    EXPECT_EQ(zone.get<ContactLog>()->events,
+              (Events{"enter Ball", "exit Ball", "collide Ball", "enter Ball"}));
 }
 
 TEST(Contacts, TogglingTheSensorFlagTwiceBetweenStepsGivesExitThenEnter) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
     s.start();
     s.steps(2);
@@ -183,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Contacts, ChangingABodyTypeToStaticEndsItsContactWithAStaticSensor) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     SceneObject& ball = s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
     s.start();
     s.steps(2);
@@ -201,7 +212,8 @@ TEST(Contacts, ALayerChangeEndsAContactTheMatrixForbidsAtTheNextDispatch) {
     settings.physics.collides[9] &= ~(1u << 0);
     TestEngine t(settings);
     SceneBuilder b = t.builder();
-    SceneObject& zone = b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     SceneObject& ball = b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
     t.start(b);
     t.step(2, kStep);
@@ -235,7 +247,9 @@ TEST(Contacts, ABehaviourMayDeactivateItsPartnerDuringDispatch) {
     SceneObject& zone = s.b.object("Zone")
                             .with<Collider>({.size = {4, 4}, .isSensor = true})
                             .behaviour<ContactLog>()
-                            .behaviour<OnEnter>([](OnEnter& e) { e.action = [](Collider& other) { other.object().deactivate(); }; });
+                            .behaviour<OnEnter>([](OnEnter& e) {
+                                e.action = [](Collider& other) { other.object().deactivate(); };
+                            });
     SceneObject& ball = s.b.object("Ball")
                             .with<Body>({.gravityScale = 0})
                             .with<Collider>({.shape = ShapeKind::Circle})
@@ -259,8 +273,10 @@ TEST(Contacts, ABehaviourMayDeactivateItsPartnerDuringDispatch) {
 TEST(Contacts, ABehaviourMayChangePhysicsDuringDispatch) {
     Scene1 s;
     SceneObject& ground = s.b.object("Ground").with<Collider>({.size = {10, 1}});
-    SceneObject& zone = s.b.object("Zone", {.position = {5, 3}}).with<Collider>({.size = {2, 2}, .isSensor = true});
-    SceneObject& box = s.b.object("Box", {.position = {0, 2}}).with<Body>().with<Collider>().behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone", {.position = {5, 3}}).with<Collider>({.size = {2, 2}, .isSensor = true});
+    SceneObject& box =
+        s.b.object("Box", {.position = {0, 2}}).with<Body>().with<Collider>().behaviour<ContactLog>();
     bool done = false;
     box.add<OnEnter>().action = [&](Collider& other) {
         if (std::exchange(done, true)) return;
@@ -288,7 +304,8 @@ TEST(Contacts, ABehaviourMayChangePhysicsDuringDispatch) {
 
 TEST(Contacts, AColliderOnAChildOfABodyReportsToTheChild) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 1}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 1}, .isSensor = true}).behaviour<ContactLog>();
     ObjectBuilder parent = s.b.object("Parent", {.position = {0, 3}});
     SceneObject& foot = parent.child("Foot", {.position = {0, -0.5f}})
                             .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.2f})
@@ -305,7 +322,8 @@ TEST(Contacts, AColliderOnAChildOfABodyReportsToTheChild) {
 
 TEST(Contacts, DisabledBehavioursGetNoContacts) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
     s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
     zone.get<ContactLog>()->setEnabled(false);
     s.start();
@@ -324,7 +342,8 @@ TEST(Contacts, AnAbortedContactHookIsCaughtAndLogged) {
         }
     };
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<NeedsLink>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<NeedsLink>();
     s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
     s.start();
     s.steps(3);
@@ -334,7 +353,8 @@ TEST(Contacts, AnAbortedContactHookIsCaughtAndLogged) {
 
 TEST(Contacts, RescalingAColliderThatStaysInsideKeepsItsContactQuiet) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone").with<Collider>({.size = {6, 6}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone").with<Collider>({.size = {6, 6}, .isSensor = true}).behaviour<ContactLog>();
     SceneObject& ball = s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.offset = {1, 0}});
     s.start();
     s.steps(2);
@@ -348,8 +368,12 @@ TEST(Contacts, RescalingAColliderThatStaysInsideKeepsItsContactQuiet) {
 
 TEST(Contacts, AMirroredOffsetCanLeaveASensor) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone", {.position = {2, 0}}).with<Collider>({.size = {2, 2}, .isSensor = true}).behaviour<ContactLog>();
-    SceneObject& ball = s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.offset = {2, 0}, .size = {0.5f, 0.5f}});
+    SceneObject& zone = s.b.object("Zone", {.position = {2, 0}})
+                            .with<Collider>({.size = {2, 2}, .isSensor = true})
+                            .behaviour<ContactLog>();
+    SceneObject& ball = s.b.object("Ball")
+                            .with<Body>({.gravityScale = 0})
+                            .with<Collider>({.offset = {2, 0}, .size = {0.5f, 0.5f}});
     s.start();
     s.steps(2);
     ball.transform().setLocalScale({-1, 1, 1});
@@ -360,8 +384,10 @@ TEST(Contacts, AMirroredOffsetCanLeaveASensor) {
 TEST(Contacts, AStaticSensorMovedByCodeOntoARestingBodyEntersIt) {
     Scene1 s;
     s.b.object("Ground").with<Collider>({.size = {20, 1}});
-    SceneObject& box = s.b.object("Box", {.position = {0, 1}}).with<Body>().with<Collider>().behaviour<ContactLog>();
-    SceneObject& zone = s.b.object("Zone", {.position = {8, 1}}).with<Collider>({.size = {2, 2}, .isSensor = true});
+    SceneObject& box =
+        s.b.object("Box", {.position = {0, 1}}).with<Body>().with<Collider>().behaviour<ContactLog>();
+    SceneObject& zone =
+        s.b.object("Zone", {.position = {8, 1}}).with<Collider>({.size = {2, 2}, .isSensor = true});
     s.start();
     s.steps(150);  // long enough for the box to fall asleep
     EXPECT_EQ(box.get<ContactLog>()->events, (Events{"collide Ground"}));
@@ -376,8 +402,10 @@ TEST(Contacts, AStaticSensorMovedByCodeOntoARestingBodyEntersIt) {
 TEST(Contacts, ASensorEnabledOverARestingBodyEntersIt) {
     Scene1 s;
     s.b.object("Ground").with<Collider>({.size = {20, 1}});
-    SceneObject& box = s.b.object("Box", {.position = {0, 1}}).with<Body>().with<Collider>().behaviour<ContactLog>();
-    SceneObject& zone = s.b.object("Zone", {.position = {0, 1}, .active = false}).with<Collider>({.size = {2, 2}, .isSensor = true});
+    SceneObject& box =
+        s.b.object("Box", {.position = {0, 1}}).with<Body>().with<Collider>().behaviour<ContactLog>();
+    SceneObject& zone = s.b.object("Zone", {.position = {0, 1}, .active = false})
+                            .with<Collider>({.size = {2, 2}, .isSensor = true});
     s.start();
     s.steps(150);
     zone.activate();

@@ -212,12 +212,15 @@ TEST_P(Mirror, ANegativeScaleMirrorsTheOffsetAndTheShapeStillWorks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Mirror,
-    ::testing::Values(
-        MirrorCase{"Box", {.shape = ShapeKind::Box, .offset = {2, 0}}},
-        MirrorCase{"Circle", {.shape = ShapeKind::Circle, .offset = {2, 0}, .radius = 0.5f}},
-        MirrorCase{"Capsule", {.shape = ShapeKind::Capsule, .offset = {2, 0}, .size = {1, 2}}},
-        MirrorCase{"Polygon", {.shape = ShapeKind::Polygon, .points = {{1.5f, -0.5f}, {2.5f, -0.5f}, {2.5f, 0.5f}, {1.5f, 0.5f}}}},
-        MirrorCase{"ClockwisePolygon", {.shape = ShapeKind::Polygon, .points = {{1.5f, 0.5f}, {2.5f, 0.5f}, {2.5f, -0.5f}, {1.5f, -0.5f}}}}),
+    ::testing::Values(MirrorCase{"Box", {.shape = ShapeKind::Box, .offset = {2, 0}}},
+                      MirrorCase{"Circle", {.shape = ShapeKind::Circle, .offset = {2, 0}, .radius = 0.5f}},
+                      MirrorCase{"Capsule", {.shape = ShapeKind::Capsule, .offset = {2, 0}, .size = {1, 2}}},
+                      MirrorCase{"Polygon",
+                                 {.shape = ShapeKind::Polygon,
+                                  .points = {{1.5f, -0.5f}, {2.5f, -0.5f}, {2.5f, 0.5f}, {1.5f, 0.5f}}}},
+                      MirrorCase{"ClockwisePolygon",
+                                 {.shape = ShapeKind::Polygon,
+                                  .points = {{1.5f, 0.5f}, {2.5f, 0.5f}, {2.5f, -0.5f}, {1.5f, -0.5f}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shapes, ACapsuleHasRoundEnds) {
@@ -237,7 +240,9 @@ TEST(Shapes, AnEdgeChainStopsAFallingBodyFromEitherSide) {
     TestEngine t;
     SceneBuilder b = t.builder();
     b.object("Line").with<Collider>({.shape = ShapeKind::Edge, .points = {{-5, 0}, {0, 0}, {5, 1}}});
-    SceneObject& above = b.object("Above", {.position = {-2, 2}}).with<Body>().with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f});
+    SceneObject& above = b.object("Above", {.position = {-2, 2}})
+                             .with<Body>()
+                             .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f});
     SceneObject& below = b.object("Below", {.position = {-2, -2}})
                              .with<Body>({.gravityScale = -1})
                              .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f});
@@ -309,11 +314,13 @@ TEST(Touching, ADisabledPartnerIsNotTouched) {
 TEST(Structure, CollidersFindTheirBodyWhateverTheOrderOfRegistration) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& root = b.object("Root", {.position = {0, 10}});
+    // The child comes first in load order, so the scene also tears down its collider after the
+    // body it rides on.
     SceneObject& child = b.object("Child");
     child.add<Collider>();
-    child.setParent(&root);          // re-parented after its collider was attached
-    root.add<Body>(Body::Desc{});    // the Body comes last
+    SceneObject& root = b.object("Root", {.position = {0, 10}});
+    child.setParent(&root);        // re-parented after its collider was attached
+    root.add<Body>(Body::Desc{});  // the Body comes last
     b.object("Lone", {.position = {5, 0}}).with<Collider>();
     t.start(b);
     t.step(10, kStep);
