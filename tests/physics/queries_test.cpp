@@ -329,5 +329,21 @@ TEST(Structure, CollidersFindTheirBodyWhateverTheOrderOfRegistration) {
     EXPECT_EQ(physics(t).bodyCount(), 2) << "the root's body and the lone collider's static body";
 }
 
+TEST(Structure, ABodyAddedWhileRunningTakesOverTheCollidersBelowIt) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder crate = b.object("Crate", {.position = {0, 5}});
+    SceneObject& lid = crate.child("Lid", {.position = {0, 0.5f}}).with<Collider>({.size = {1, 0.2f}});
+    t.start(b);
+    t.step(5, kStep);
+    EXPECT_EQ(physics(t).overlapPoint({0, 5.5f}), lid.get<Collider>())
+        << "standing still on a static body of its own";
+    crate->add<Body>(Body::Desc{});
+    t.step(10, kStep);
+    EXPECT_EQ(lid.get<Collider>()->attachedBody(), crate->get<Body>());
+    EXPECT_LT(lid.transform().position().y, 5.4f);
+    EXPECT_EQ(physics(t).bodyCount(), 1) << "the lone static body went away";
+}
+
 }  // namespace
 }  // namespace trap::test
