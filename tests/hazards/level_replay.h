@@ -1,0 +1,103 @@
+// Headless replays of the demo levels: an input script from a replays/ folder is played by the
+// in-process runner at 60 frames a second, and the state the tests follow is recorded after
+// every frame.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "flow/game_manager.h"
+#include "platform/scene.h"
+#include "player/player.h"
+#include "player/player_scene.h"
+
+namespace trap::test {
+
+struct ReplayFrame {
+    std::string scene;
+    int loads = 0;  // scenes loaded so far, the start included
+    float timeScale = 1.0f;
+    Vec3 player{};
+    bool alive = true;
+    bool gameOver = false;
+    bool menu = false;
+    int loadNumber = 0;
+    std::map<std::string, Vec3> watched;  // world positions of the watched ids present in the scene
+};
+
+struct Replay {
+    HeadlessResult result;
+    std::vector<ReplayFrame> frames;  // frames[k]: the state after frame k
+
+    // The first frame at or after `from` for which `pred` holds, or -1.
+    [[nodiscard]] int first(const std::function<bool(const ReplayFrame&)>& pred, int from = 0) const {
+        for (int k = from; k < static_cast<int>(frames.size()); ++k)
+            if (pred(frames[k])) return k;
+        return -1;
+    }
+    [[nodiscard]] int firstDeath() const {
+        return first([](const ReplayFrame& f) { return f.gameOver; });
+    }
+};
+
+struct ReplayRun {
+    std::string scene;
+    std::string script;  // path of the input script
+    int frames = 0;
+    std::vector<std::string> watch;          // ids whose positions each frame records
+    std::string storePath;                   // "" = an empty in-memory store
+    std::function<void(Engine&, int)> look;  // also called after every frame
+};
+
+inline Replay playReplay(const ReplayRun& run) {
+    Replay r;
+    HeadlessOptions o;
+    o.campaignDir = TRAP_SOURCE_DIR "/levels";
+    o.scene = run.scene;
+    o.frames = run.frames;
+    o.inputFile = run.script;
+    o.storePath = run.storePath;
+    o.afterFrame = [&r, &run](Engine& e, int frame) {
+        ReplayFrame f;
+        f.scene = e.sceneName();
+        f.loads = e.scenesLoaded();
+        f.timeScale = e.timeScale();
+        Scene& s = e.scene();
+        if (SceneObject* p = s.findById("player")) {
+            f.player = p->transform().position();
+            if (auto* pl = p->get<Player>()) f.alive = pl->isAlive;
+        }
+        if (SceneObject* gc = s.findById("game_controller")) {
+            if (auto* m = gc->get<GameManager>()) {
+                f.gameOver = fieldOf<bool>(e, *m, "gameOver");
+                f.loadNumber = m->LoadNumber;
+            }
+        }
+        if (SceneObject* menu = s.findById("game_controller/game_over_menu")) f.menu = menu->activeSelf();
+        for (const std::string& id : run.watch)
+            if (SceneObject* o = s.findById(id)) f.watched[id] = o->transform().position();
+        r.frames.push_back(f);
+        if (run.look) run.look(e, frame);
+    };
+    r.result = runHeadless(o);
+    return r;
+}
+
+// How often `source` on `object` was played, by the final dump.
+inline int soundsPlayed(const nlohmann::json& dump, const std::string& object, const std::string& source) {
+    int n = 0;
+    for (const auto& e : dump["soundEvents"])
+        if (e["object"] == object && e["source"] == source && e["play"] == true) ++n;
+    return n;
+}
+
+inline std::string messagesOf(const HeadlessResult& r) {
+    std::string out;
+    for (const auto& m : r.messages) out += m + "\n";
+    return out;
+}
+
+}  // namespace trap::test
