@@ -73,18 +73,25 @@ TEST_F(PlayerTest, TurningWritesOnlyTheSignOfTheXScale) {
     EXPECT_FLOAT_EQ(scale.z, 4.0f);
 }
 
-TEST_F(PlayerTest, CantMoveXBlocksTurningAndVelocityButNotSpaceOrJ) {
+TEST_F(PlayerTest, CantMoveXBlocksTurningAndVelocity) {
     build({.gravityScale = 0.0f, .setup = [](Player& pl) { pl.CantMoveX = true; }});
     frames();
     s.body().setVelocity({1.5f, 0.0f});
     s.anim().setFloat("Run", 0.25f);
     t.press(Key::A);
-    t.tap(Key::Space);
-    t.tap(Key::J);
-    frames();
+    frames(2);
     EXPECT_GT(s.player->transform().localScale().x, 0.0f);
     EXPECT_FLOAT_EQ(s.body().velocity().x, 1.5f);
     EXPECT_FLOAT_EQ(s.anim().getFloat("Run"), 0.25f);
+}
+
+TEST_F(PlayerTest, CantMoveXDoesNotBlockSpaceOrJ) {
+    build({.gravityScale = 0.0f, .setup = [](Player& pl) { pl.CantMoveX = true; }});
+    frames();
+    t.press(Key::A);
+    t.tap(Key::Space);
+    t.tap(Key::J);
+    frames();
     EXPECT_FLOAT_EQ(s.body().velocity().y, 10.0f);
     EXPECT_TRUE(s.anim().getBool("Jump"));
     EXPECT_TRUE(p().isAttact);
@@ -396,6 +403,19 @@ TEST_F(PlayerTest, TouchModeIgnoresTheKeyboard) {
     EXPECT_GT(s.player->transform().localScale().x, 0.0f);
     EXPECT_FALSE(p().isAttact);
     EXPECT_TRUE(t.playedOn(*s.player).empty());
+}
+
+TEST_F(PlayerTest, TouchModeAttackKeepsTheFacingButNotTheMotion) {
+    build({.computer = false, .gravityScale = 0.0f});
+    frames();
+    p().Attact();
+    s.joystick().setInput({-1.0f, 0.0f});
+    frames();
+    EXPECT_GT(s.player->transform().localScale().x, 0.0f);
+    EXPECT_FLOAT_EQ(s.body().velocity().x, -5.0f);
+    ASSERT_TRUE(t.engine().callMethod(p(), "AttactOver"));
+    frames();
+    EXPECT_LT(s.player->transform().localScale().x, 0.0f);
 }
 
 TEST_F(PlayerTest, TouchModeCantMoveXLeavesFacingAndVelocity) {
