@@ -47,9 +47,7 @@ struct RunCase {
     int delayFrames;   // frames before the first moving frame
     int movingFrames;  // frames that apply the speed
 };
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 const auto kRuns = ::testing::Values(RunCase{"TimerZeroMovesOneFrame", 0.0f, 0.0f, 0, 1},
                                      RunCase{"TimerOfHalfAFrame", 0.01f, 0.0f, 0, 2},
@@ -145,9 +143,7 @@ struct FacingCase {
     float playerScaleX;
     float speed;
 };
-void PrintTo(const FacingCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const FacingCase& c, std::ostream* os) { *os << c.name; }
 
 struct WithPlayerTL : MoverTest, ::testing::WithParamInterface<FacingCase> {};
 
@@ -222,9 +218,7 @@ struct RewriteCase {
     float writtenTimer;
     bool movingAfterTwoSeconds;
 };
-void PrintTo(const RewriteCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
 
 struct MoveWithTimeYAfterItsRun : MoverTest, ::testing::WithParamInterface<RewriteCase> {};
 
@@ -285,9 +279,7 @@ struct SpeedCase {
     float speedX;
     float speedY;
 };
-void PrintTo(const SpeedCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 struct TriggerMoveSpeedWrites : MoverTest, ::testing::WithParamInterface<SpeedCase> {};
 
@@ -355,9 +347,7 @@ struct PatrolCase {
     float timer;
     int waitingFrames;
 };
-void PrintTo(const PatrolCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PatrolCase& c, std::ostream* os) { *os << c.name; }
 
 struct MoveLeftRightWait : MoverTest, ::testing::WithParamInterface<PatrolCase> {};
 
@@ -437,9 +427,7 @@ struct RotateCase {
     float axisZ;
     float sign;
 };
-void PrintTo(const RotateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RotateCase& c, std::ostream* os) { *os << c.name; }
 
 struct RotateSwing : MoverTest, ::testing::WithParamInterface<RotateCase> {};
 

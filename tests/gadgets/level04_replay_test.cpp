@@ -1,0 +1,127 @@
+// Headless replays of level 4: the walkthrough with the Clever achievement and its banner, the
+// third land earning "AllLand", the trapdoor's death and restart, and the continue point.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hazards/level_replay.h"
+
+namespace trap::test {
+namespace {
+
+std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/gadgets/replays/" + name; }
+
+// What the walkthrough saw of level 4 while it was the scene.
+struct Level4Seen {
+    bool cleverBanner = false;
+    bool landsBanner = false;
+    float cleverBannerTop = -1000.0f;  // highest local y of the Clever banner once shown
+    bool locked = false;               // the last post took the controls
+    Vec3 lockedScale{};
+    float rusherMinX = 100.0f;
+    float liftTop = 0.0f;
+};
+
+Replay walk(Level4Seen& seen, const std::string& store = "") {
+    return playReplay(
+        {.scene = "Level4",
+         .script = script("level04_walkthrough.json"),
+         .frames = 1150,
+         .storePath = store,
+         .look = [&seen](Engine& e, int) {
+             if (e.sceneName() != "Level4") return;
+             Scene& s = e.scene();
+             SceneObject* clever = s.findById("banner_clever");
+             seen.cleverBanner = seen.cleverBanner || clever->activeSelf();
+             if (clever->activeSelf())
+                 seen.cleverBannerTop = std::max(seen.cleverBannerTop, clever->transform().localPosition().y);
+             seen.landsBanner = seen.landsBanner || s.findById("banner_lands")->activeSelf();
+             SceneObject* player = s.findById("player");
+             if (player->get<Player>()->CantMoveX && !seen.locked) {
+                 seen.locked = true;
+                 seen.lockedScale = player->transform().localScale();
+             }
+             seen.rusherMinX = std::min(seen.rusherMinX, s.findById("rusher")->transform().position().x);
+             seen.liftTop = std::max(seen.liftTop, s.findById("lift")->transform().position().y);
+         }});
+}
+
+TEST(Level04Replay, WalkthroughEarnsCleverWithItsBannerAndTheExitLoadsLevel5) {
+    Level4Seen seen;
+    const Replay r = walk(seen);
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level5"}));
+
+    const int left = r.first([](const ReplayFrame& f) { return f.scene != "Level4"; });
+    ASSERT_GT(left, 1000);
+    for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
+    const int saved = r.first([](const ReplayFrame& f) { return f.loadNumber == 2; });
+    ASSERT_GT(saved, 0);
+    EXPECT_NEAR(r.frames[saved].player.x, 32.0f, 1.0f);
+
+    const auto& store = r.result.dump["store"];
+    EXPECT_EQ(store["Clever"], 1);
+    EXPECT_EQ(store["Land3"], 1);
+    EXPECT_FALSE(store.contains("AllLand")) << "lands 1 and 2 were never reached in this run";
+    EXPECT_TRUE(seen.cleverBanner);
+    EXPECT_FALSE(seen.landsBanner);
+    EXPECT_GT(seen.cleverBannerTop, 20.0f) << "sent up four seconds after the show";
+    EXPECT_EQ(soundsPlayed(r.result.dump, "clever_post", "banner"), 1);
+
+    EXPECT_LT(seen.rusherMinX, 12.0f) << "the block rushed in";
+    EXPECT_NEAR(seen.liftTop, 6.8f, 0.15f) << "the lift froze at the top";
+    EXPECT_TRUE(seen.locked);
+    EXPECT_EQ(seen.lockedScale, (Vec3{1.0f, 1.0f, 0.0f}));
+}
+
+TEST(Level04Replay, TheThirdLandEarnsAllLandWithItsBanner) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trapworks-level04-lands-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string store = (dir / "store.json").string();
+    std::ofstream(store) << R"({"Land1": 1, "Land2": 1})";
+    Level4Seen seen;
+    const Replay r = walk(seen, store);
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.dump["store"]["AllLand"], 1);
+    EXPECT_TRUE(seen.landsBanner);
+    EXPECT_EQ(soundsPlayed(r.result.dump, "land", "banner"), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Level04Replay, TrapdoorDeathAndRRestart) {
+    const Replay r =
+        playReplay({.scene = "Level4", .script = script("level04_trapdoor.json"), .frames = 250});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level4"}));
+    const int death = r.firstDeath();
+    ASSERT_GT(death, 0);
+    EXPECT_LT(r.frames[death].player.y, -6.0f) << "fell through the trapdoor into the pit";
+    EXPECT_NEAR(r.frames[death].player.x, 3.0f, 1.5f);
+    const int menu = r.first([](const ReplayFrame& f) { return f.menu; });
+    EXPECT_NEAR(menu - death, 60, 2);
+    EXPECT_EQ(r.first([](const ReplayFrame& f) { return f.loads == 2; }), 220);
+}
+
+TEST(Level04Replay, DeathOnTheSpikesAheadResumesAtTheContinuePoint) {
+    const Replay r =
+        playReplay({.scene = "Level4", .script = script("level04_continue.json"), .frames = 570});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level4b"}));
+    const int death = r.firstDeath();
+    ASSERT_GT(death, 0);
+    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    EXPECT_NEAR(r.frames[death].player.x, 37.8f, 0.6f) << "ran into the spikes that came up ahead";
+    const int resumed = r.first([](const ReplayFrame& f) { return f.scene == "Level4b"; });
+    ASSERT_GT(resumed, death);
+    EXPECT_NEAR(r.frames[resumed + 1].player.x, 32.5f, 0.01f);
+    EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+}  // namespace
+}  // namespace trap::test
