@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     trap::Engine engine(fuzzSettings());
     trap::installGame(engine);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    trap::SceneBuild build = trap::loadSceneText(engine, "fuzz/corpus/campaign_dir", "scene.json", text, nullptr, "Fuzz", 0);
+    trap::SceneBuild build =
+        trap::loadSceneText(engine, "fuzz/corpus/campaign_dir", "scene.json", text, nullptr, "Fuzz", 0);
     if (build.scene) {
         engine.setScene(std::move(build.scene));
         for (int i = 0; i < 3; ++i) engine.frame(1.0f / 60.0f);

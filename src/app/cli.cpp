@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "  trapworks run --headless [--campaign DIR] [--scene NAME|INDEX] --frames N [--dt SECONDS]\n"
     "                [--input FILE] [--store FILE] [--dump FILE|-] [--dump-every K] [--verbose]\n"
     "                                     run frames without a window and write a JSON state dump\n"
-    "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--frames N --screenshot FILE.png]\n"
+    "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--frames N --screenshot "
+    "FILE.png]\n"
     "                                     play in a window; with --screenshot, render N frames with\n"
     "                                     the dummy video driver and save the last one\n"
     "  trapworks check [DIR]              load every scene of a campaign (default levels/) and report\n"
@@ -75,12 +76,13 @@ void printResult(const HeadlessResult& r, std::ostream& out, std::ostream& err) 
     out << "ran " << r.dump["frame"].get<unsigned long long>() << " frames; scenes: " << scenes << "\n";
 }
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliHooks& hooks) {
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const CliHooks& hooks) {
     std::map<std::string, std::string> values;
     bool headless = false;
     bool verbose = false;
-    static const char* const kValued[] = {"--campaign", "--scene", "--frames", "--dt", "--input",
-                                          "--store", "--dump", "--dump-every", "--screenshot"};
+    static const char* const kValued[] = {"--campaign", "--scene", "--frames",     "--dt",        "--input",
+                                          "--store",    "--dump",  "--dump-every", "--screenshot"};
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--headless") {
@@ -103,18 +105,22 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     int frames = 0;
     if (values.count("--frames")) {
         auto n = parseInteger(values["--frames"]);
-        if (!n || *n < 0 || *n > 100000000) return usageError(err, "run: --frames expects a whole number of frames 0 or more, got " + values["--frames"]);
+        if (!n || *n < 0 || *n > 100000000)
+            return usageError(
+                err, "run: --frames expects a whole number of frames 0 or more, got " + values["--frames"]);
         frames = static_cast<int>(*n);
     }
     float dt = 1.0f / 60.0f;
     if (values.count("--dt")) {
         auto d = parseDecimal(values["--dt"]);
-        if (!d || *d <= 0.0 || *d > 10.0) return usageError(err, "run: --dt expects seconds above 0 and at most 10, got " + values["--dt"]);
+        if (!d || *d <= 0.0 || *d > 10.0)
+            return usageError(err, "run: --dt expects seconds above 0 and at most 10, got " + values["--dt"]);
         dt = static_cast<float>(*d);
     }
 
     if (headless) {
-        if (values.count("--screenshot")) return usageError(err, "run: --screenshot needs a window; leave out --headless");
+        if (values.count("--screenshot"))
+            return usageError(err, "run: --screenshot needs a window; leave out --headless");
         if (!values.count("--frames")) return usageError(err, "run --headless: --frames N is required");
         HeadlessOptions o;
         o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
@@ -127,19 +133,24 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (dump != "-") o.dumpFile = dump;
         if (values.count("--dump-every")) {
             auto k = parseInteger(values["--dump-every"]);
-            if (!k || *k < 1 || *k > 100000000) return usageError(err, "run: --dump-every expects a whole number of frames 1 or more, got " + values["--dump-every"]);
+            if (!k || *k < 1 || *k > 100000000)
+                return usageError(err, "run: --dump-every expects a whole number of frames 1 or more, got " +
+                                           values["--dump-every"]);
             if (dump.empty()) return usageError(err, "run: --dump-every needs --dump FILE");
             o.dumpEvery = static_cast<int>(*k);
         }
         o.echoLog = verbose;
         HeadlessResult r = runHeadless(o);
         printResult(r, dump == "-" ? err : out, err);
-        if (dump == "-" && !r.dump.is_null()) out << r.dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        if (dump == "-" && !r.dump.is_null())
+            out << r.dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return r.exitCode;
     }
 
     for (const char* headlessOnly : {"--input", "--dump", "--dump-every"})
-        if (values.count(headlessOnly)) return usageError(err, std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
+        if (values.count(headlessOnly))
+            return usageError(err,
+                              std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
     if (!hooks.window) {
         err << "trapworks: this build has no window (SDL2 was not found); use run --headless\n";
         return 1;
@@ -176,11 +187,16 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
 const char* argName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "string";
+        case ArgKind::None:
+            return "";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "string";
     }
     return "";
 }
@@ -230,7 +246,8 @@ int demoHeadless(std::ostream& out, std::ostream& err) {
         {"frame": 300, "tap": "Space"},
         {"frame": 360, "axis": "Horizontal", "value": 0}
     ]})";
-    out << "no window available: playing " << o.frames << " frames of the demo campaign headless, walking right, "
+    out << "no window available: playing " << o.frames
+        << " frames of the demo campaign headless, walking right, "
         << "jumping, attacking and walking back\n";
     HeadlessResult r = runHeadless(o);
     for (const auto& m : r.messages) err << m << "\n";
@@ -241,21 +258,24 @@ int demoHeadless(std::ostream& out, std::ostream& err) {
     for (const auto& o2 : r.dump["objects"]) {
         if (o2["tag"] == "Player") {
             const auto& p = o2["position"];
-            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1] << ")\n";
+            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1]
+                << ")\n";
         }
     }
     const auto& log = r.dump["log"];
     out << "debug log (" << log.size() << " lines):\n";
     for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
-    out << "sounds played: " << std::count_if(r.dump["soundEvents"].begin(), r.dump["soundEvents"].end(),
-                                              [](const auto& e) { return e["play"].template get<bool>(); })
+    out << "sounds played: "
+        << std::count_if(r.dump["soundEvents"].begin(), r.dump["soundEvents"].end(),
+                         [](const auto& e) { return e["play"].template get<bool>(); })
         << "\n";
     return r.exitCode;
 }
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliHooks& hooks) {
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CliHooks& hooks) {
     if (args.empty()) {
         if (hooks.window && hasDisplay()) return hooks.window(WindowOptions{});
         return demoHeadless(out, err);

@@ -111,7 +111,8 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
     problems = engine.loadSceneNow(start);
     if (!problems.empty()) {
         addProblems(r, problems);
-        return fail(1, "cannot load scene " + std::to_string(start) + " (" + engine.sceneList()[start].name + ")");
+        return fail(
+            1, "cannot load scene " + std::to_string(start) + " (" + engine.sceneList()[start].name + ")");
     }
     failedLoads->clear();
     r.scenesVisited.push_back(engine.sceneName());
@@ -128,7 +129,8 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
         engine.frame(o.dt);
         if (!failedLoads->empty()) {
             addProblems(r, *failedLoads);
-            r.messages.push_back("a scene failed to load after frame " + std::to_string(ran) + "; the run stops");
+            r.messages.push_back("a scene failed to load after frame " + std::to_string(ran) +
+                                 "; the run stops");
             r.exitCode = 1;
             ++ran;
             break;
@@ -147,8 +149,8 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
     }
     for (const auto& note : player.notes()) r.messages.push_back(note);
     if (std::size_t late = player.eventsAfter(ran); late > 0 && r.exitCode == 0)
-        r.messages.push_back(std::to_string(late) + " input event(s) fall after the last frame run (" + std::to_string(ran) +
-                             ") and never happened");
+        r.messages.push_back(std::to_string(late) + " input event(s) fall after the last frame run (" +
+                             std::to_string(ran) + ") and never happened");
     if (engine.store().dirty() && !engine.store().flush()) {
         auto* file = dynamic_cast<FileStore*>(&engine.store());
         r.messages.push_back("settings store: " + (file ? file->problem() : std::string("cannot write")));
@@ -163,7 +165,8 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
             for (const auto& d : r.dumps) out.push_back(d);
             if (r.dumps.empty() || r.dumps.back()["frame"] != r.dump["frame"]) out.push_back(r.dump);
         }
-        if (auto error = writeFileAtomically(o.dumpFile, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n")) {
+        if (auto error = writeFileAtomically(
+                o.dumpFile, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n")) {
             r.messages.push_back(*error);
             if (r.exitCode == 0) r.exitCode = 1;
         }

@@ -15,15 +15,15 @@ namespace trap {
 
 struct HeadlessOptions {
     std::string campaignDir = "levels";
-    std::string scene;         // start scene by name or build index; "" = the campaign's start
-    int frames = 0;            // frames to run (>= 0)
-    float dt = 1.0f / 60.0f;   // real seconds per frame (> 0)
-    std::string inputFile;     // input script file; "" = none
-    std::string inputText;     // or the script itself (tests); used when inputFile is ""
-    std::string storePath;     // "" = an in-memory store; else a FileStore at this path
-    std::string dumpFile;      // "" = no file; the final dump is returned either way
-    int dumpEvery = 0;         // > 0: also dump every K frames (into dumps, and the file)
-    bool echoLog = false;      // echo debug log lines to stderr as they happen
+    std::string scene;        // start scene by name or build index; "" = the campaign's start
+    int frames = 0;           // frames to run (>= 0)
+    float dt = 1.0f / 60.0f;  // real seconds per frame (> 0)
+    std::string inputFile;    // input script file; "" = none
+    std::string inputText;    // or the script itself (tests); used when inputFile is ""
+    std::string storePath;    // "" = an in-memory store; else a FileStore at this path
+    std::string dumpFile;     // "" = no file; the final dump is returned either way
+    int dumpEvery = 0;        // > 0: also dump every K frames (into dumps, and the file)
+    bool echoLog = false;     // echo debug log lines to stderr as they happen
     // Installs the behaviours and game hooks; default installGame.
     std::function<void(Engine&)> install;
     // Called after each frame (tests may look at the engine between frames).
@@ -32,9 +32,9 @@ struct HeadlessOptions {
 
 struct HeadlessResult {
     int exitCode = 0;
-    std::vector<std::string> messages;  // problems and notices, each a full line
-    nlohmann::json dump;                // the state after the last frame (null when nothing ran)
-    std::vector<nlohmann::json> dumps;  // with dumpEvery: the dumps taken every K frames
+    std::vector<std::string> messages;       // problems and notices, each a full line
+    nlohmann::json dump;                     // the state after the last frame (null when nothing ran)
+    std::vector<nlohmann::json> dumps;       // with dumpEvery: the dumps taken every K frames
     std::vector<std::string> scenesVisited;  // scene names in the order they became current
 };
 

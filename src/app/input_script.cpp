@@ -15,10 +15,9 @@ using nlohmann::json;
 namespace {
 
 constexpr std::pair<const char*, Key> kKeyNames[] = {
-    {"Space", Key::Space}, {"J", Key::J},       {"R", Key::R},         {"O", Key::O},
-    {"A", Key::A},         {"D", Key::D},       {"Left", Key::Left},   {"Right", Key::Right},
-    {"Up", Key::Up},       {"Down", Key::Down}, {"Escape", Key::Escape}, {"F1", Key::F1},
-    {"F5", Key::F5}};
+    {"Space", Key::Space},   {"J", Key::J},       {"R", Key::R},         {"O", Key::O},   {"A", Key::A},
+    {"D", Key::D},           {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
+    {"Escape", Key::Escape}, {"F1", Key::F1},     {"F5", Key::F5}};
 
 std::string keyList() {
     std::string out;
@@ -47,15 +46,18 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
     std::string action;
     bool ok = true;
     for (auto it = e.begin(); it != e.end(); ++it) {
-        bool isAction = std::any_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return it.key() == a; });
-        bool isExtra = std::any_of(std::begin(kExtras), std::end(kExtras), [&](const char* a) { return it.key() == a; });
+        bool isAction = std::any_of(std::begin(kActions), std::end(kActions),
+                                    [&](const char* a) { return it.key() == a; });
+        bool isExtra =
+            std::any_of(std::begin(kExtras), std::end(kExtras), [&](const char* a) { return it.key() == a; });
         if (isAction) {
             ++actions;
             action = it.key();
         } else if (!isExtra) {
             addProblem(p, at / it.key(),
-                       "unknown key \"" + it.key() + "\" in an event (expected \"frame\" and one of down, up, tap, axis, "
-                       "pointer, click, advert)");
+                       "unknown key \"" + it.key() +
+                           "\" in an event (expected \"frame\" and one of down, up, tap, axis, "
+                           "pointer, click, advert)");
             ok = false;
         }
     }
@@ -64,19 +66,22 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
         return false;
     }
     const json& f = e["frame"];
-    if (!(f.is_number_integer() || f.is_number_unsigned()) || (f.is_number_integer() && f.get<long long>() < 0)) {
+    if (!(f.is_number_integer() || f.is_number_unsigned()) ||
+        (f.is_number_integer() && f.get<long long>() < 0)) {
         addProblem(p, at / "frame", "expected a frame number of 0 or more, got " + describeJson(f));
         return false;
     }
     out.frame = f.get<long long>();
     if (actions != 1) {
-        addProblem(p, at, actions == 0 ? "expected one action: down, up, tap, axis, pointer, click or advert"
-                                       : "expected exactly one action per event, got " + std::to_string(actions));
+        addProblem(p, at,
+                   actions == 0 ? "expected one action: down, up, tap, axis, pointer, click or advert"
+                                : "expected exactly one action per event, got " + std::to_string(actions));
         return false;
     }
     auto allowOnly = [&](std::initializer_list<const char*> extras) {
         for (const char* k : {"value", "at", "thread"}) {
-            bool allowed = std::any_of(extras.begin(), extras.end(), [&](const char* a) { return std::string(a) == k; });
+            bool allowed =
+                std::any_of(extras.begin(), extras.end(), [&](const char* a) { return std::string(a) == k; });
             if (!allowed && e.contains(k)) {
                 addProblem(p, at / k, std::string("\"") + k + "\" does not go with \"" + action + "\"");
                 ok = false;
@@ -152,7 +157,8 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
         const json& t = e["thread"];
         if (out.kind != ScriptEvent::Kind::AdvertReward || !t.is_string() ||
             (t.get<std::string>() != "main" && t.get<std::string>() != "other")) {
-            addProblem(p, at / "thread", "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
+            addProblem(p, at / "thread",
+                       "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
             return false;
         }
         out.otherThread = t.get<std::string>() == "other";
@@ -168,7 +174,8 @@ std::optional<Key> keyFromName(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file, Problems& problems) {
+std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file,
+                                            Problems& problems) {
     const std::size_t before = problems.size();
     std::optional<json> j = parseJsonText(text, file, problems);
     if (!j) return std::nullopt;
@@ -217,8 +224,12 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
     for (; next_ < script_.events.size() && script_.events[next_].frame <= frame; ++next_) {
         const ScriptEvent& e = script_.events[next_];
         switch (e.kind) {
-            case ScriptEvent::Kind::KeyDown: input.setKey(e.key, true); break;
-            case ScriptEvent::Kind::KeyUp: input.setKey(e.key, false); break;
+            case ScriptEvent::Kind::KeyDown:
+                input.setKey(e.key, true);
+                break;
+            case ScriptEvent::Kind::KeyUp:
+                input.setKey(e.key, false);
+                break;
             case ScriptEvent::Kind::KeyTap:
                 // Held for exactly this frame.
                 input.setKey(e.key, true);
@@ -228,7 +239,9 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
                 input.setKey(Key::D, e.axis > 0);
                 input.setKey(Key::A, e.axis < 0);
                 break;
-            case ScriptEvent::Kind::PointerMove: input.setPointer(e.at); break;
+            case ScriptEvent::Kind::PointerMove:
+                input.setPointer(e.at);
+                break;
             case ScriptEvent::Kind::PointerDown:
                 if (e.hasAt) input.setPointer(e.at);
                 input.setPointerButton(true);
@@ -241,10 +254,12 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
                 SceneObject* o = engine.hasScene() ? engine.scene().findById(e.id) : nullptr;
                 if (o == nullptr)
                     return e.place + ": no object with id \"" + e.id + "\" in scene \"" +
-                           (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " + std::to_string(frame);
+                           (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " +
+                           std::to_string(frame);
                 auto* button = o->get<OverlayButton>();
                 if (button == nullptr)
-                    return e.place + ": object \"" + e.id + "\" has no button (at frame " + std::to_string(frame) + ")";
+                    return e.place + ": object \"" + e.id + "\" has no button (at frame " +
+                           std::to_string(frame) + ")";
                 if (!button->pressable())
                     notes_.push_back(e.place + ": the button \"" + e.id + "\" is not pressable at frame " +
                                      std::to_string(frame) + "; the click does nothing");
@@ -256,13 +271,15 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
                     bool delivered = true;
                     std::thread other([&] { delivered = engine.adverts().reward(); });
                     other.join();
-                    notes_.push_back(e.place + ": advert reward from another thread at frame " + std::to_string(frame) +
-                                     (delivered ? " was delivered" : " was dropped"));
+                    notes_.push_back(e.place + ": advert reward from another thread at frame " +
+                                     std::to_string(frame) + (delivered ? " was delivered" : " was dropped"));
                 } else {
                     engine.adverts().reward();
                 }
                 break;
-            case ScriptEvent::Kind::AdvertDismiss: engine.adverts().dismiss(); break;
+            case ScriptEvent::Kind::AdvertDismiss:
+                engine.adverts().dismiss();
+                break;
         }
     }
     return std::nullopt;

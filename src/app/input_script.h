@@ -12,16 +12,27 @@
 namespace trap {
 
 struct ScriptEvent {
-    enum class Kind { KeyDown, KeyUp, KeyTap, Axis, PointerMove, PointerDown, PointerUp, Click, AdvertReward, AdvertDismiss };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        KeyTap,
+        Axis,
+        PointerMove,
+        PointerDown,
+        PointerUp,
+        Click,
+        AdvertReward,
+        AdvertDismiss
+    };
     long long frame = 0;  // fed before the frame with this number runs (the first frame is 0)
     Kind kind = Kind::KeyDown;
     Key key = Key::Space;
-    int axis = 0;          // Axis: -1, 0 or 1
-    Vec2 at{};             // pointer events, screen pixels
-    bool hasAt = false;    // down / up may leave the position where it is
-    std::string id;        // Click: the button's object id
+    int axis = 0;              // Axis: -1, 0 or 1
+    Vec2 at{};                 // pointer events, screen pixels
+    bool hasAt = false;        // down / up may leave the position where it is
+    std::string id;            // Click: the button's object id
     bool otherThread = false;  // AdvertReward from a thread other than the main one
-    std::string place;     // "file:/events/3", for run-time messages
+    std::string place;         // "file:/events/3", for run-time messages
 };
 
 struct InputScript {

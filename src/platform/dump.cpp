@@ -11,11 +11,16 @@ namespace {
 
 const char* shapeName(ShapeKind s) {
     switch (s) {
-        case ShapeKind::Box: return "box";
-        case ShapeKind::Circle: return "circle";
-        case ShapeKind::Capsule: return "capsule";
-        case ShapeKind::Polygon: return "polygon";
-        case ShapeKind::Edge: return "edge";
+        case ShapeKind::Box:
+            return "box";
+        case ShapeKind::Circle:
+            return "circle";
+        case ShapeKind::Capsule:
+            return "capsule";
+        case ShapeKind::Polygon:
+            return "polygon";
+        case ShapeKind::Edge:
+            return "edge";
     }
     return "box";
 }
@@ -30,8 +35,12 @@ json dumpAnimator(const Animator& a) {
         if (v) triggers.push_back(k);
     json counts = json::object();
     for (const auto& [k, v] : a.params().triggerCounts) counts[k] = v;
-    return {{"state", a.currentState()},     {"stateTime", jsonNumber(a.stateTime())}, {"bools", bools},
-            {"floats", floats},              {"triggersSet", triggers},                {"triggerCounts", counts},
+    return {{"state", a.currentState()},
+            {"stateTime", jsonNumber(a.stateTime())},
+            {"bools", bools},
+            {"floats", floats},
+            {"triggersSet", triggers},
+            {"triggerCounts", counts},
             {"enabled", a.enabled()}};
 }
 
@@ -71,11 +80,14 @@ json dumpObject(Engine& engine, SceneObject& o) {
     if (!colliders.empty()) {
         json list = json::array();
         for (auto* c : colliders)
-            list.push_back({{"shape", shapeName(c->desc().shape)}, {"sensor", c->isSensor()}, {"enabled", c->enabled()}});
+            list.push_back({{"shape", shapeName(c->desc().shape)},
+                            {"sensor", c->isSensor()},
+                            {"enabled", c->enabled()}});
         j["colliders"] = list;
     }
     if (auto* r = o.get<Renderer>())
-        j["renderer"] = {{"visible", r->desc.visible}, {"enabled", r->enabled()}, {"color", toJson(r->desc.color)}};
+        j["renderer"] = {
+            {"visible", r->desc.visible}, {"enabled", r->enabled()}, {"color", toJson(r->desc.color)}};
     if (auto* a = o.get<Animator>()) j["animator"] = dumpAnimator(*a);
     auto sounds = o.getAll<SoundSource>();
     if (!sounds.empty()) {
@@ -124,7 +136,8 @@ json dumpState(Engine& engine) {
     json events = json::array();
     if (auto* recorder = dynamic_cast<RecordingSoundBackend*>(&engine.sound()))
         for (const auto& e : recorder->events())
-            events.push_back({{"frame", e.frame}, {"object", e.object}, {"source", e.source}, {"play", e.play}});
+            events.push_back(
+                {{"frame", e.frame}, {"object", e.object}, {"source", e.source}, {"play", e.play}});
     j["soundEvents"] = events;
     j["adverts"] = {{"showing", engine.adverts().showing()}, {"requests", engine.adverts().requests()}};
     return j;

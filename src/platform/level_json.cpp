@@ -23,7 +23,9 @@ JsonPlace JsonPlace::operator/(std::string_view key) const {
     return {file, pointer + "/" + escaped};
 }
 
-JsonPlace JsonPlace::operator/(std::size_t index) const { return {file, pointer + "/" + std::to_string(index)}; }
+JsonPlace JsonPlace::operator/(std::size_t index) const {
+    return {file, pointer + "/" + std::to_string(index)};
+}
 
 void addProblem(Problems& problems, const JsonPlace& at, std::string message) {
     problems.push_back({at.file, at.pointer, std::move(message)});
@@ -31,31 +33,43 @@ void addProblem(Problems& problems, const JsonPlace& at, std::string message) {
 
 std::string describeJson(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "the integer " + v.dump();
-        case json::value_t::number_float: return "the number " + v.dump();
-        case json::value_t::string: return "the string " + v.dump(-1, ' ', false, json::error_handler_t::replace);
-        case json::value_t::array: return "an array of " + std::to_string(v.size());
-        case json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case json::value_t::number_unsigned:
+            return "the integer " + v.dump();
+        case json::value_t::number_float:
+            return "the number " + v.dump();
+        case json::value_t::string:
+            return "the string " + v.dump(-1, ' ', false, json::error_handler_t::replace);
+        case json::value_t::array:
+            return "an array of " + std::to_string(v.size());
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
 JsonBlock blockOf(const json& object, const JsonPlace& at, Problems& problems, std::string_view what) {
     JsonBlock block;
     if (!object.is_object()) {
-        addProblem(problems, at, "expected an object for " + std::string(what) + ", got " + describeJson(object));
+        addProblem(problems, at,
+                   "expected an object for " + std::string(what) + ", got " + describeJson(object));
         return block;
     }
-    for (auto it = object.begin(); it != object.end(); ++it) block.push_back({it.key(), {&it.value(), at / it.key()}});
+    for (auto it = object.begin(); it != object.end(); ++it)
+        block.push_back({it.key(), {&it.value(), at / it.key()}});
     return block;
 }
 
 namespace {
 
-std::string expected(const char* what, const json& v) { return std::string("expected ") + what + ", got " + describeJson(v); }
+std::string expected(const char* what, const json& v) {
+    return std::string("expected ") + what + ", got " + describeJson(v);
+}
 
 bool readNumber(const json& v, const JsonPlace& at, Problems& p, double& out) {
     if (!v.is_number()) {
@@ -115,7 +129,8 @@ public:
             if (!known) {
                 std::string list;
                 for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
-                addProblem(p_, value.place, "unknown key \"" + key + "\" in " + what + " (expected one of: " + list + ")");
+                addProblem(p_, value.place,
+                           "unknown key \"" + key + "\" in " + what + " (expected one of: " + list + ")");
                 ok_ = false;
             }
         }
@@ -227,7 +242,9 @@ bool readVec3(const json& v, const JsonPlace& at, Problems& p, Vec3& out, float 
     return true;
 }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec3& out) { return readVec3(v, at, p, out, 0.0f); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec3& out) {
+    return readVec3(v, at, p, out, 0.0f);
+}
 
 bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
     const char* form = "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] with channels 0..1";
@@ -239,7 +256,9 @@ bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
             addProblem(p, at, expected(form, v));
             return false;
         }
-        auto channel = [&](std::size_t i) { return static_cast<float>(hexDigit(s[i]) * 16 + hexDigit(s[i + 1])) / 255.0f; };
+        auto channel = [&](std::size_t i) {
+            return static_cast<float>(hexDigit(s[i]) * 16 + hexDigit(s[i + 1])) / 255.0f;
+        };
         out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
         return true;
     }
@@ -259,10 +278,13 @@ bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
     return true;
 }
 
-bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names, int& out) {
+bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
+               int& out) {
     if (v.is_number_integer() || v.is_number_unsigned()) {
-        long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1000))
-                                             : v.get<long long>();
+        long long n =
+            v.is_number_unsigned()
+                ? static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1000))
+                : v.get<long long>();
         if (n < 0 || n > 31) {
             addProblem(p, at, "expected a layer number 0..31, got " + v.dump());
             return false;
@@ -337,10 +359,12 @@ bool readPositive(const json& v, const JsonPlace& at, Problems& p, float& out) {
 // ---- component blocks ----
 
 std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "body", {"type", "gravityScale", "constraints", "velocity", "mass", "linearDamping"});
+    BlockReader r(block, p, "body",
+                  {"type", "gravityScale", "constraints", "velocity", "mass", "linearDamping"});
     Body::Desc d;
-    r.choice("type", d.type,
-             {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+    r.choice(
+        "type", d.type,
+        {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
     r.get("gravityScale", d.gravityScale);
     r.choice("constraints", d.constraints,
              {{"none", Constraints::None},
@@ -354,8 +378,9 @@ std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p) {
 }
 
 std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "collider",
-                  {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
+    BlockReader r(
+        block, p, "collider",
+        {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
     ColliderSpec c;
     r.choice("shape", c.desc.shape,
              {{"box", ShapeKind::Box},
@@ -386,7 +411,8 @@ std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p
         }
     }
     if (r.ok()) {
-        const JsonPlace at = points ? points->place : (block.empty() ? JsonPlace{} : block.front().second.place);
+        const JsonPlace at =
+            points ? points->place : (block.empty() ? JsonPlace{} : block.front().second.place);
         const std::size_t n = c.desc.points.size();
         if ((c.desc.shape == ShapeKind::Box || c.desc.shape == ShapeKind::Capsule) &&
             (c.desc.size.x <= 0 || c.desc.size.y <= 0)) {
@@ -410,7 +436,8 @@ std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p
 std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p) {
     BlockReader r(block, p, "renderer", {"shape", "color", "size", "offset", "order", "image", "visible"});
     Renderer::Desc d;
-    r.choice("shape", d.shape, {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
+    r.choice("shape", d.shape,
+             {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
     r.get("color", d.color);
     r.nonNegativeVec2("size", d.size);
     r.get("offset", d.offset);
@@ -480,7 +507,8 @@ std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p) {
     if (const JsonValue* clicks = r.find("onClick")) {
         const json& list = *clicks->value;
         if (!list.is_array()) {
-            addProblem(p, clicks->place, expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
+            addProblem(p, clicks->place,
+                       expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
             r.fail();
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -509,7 +537,8 @@ std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p) {
                 ok = readValue(*method->value, method->place, p, spec.method) && ok;
                 if (const JsonValue* arg = br.find("arg")) {
                     if (arg->value->is_object() || arg->value->is_array() || arg->value->is_null()) {
-                        addProblem(p, arg->place, expected("a string, number or true/false argument", *arg->value));
+                        addProblem(p, arg->place,
+                                   expected("a string, number or true/false argument", *arg->value));
                         ok = false;
                     }
                     spec.arg = *arg;
@@ -554,18 +583,24 @@ std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems&
 
 const char* bodyTypeName(BodyType t) {
     switch (t) {
-        case BodyType::Dynamic: return "dynamic";
-        case BodyType::Kinematic: return "kinematic";
-        case BodyType::Static: return "static";
+        case BodyType::Dynamic:
+            return "dynamic";
+        case BodyType::Kinematic:
+            return "kinematic";
+        case BodyType::Static:
+            return "static";
     }
     return "dynamic";
 }
 
 const char* constraintsName(Constraints c) {
     switch (c) {
-        case Constraints::None: return "none";
-        case Constraints::FreezeRotation: return "freezeRotation";
-        case Constraints::FreezeAll: return "freezeAll";
+        case Constraints::None:
+            return "none";
+        case Constraints::FreezeRotation:
+            return "freezeRotation";
+        case Constraints::FreezeAll:
+            return "freezeAll";
     }
     return "none";
 }
@@ -608,23 +643,32 @@ bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const json& v, const Jso
         return readValue(value, where, p, target);
     };
     switch (f.kind) {
-        case FieldKind::Bool: return setTyped<bool>(slot, f.isArray, v, at, p, plain);
-        case FieldKind::Int: return setTyped<int>(slot, f.isArray, v, at, p, plain);
-        case FieldKind::Float: return setTyped<float>(slot, f.isArray, v, at, p, plain);
-        case FieldKind::String: return setTyped<std::string>(slot, f.isArray, v, at, p, plain);
-        case FieldKind::Vec2: return setTyped<Vec2>(slot, f.isArray, v, at, p, plain);
-        case FieldKind::Vec3: return setTyped<Vec3>(slot, f.isArray, v, at, p, plain);
-        case FieldKind::Color: return setTyped<Color>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Bool:
+            return setTyped<bool>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Int:
+            return setTyped<int>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Float:
+            return setTyped<float>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::String:
+            return setTyped<std::string>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Vec2:
+            return setTyped<Vec2>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Vec3:
+            return setTyped<Vec3>(slot, f.isArray, v, at, p, plain);
+        case FieldKind::Color:
+            return setTyped<Color>(slot, f.isArray, v, at, p, plain);
         case FieldKind::LayerMask:
             return setTyped<LayerMask>(slot, f.isArray, v, at, p,
                                        [&](const json& value, const JsonPlace& where, LayerMask& target) {
                                            return readLayerMask(value, where, p, layerNames, target);
                                        });
         case FieldKind::Hit:
-            addProblem(p, at, "field \"" + f.name + "\" holds a ray-cast hit record, which level files cannot set");
+            addProblem(p, at,
+                       "field \"" + f.name + "\" holds a ray-cast hit record, which level files cannot set");
             return false;
         case FieldKind::Object:
-        case FieldKind::Component: break;
+        case FieldKind::Component:
+            break;
     }
     addProblem(p, at, "field \"" + f.name + "\" is a link; it is set by the loader's link pass");
     return false;
@@ -639,7 +683,9 @@ double jsonNumber(float f) {
 
 json toJson(Vec2 v) { return json::array({jsonNumber(v.x), jsonNumber(v.y)}); }
 json toJson(Vec3 v) { return json::array({jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)}); }
-json toJson(Color c) { return json::array({jsonNumber(c.r), jsonNumber(c.g), jsonNumber(c.b), jsonNumber(c.a)}); }
+json toJson(Color c) {
+    return json::array({jsonNumber(c.r), jsonNumber(c.g), jsonNumber(c.b), jsonNumber(c.a)});
+}
 
 std::string dumpNameOf(const SceneObject& o) { return o.id().empty() ? o.name() : o.id(); }
 
@@ -648,7 +694,10 @@ namespace {
 json hitToJson(const HitRecord& h) {
     json collider = nullptr;
     if (h.collider) collider = dumpNameOf(h.collider->object());
-    return {{"hit", h.hit}, {"collider", collider}, {"point", toJson(h.point)}, {"distance", jsonNumber(h.distance)}};
+    return {{"hit", h.hit},
+            {"collider", collider},
+            {"point", toJson(h.point)},
+            {"distance", jsonNumber(h.distance)}};
 }
 
 template <class T, class Conv>
@@ -672,15 +721,22 @@ json fieldToJson(Behaviour& b, const FieldInfo& f) {
                 for (bool e : *static_cast<const std::vector<bool>*>(slot)) out.push_back(e);
                 return out;
             }
-        case FieldKind::Int: return typedToJson<int>(slot, f.isArray, same);
-        case FieldKind::Float: return typedToJson<float>(slot, f.isArray, [](float v) { return json(jsonNumber(v)); });
-        case FieldKind::String: return typedToJson<std::string>(slot, f.isArray, same);
-        case FieldKind::Vec2: return typedToJson<Vec2>(slot, f.isArray, [](Vec2 v) { return toJson(v); });
-        case FieldKind::Vec3: return typedToJson<Vec3>(slot, f.isArray, [](Vec3 v) { return toJson(v); });
-        case FieldKind::Color: return typedToJson<Color>(slot, f.isArray, [](Color v) { return toJson(v); });
+        case FieldKind::Int:
+            return typedToJson<int>(slot, f.isArray, same);
+        case FieldKind::Float:
+            return typedToJson<float>(slot, f.isArray, [](float v) { return json(jsonNumber(v)); });
+        case FieldKind::String:
+            return typedToJson<std::string>(slot, f.isArray, same);
+        case FieldKind::Vec2:
+            return typedToJson<Vec2>(slot, f.isArray, [](Vec2 v) { return toJson(v); });
+        case FieldKind::Vec3:
+            return typedToJson<Vec3>(slot, f.isArray, [](Vec3 v) { return toJson(v); });
+        case FieldKind::Color:
+            return typedToJson<Color>(slot, f.isArray, [](Color v) { return toJson(v); });
         case FieldKind::LayerMask:
             return typedToJson<LayerMask>(slot, f.isArray, [](LayerMask m) { return json(m.bits); });
-        case FieldKind::Hit: return typedToJson<HitRecord>(slot, f.isArray, hitToJson);
+        case FieldKind::Hit:
+            return typedToJson<HitRecord>(slot, f.isArray, hitToJson);
         case FieldKind::Object:
         case FieldKind::Component: {
             auto one = [&](std::size_t i) -> json {

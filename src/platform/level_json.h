@@ -61,11 +61,11 @@ bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, Vec3& 
 // "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] with channels in 0..1.
 bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, Color& out);
 // A layer number 0..31 or one of the campaign's layer names.
-bool readLayer(const nlohmann::json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
-               int& out);
+bool readLayer(const nlohmann::json& v, const JsonPlace& at, Problems& p,
+               const std::vector<std::string>& names, int& out);
 // A list of layers (names or numbers), or an integer bit mask.
-bool readLayerMask(const nlohmann::json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
-                   LayerMask& out);
+bool readLayerMask(const nlohmann::json& v, const JsonPlace& at, Problems& p,
+                   const std::vector<std::string>& names, LayerMask& out);
 bool readFiniteNonNegative(const nlohmann::json& v, const JsonPlace& at, Problems& p, float& out);
 bool readPositive(const nlohmann::json& v, const JsonPlace& at, Problems& p, float& out);
 
@@ -110,8 +110,8 @@ std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems&
 // Whether the field is a link (to an object, a component or a behaviour).
 [[nodiscard]] bool isLinkField(const FieldInfo& f);
 // Sets a non-link field of `b` from its level-file value (arrays replace the whole array).
-bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const nlohmann::json& v, const JsonPlace& at, Problems& p,
-                      const std::vector<std::string>& layerNames);
+bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const nlohmann::json& v, const JsonPlace& at,
+                      Problems& p, const std::vector<std::string>& layerNames);
 // A field's value for the state dump: links as the linked object's id (its name when it has no
 // id), hit records as {hit, collider, point, distance}.
 [[nodiscard]] nlohmann::json fieldToJson(Behaviour& b, const FieldInfo& f);

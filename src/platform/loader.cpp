@@ -45,7 +45,8 @@ bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string
             std::string list;
             for (const char* k : allowed) list += std::string(list.empty() ? "" : ", ") + k;
             addProblem(p, at / it.key(),
-                       "unknown key " + inQuotes(it.key()) + " in " + std::string(what) + " (expected one of: " + list + ")");
+                       "unknown key " + inQuotes(it.key()) + " in " + std::string(what) +
+                           " (expected one of: " + list + ")");
             ok = false;
         }
     }
@@ -119,9 +120,9 @@ struct ObjectSpec {
 };
 
 constexpr std::initializer_list<const char*> kObjectKeys = {
-    "id",     "template", "name",   "tag",  "layer", "active", "position", "rotation",
-    "scale",  "body",     "colliders", "renderer", "animator", "sounds", "camera", "line",
-    "rect",   "text",     "button", "joystick", "behaviours", "children"};
+    "id",    "template", "name",      "tag",      "layer",      "active",  "position", "rotation",
+    "scale", "body",     "colliders", "renderer", "animator",   "sounds",  "camera",   "line",
+    "rect",  "text",     "button",    "joystick", "behaviours", "children"};
 bool isPlainKey(std::string_view k) {
     return k == "name" || k == "tag" || k == "layer" || k == "active" || k == "position" || k == "rotation" ||
            k == "scale" || k == "colliders" || k == "animator";
@@ -141,7 +142,8 @@ public:
         return resolveId(obj["id"].get<std::string>(), scope);
     }
 
-    bool expand(const json& obj, const JsonPlace& at, const Scope* scope, const std::string& fullId, ObjectSpec& out) {
+    bool expand(const json& obj, const JsonPlace& at, const Scope* scope, const std::string& fullId,
+                ObjectSpec& out) {
         if (!obj.is_object()) {
             addProblem(p_, at, "expected an object, got " + describeJson(obj));
             return false;
@@ -203,23 +205,28 @@ private:
             } else {
                 j = readJsonFile(file, p_);
                 if (j && !j->is_object()) {
-                    addProblem(p_, JsonPlace{file, ""}, "expected one object in a template file, got " + describeJson(*j));
+                    addProblem(p_, JsonPlace{file, ""},
+                               "expected one object in a template file, got " + describeJson(*j));
                     j.reset();
                 }
             }
-            it = cache_.emplace(file, j ? std::optional<Template>(Template{file, std::move(*j)}) : std::nullopt).first;
+            it = cache_
+                     .emplace(file, j ? std::optional<Template>(Template{file, std::move(*j)}) : std::nullopt)
+                     .first;
         }
         return it->second ? &*it->second : nullptr;
     }
 
     // Ids written inside one template file map to the instance's ids: the root's own id to the
     // instance, every other id to "<instance>/<id>".
-    void collectLocalIds(const json& obj, const JsonPlace& at, const std::string& instance, bool root, Scope& s) {
+    void collectLocalIds(const json& obj, const JsonPlace& at, const std::string& instance, bool root,
+                         Scope& s) {
         if (!obj.is_object()) return;
         if (obj.contains("id") && obj["id"].is_string()) {
             const std::string id = obj["id"].get<std::string>();
             const std::string full = root ? instance : instance + "/" + id;
-            if (!s.local.emplace(id, full).second) addProblem(p_, at / "id", "duplicate id " + inQuotes(id) + " in the template");
+            if (!s.local.emplace(id, full).second)
+                addProblem(p_, at / "id", "duplicate id " + inQuotes(id) + " in the template");
         }
         if (obj.contains("children") && obj["children"].is_array()) {
             const json& children = obj["children"];
@@ -251,11 +258,13 @@ private:
                 out.keys[key] = Src{&v, kAt, scope};
             } else if (isBlockKey(key)) {
                 if (!v.is_object()) {
-                    addProblem(p_, kAt, "expected an object for " + inQuotes(key) + ", got " + describeJson(v));
+                    addProblem(p_, kAt,
+                               "expected an object for " + inQuotes(key) + ", got " + describeJson(v));
                     continue;
                 }
                 auto& block = out.blocks[key];
-                for (auto b = v.begin(); b != v.end(); ++b) put(block, b.key(), Src{&b.value(), kAt / b.key(), scope});
+                for (auto b = v.begin(); b != v.end(); ++b)
+                    put(block, b.key(), Src{&b.value(), kAt / b.key(), scope});
             } else if (key == "sounds") {
                 applySounds(v, kAt, scope, out);
             } else if (key == "behaviours") {
@@ -275,14 +284,16 @@ private:
         for (std::size_t i = 0; i < v.size(); ++i) {
             const json& s = v[i];
             if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-                addProblem(p_, at / i, "expected a sound source {\"name\": ..., \"clip\": ...}, got " + describeJson(s));
+                addProblem(p_, at / i,
+                           "expected a sound source {\"name\": ..., \"clip\": ...}, got " + describeJson(s));
                 continue;
             }
             const std::string name = s["name"].get<std::string>();
             Src src{&s, at / i, scope};
             // Only an inherited source is replaced; two of one name in one list are reported later.
             auto inheritedEnd = out.sounds.begin() + static_cast<std::ptrdiff_t>(inherited);
-            auto found = std::find_if(out.sounds.begin(), inheritedEnd, [&](auto& e) { return e.name == name; });
+            auto found =
+                std::find_if(out.sounds.begin(), inheritedEnd, [&](auto& e) { return e.name == name; });
             if (found != inheritedEnd) found->src = src;
             else out.sounds.push_back({name, src});
         }
@@ -298,7 +309,8 @@ private:
             const json& b = v[i];
             const JsonPlace bAt = at / i;
             if (!b.is_object()) {
-                addProblem(p_, bAt, "expected a behaviour {\"type\": ..., \"fields\": {...}}, got " + describeJson(b));
+                addProblem(p_, bAt,
+                           "expected a behaviour {\"type\": ..., \"fields\": {...}}, got " + describeJson(b));
                 continue;
             }
             checkKeys(b, bAt, p_, "a behaviour", {"type", "fields", "enabled"});
@@ -322,7 +334,8 @@ private:
             if (b.contains("fields")) {
                 const json& fields = b["fields"];
                 if (!fields.is_object()) {
-                    addProblem(p_, bAt / "fields", "expected an object of field values, got " + describeJson(fields));
+                    addProblem(p_, bAt / "fields",
+                               "expected an object of field values, got " + describeJson(fields));
                     continue;
                 }
                 for (auto f = fields.begin(); f != fields.end(); ++f)
@@ -331,7 +344,8 @@ private:
         }
     }
 
-    void applyChildren(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out, std::size_t inherited) {
+    void applyChildren(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out,
+                       std::size_t inherited) {
         if (!v.is_array()) {
             addProblem(p_, at, "expected a list of child objects, got " + describeJson(v));
             return;
@@ -347,7 +361,8 @@ private:
             }
             if (match != nullptr) {
                 if (c.contains("template")) {
-                    addProblem(p_, cAt / "template", "a child that overrides a template's child cannot name a template");
+                    addProblem(p_, cAt / "template",
+                               "a child that overrides a template's child cannot name a template");
                     continue;
                 }
                 checkKeys(c, cAt, p_, "an object", kObjectKeys);
@@ -426,7 +441,8 @@ public:
             if (!fresh) {
                 const JsonPlace& first = it->second;
                 addProblem(p_, spec.at / "id",
-                           "duplicate id " + inQuotes(spec.id) + " (first used at " + first.file + ":" + first.pointer + ")");
+                           "duplicate id " + inQuotes(spec.id) + " (first used at " + first.file + ":" +
+                               first.pointer + ")");
             } else {
                 o.setId(spec.id);
             }
@@ -525,7 +541,8 @@ private:
         for (const auto& s : spec.sounds) {
             if (auto d = soundFromJson(blockOf(*s.src.v, s.src.at, p_, "a sound source"), p_)) {
                 if (!soundNames.insert(d->name).second) {
-                    addProblem(p_, s.src.at / "name", "duplicate sound source name " + inQuotes(d->name) + " on this object");
+                    addProblem(p_, s.src.at / "name",
+                               "duplicate sound source name " + inQuotes(d->name) + " on this object");
                     continue;
                 }
                 o.add<SoundSource>(*d);
@@ -557,7 +574,9 @@ private:
         for (const auto& bs : spec.behaviours) {
             const TypeInfo* type = registry.find(bs.type);
             if (type == nullptr) {
-                addProblem(p_, bs.typeAt, "unknown behaviour type " + inQuotes(bs.type) + " (`trapworks behaviours` lists them)");
+                addProblem(
+                    p_, bs.typeAt,
+                    "unknown behaviour type " + inQuotes(bs.type) + " (`trapworks behaviours` lists them)");
                 continue;
             }
             std::unique_ptr<Behaviour> b = type->create();
@@ -568,12 +587,14 @@ private:
                     for (const auto& field : type->fields)
                         if (field.access == Access::Public) names.push_back(field.name);
                     addProblem(p_, src.at,
-                               "unknown field " + inQuotes(name) + " of " + type->name + " (public fields: " + listOf(names) + ")");
+                               "unknown field " + inQuotes(name) + " of " + type->name +
+                                   " (public fields: " + listOf(names) + ")");
                     continue;
                 }
                 if (f->access == Access::Private) {
                     addProblem(p_, src.at,
-                               "field " + inQuotes(name) + " of " + type->name + " is private (run-time state); level files set only public fields");
+                               "field " + inQuotes(name) + " of " + type->name +
+                                   " is private (run-time state); level files set only public fields");
                     continue;
                 }
                 if (isLinkField(*f)) links_.push_back({b.get(), type, f, src});
@@ -606,17 +627,22 @@ private:
             written = written.substr(0, colon);
             namedSound = true;
         }
-        const bool soundField = f.kind == FieldKind::Component && f.targetType == std::type_index(typeid(SoundSource));
+        const bool soundField =
+            f.kind == FieldKind::Component && f.targetType == std::type_index(typeid(SoundSource));
         if (namedSound && !soundField) {
-            addProblem(p_, at, "a link of the form \"id:name\" names a sound source; field " + inQuotes(f.name) +
-                                   " of " + link.type->name + " links to " +
-                                   (engine_.registry().targetOf(f).empty() ? "an object" : engine_.registry().targetOf(f)));
+            addProblem(
+                p_, at,
+                "a link of the form \"id:name\" names a sound source; field " + inQuotes(f.name) + " of " +
+                    link.type->name + " links to " +
+                    (engine_.registry().targetOf(f).empty() ? "an object" : engine_.registry().targetOf(f)));
             return;
         }
         const std::string id = resolveId(written, link.src.scope);
         SceneObject* target = scene_.findById(id);
         if (target == nullptr) {
-            addProblem(p_, at, "link to a missing id " + inQuotes(written) + (id != written ? " (" + inQuotes(id) + " here)" : ""));
+            addProblem(p_, at,
+                       "link to a missing id " + inQuotes(written) +
+                           (id != written ? " (" + inQuotes(id) + " here)" : ""));
             return;
         }
         if (namedSound) {
@@ -624,8 +650,9 @@ private:
             if (sound == nullptr) {
                 std::vector<std::string> names;
                 for (auto* s : target->getAll<SoundSource>()) names.push_back(inQuotes(s->desc().name));
-                addProblem(p_, at, "object " + inQuotes(id) + " has no sound source named " + inQuotes(soundName) +
-                                       " (its sources: " + listOf(names) + ")");
+                addProblem(p_, at,
+                           "object " + inQuotes(id) + " has no sound source named " + inQuotes(soundName) +
+                               " (its sources: " + listOf(names) + ")");
                 return;
             }
             if (f.isArray) static_cast<std::vector<SoundSource*>*>(slot)->push_back(sound);
@@ -636,8 +663,10 @@ private:
         bool ok = need.empty() || carries(*target, need, engine_.registry());
         if (ok) ok = f.assignLink(slot, target);
         if (!ok) {
-            addProblem(p_, at, "object " + inQuotes(id) + " has no " + need + ", which field " + inQuotes(f.name) + " of " +
-                                   link.type->name + " needs (it has: " + describeCarried(*target, engine_.registry()) + ")");
+            addProblem(p_, at,
+                       "object " + inQuotes(id) + " has no " + need + ", which field " + inQuotes(f.name) +
+                           " of " + link.type->name +
+                           " needs (it has: " + describeCarried(*target, engine_.registry()) + ")");
         }
     }
 
@@ -668,13 +697,15 @@ private:
                 target = scene_.findById(id);
                 if (target == nullptr) {
                     addProblem(p_, spec.object.place,
-                               "link to a missing id " + inQuotes(written) + (id != written ? " (" + inQuotes(id) + " here)" : ""));
+                               "link to a missing id " + inQuotes(written) +
+                                   (id != written ? " (" + inQuotes(id) + " here)" : ""));
                     continue;
                 }
                 binding.target = target;
             } else if (!objectValue.is_null()) {
-                addProblem(p_, spec.object.place, "expected the id of an object (or null for the button's own), got " +
-                                                      describeJson(objectValue));
+                addProblem(p_, spec.object.place,
+                           "expected the id of an object (or null for the button's own), got " +
+                               describeJson(objectValue));
                 continue;
             }
             const TypeInfo* type = registry.find(spec.behaviour);
@@ -692,8 +723,9 @@ private:
             if (method == nullptr) {
                 std::vector<std::string> names;
                 for (const auto& m : type->methods) names.push_back(m.name);
-                addProblem(p_, spec.methodPlace, spec.behaviour + " has no public method " + inQuotes(spec.method) +
-                                                     " (its methods: " + listOf(names) + ")");
+                addProblem(p_, spec.methodPlace,
+                           spec.behaviour + " has no public method " + inQuotes(spec.method) +
+                               " (its methods: " + listOf(names) + ")");
                 continue;
             }
             if (!bindArg(*method, spec, binding)) continue;
@@ -711,10 +743,12 @@ private:
             }
             return true;
         }
-        static constexpr const char* kArgNames[] = {"no", "a true/false", "an integer", "a number", "a string"};
+        static constexpr const char* kArgNames[] = {"no", "a true/false", "an integer", "a number",
+                                                    "a string"};
         const char* wanted = kArgNames[static_cast<int>(method.arg)];
         if (!spec.arg) {
-            addProblem(p_, spec.place, "method " + inQuotes(spec.method) + " takes " + wanted + " argument (\"arg\")");
+            addProblem(p_, spec.place,
+                       "method " + inQuotes(spec.method) + " takes " + wanted + " argument (\"arg\")");
             return false;
         }
         const json& a = *spec.arg->value;
@@ -739,11 +773,13 @@ private:
                 ok = a.is_string();
                 if (ok) binding.arg = a.get<std::string>();
                 break;
-            case ArgKind::None: break;
+            case ArgKind::None:
+                break;
         }
         if (!ok) {
-            addProblem(p_, spec.arg->place, "expected " + std::string(wanted) + " argument for method " +
-                                                inQuotes(spec.method) + ", got " + describeJson(a));
+            addProblem(p_, spec.arg->place,
+                       "expected " + std::string(wanted) + " argument for method " + inQuotes(spec.method) +
+                           ", got " + describeJson(a));
             return false;
         }
         binding.hasArg = true;
@@ -776,7 +812,8 @@ void applyOverrides(Scene& scene, const json& overrides, const JsonPlace& at, Pr
             if (o == nullptr) continue;
             Vec3 pos = o->transform().position();
             if (it.value().is_string()) {
-                if (SceneObject* spot = find(it.value().get<std::string>(), where)) pos = spot->transform().position();
+                if (SceneObject* spot = find(it.value().get<std::string>(), where))
+                    pos = spot->transform().position();
                 else continue;
             } else if (!readVec3(it.value(), where, p, pos, pos.z)) {
                 continue;
@@ -789,21 +826,25 @@ void applyOverrides(Scene& scene, const json& overrides, const JsonPlace& at, Pr
         const json& ids = overrides[list];
         for (std::size_t i = 0; i < ids.size(); ++i) {
             if (!ids[i].is_string()) continue;  // reported by loadCampaign
-            if (SceneObject* o = find(ids[i].get<std::string>(), at / list / i)) o->setActive(std::string(list) == "activate");
+            if (SceneObject* o = find(ids[i].get<std::string>(), at / list / i))
+                o->setActive(std::string(list) == "activate");
         }
     }
 }
 
 void checkOverrideShape(const json& o, const JsonPlace& at, Problems& p) {
     if (!o.is_object()) {
-        addProblem(p, at, "expected an object {\"place\": {...}, \"deactivate\": [...]}, got " + describeJson(o));
+        addProblem(p, at,
+                   "expected an object {\"place\": {...}, \"deactivate\": [...]}, got " + describeJson(o));
         return;
     }
     checkKeys(o, at, p, "scene overrides", {"place", "deactivate", "activate"});
     if (o.contains("place")) {
         const json& place = o["place"];
         if (!place.is_object()) {
-            addProblem(p, at / "place", "expected an object of id -> [x, y] or id -> \"id of a spot\", got " + describeJson(place));
+            addProblem(
+                p, at / "place",
+                "expected an object of id -> [x, y] or id -> \"id of a spot\", got " + describeJson(place));
         } else {
             for (auto it = place.begin(); it != place.end(); ++it) {
                 Vec3 dummy;
@@ -819,7 +860,8 @@ void checkOverrideShape(const json& o, const JsonPlace& at, Problems& p) {
             continue;
         }
         for (std::size_t i = 0; i < ids.size(); ++i)
-            if (!ids[i].is_string()) addProblem(p, at / list / i, "expected an object id, got " + describeJson(ids[i]));
+            if (!ids[i].is_string())
+                addProblem(p, at / list / i, "expected an object id, got " + describeJson(ids[i]));
     }
 }
 
@@ -829,24 +871,30 @@ void readPhysics(const json& v, const JsonPlace& at, Problems& p, PhysicsSetting
         return;
     }
     checkKeys(v, at, p, "physics settings",
-              {"gravity", "fixedStep", "maxStepsPerFrame", "unitsPerMetre", "queriesHitTriggers", "queriesStartInColliders"});
+              {"gravity", "fixedStep", "maxStepsPerFrame", "unitsPerMetre", "queriesHitTriggers",
+               "queriesStartInColliders"});
     if (v.contains("gravity")) readValue(v["gravity"], at / "gravity", p, s.gravity);
     if (v.contains("fixedStep")) {
         float step = s.fixedStep;
         if (readPositive(v["fixedStep"], at / "fixedStep", p, step)) {
-            if (step > 1.0f) addProblem(p, at / "fixedStep", "expected a fixed step of at most 1 second, got " + v["fixedStep"].dump());
+            if (step > 1.0f)
+                addProblem(p, at / "fixedStep",
+                           "expected a fixed step of at most 1 second, got " + v["fixedStep"].dump());
             else s.fixedStep = step;
         }
     }
     if (v.contains("maxStepsPerFrame")) {
         int n = s.maxStepsPerFrame;
         if (readValue(v["maxStepsPerFrame"], at / "maxStepsPerFrame", p, n)) {
-            if (n < 1 || n > 100) addProblem(p, at / "maxStepsPerFrame", "expected 1..100 steps, got " + std::to_string(n));
+            if (n < 1 || n > 100)
+                addProblem(p, at / "maxStepsPerFrame", "expected 1..100 steps, got " + std::to_string(n));
             else s.maxStepsPerFrame = n;
         }
     }
-    if (v.contains("unitsPerMetre")) readPositive(v["unitsPerMetre"], at / "unitsPerMetre", p, s.unitsPerMetre);
-    if (v.contains("queriesHitTriggers")) readValue(v["queriesHitTriggers"], at / "queriesHitTriggers", p, s.queriesHitTriggers);
+    if (v.contains("unitsPerMetre"))
+        readPositive(v["unitsPerMetre"], at / "unitsPerMetre", p, s.unitsPerMetre);
+    if (v.contains("queriesHitTriggers"))
+        readValue(v["queriesHitTriggers"], at / "queriesHitTriggers", p, s.queriesHitTriggers);
     if (v.contains("queriesStartInColliders"))
         readValue(v["queriesStartInColliders"], at / "queriesStartInColliders", p, s.queriesStartInColliders);
 }
@@ -860,7 +908,8 @@ void readLayers(const json& v, const JsonPlace& at, Problems& p, std::vector<std
         const JsonPlace where = at / it.key();
         int index = -1;
         const std::string& k = it.key();
-        if (!k.empty() && k.size() <= 2 && std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!k.empty() && k.size() <= 2 &&
+            std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; }))
             index = std::stoi(k);
         if (index < 0 || index > 31) {
             addProblem(p, where, "expected a layer number 0..31 as the key, got " + inQuotes(k));
@@ -877,7 +926,9 @@ void readLayers(const json& v, const JsonPlace& at, Problems& p, std::vector<std
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::size_t j = i + 1; j < names.size(); ++j)
             if (!names[i].empty() && names[i] == names[j])
-                addProblem(p, at / std::to_string(j), "duplicate layer name " + inQuotes(names[j]) + " (also layer " + std::to_string(i) + ")");
+                addProblem(
+                    p, at / std::to_string(j),
+                    "duplicate layer name " + inQuotes(names[j]) + " (also layer " + std::to_string(i) + ")");
 }
 
 void readCollisions(const json& v, const JsonPlace& at, Problems& p, PhysicsSettings& s) {
@@ -900,7 +951,8 @@ void readCollisions(const json& v, const JsonPlace& at, Problems& p, PhysicsSett
         }
         int a = 0;
         int b = 0;
-        if (!readLayer(pairs[i][0], where / 0, p, s.layerNames, a) || !readLayer(pairs[i][1], where / 1, p, s.layerNames, b))
+        if (!readLayer(pairs[i][0], where / 0, p, s.layerNames, a) ||
+            !readLayer(pairs[i][1], where / 1, p, s.layerNames, b))
             continue;
         s.collides[a] &= ~(1u << b);
         s.collides[b] &= ~(1u << a);
@@ -908,7 +960,8 @@ void readCollisions(const json& v, const JsonPlace& at, Problems& p, PhysicsSett
 }
 
 // A scene reference: a build index or a scene name.
-std::optional<int> readSceneRef(const json& v, const JsonPlace& at, Problems& p, const std::vector<SceneEntry>& scenes) {
+std::optional<int> readSceneRef(const json& v, const JsonPlace& at, Problems& p,
+                                const std::vector<SceneEntry>& scenes) {
     if (v.is_string()) {
         for (std::size_t i = 0; i < scenes.size(); ++i)
             if (scenes[i].name == v.get<std::string>()) return static_cast<int>(i);
@@ -918,7 +971,9 @@ std::optional<int> readSceneRef(const json& v, const JsonPlace& at, Problems& p,
     int index = 0;
     if (!readValue(v, at, p, index)) return std::nullopt;
     if (index < 0 || index >= static_cast<int>(scenes.size())) {
-        addProblem(p, at, "expected a build index 0.." + std::to_string(static_cast<int>(scenes.size()) - 1) + ", got " + v.dump());
+        addProblem(p, at,
+                   "expected a build index 0.." + std::to_string(static_cast<int>(scenes.size()) - 1) +
+                       ", got " + v.dump());
         return std::nullopt;
     }
     return index;
@@ -948,13 +1003,15 @@ CampaignLoad campaignFrom(const std::string& dir, const std::optional<std::strin
         return out;
     }
     checkKeys(*j, root, p, "the campaign",
-              {"title", "referenceResolution", "physics", "layers", "collisions", "startScene", "demoScene", "scenes"});
+              {"title", "referenceResolution", "physics", "layers", "collisions", "startScene", "demoScene",
+               "scenes"});
     if (j->contains("title")) readValue((*j)["title"], root / "title", p, c.title);
     if (j->contains("referenceResolution")) {
         Vec2 res = c.settings.referenceResolution;
         if (readValue((*j)["referenceResolution"], root / "referenceResolution", p, res)) {
             if (res.x < 1 || res.y < 1)
-                addProblem(p, root / "referenceResolution", "expected a resolution of at least [1, 1] pixels");
+                addProblem(p, root / "referenceResolution",
+                           "expected a resolution of at least [1, 1] pixels");
             else c.settings.referenceResolution = res;
         }
     }
@@ -974,7 +1031,8 @@ CampaignLoad campaignFrom(const std::string& dir, const std::optional<std::strin
         const json& e = scenes[i];
         SceneEntry entry;
         if (!e.is_object()) {
-            addProblem(p, at, "expected a scene entry {\"name\": ..., \"file\": ...}, got " + describeJson(e));
+            addProblem(p, at,
+                       "expected a scene entry {\"name\": ..., \"file\": ...}, got " + describeJson(e));
             c.scenes.push_back(std::move(entry));
             continue;
         }
@@ -984,7 +1042,9 @@ CampaignLoad campaignFrom(const std::string& dir, const std::optional<std::strin
             if (!e.contains("name") || (e["name"].is_string() && entry.name.empty()))
                 addProblem(p, at, "expected a non-empty scene \"name\"");
         } else if (auto [it, fresh] = names.emplace(entry.name, i); !fresh) {
-            addProblem(p, at / "name", "duplicate scene name " + inQuotes(entry.name) + " (also scene " + std::to_string(it->second) + ")");
+            addProblem(p, at / "name",
+                       "duplicate scene name " + inQuotes(entry.name) + " (also scene " +
+                           std::to_string(it->second) + ")");
         }
         if (!e.contains("file")) addProblem(p, at, "expected a scene \"file\"");
         else if (readValue(e["file"], at / "file", p, sceneFile) && sceneFile.empty())
@@ -1019,7 +1079,9 @@ CampaignLoad loadCampaign(const std::string& dir) {
     return campaignFrom(dir, text, std::move(p));
 }
 
-CampaignLoad loadCampaignText(const std::string& dir, const std::string& text) { return campaignFrom(dir, text, {}); }
+CampaignLoad loadCampaignText(const std::string& dir, const std::string& text) {
+    return campaignFrom(dir, text, {});
+}
 
 SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const json* overrides, const std::string& sceneName, int buildIndex) {
@@ -1030,7 +1092,8 @@ SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const s
 }
 
 SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
-                         const std::string& text, const json* overrides, const std::string& sceneName, int buildIndex) {
+                         const std::string& text, const json* overrides, const std::string& sceneName,
+                         int buildIndex) {
     SceneBuild out;
     Problems& p = out.problems;
     const std::string path = joinPath(campaignDir, file);
@@ -1051,12 +1114,14 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
         } else {
             checkKeys(s, root / "settings", p, "scene settings", {"unitsPerMetre"});
             float units = 0;
-            if (s.contains("unitsPerMetre") && readPositive(s["unitsPerMetre"], root / "settings" / "unitsPerMetre", p, units))
+            if (s.contains("unitsPerMetre") &&
+                readPositive(s["unitsPerMetre"], root / "settings" / "unitsPerMetre", p, units))
                 scene->physics().setUnitsPerMetre(units);
         }
     }
     if (!j->contains("objects") || !(*j)["objects"].is_array()) {
-        addProblem(p, j->contains("objects") ? root / "objects" : root, "expected \"objects\": a list of objects");
+        addProblem(p, j->contains("objects") ? root / "objects" : root,
+                   "expected \"objects\": a list of objects");
         return out;
     }
     const json& objects = (*j)["objects"];
@@ -1064,7 +1129,8 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
     std::vector<ObjectSpec> specs;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         ObjectSpec spec;
-        if (expander.expand(objects[i], root / "objects" / i, nullptr, expander.fullIdOf(objects[i], nullptr), spec))
+        if (expander.expand(objects[i], root / "objects" / i, nullptr, expander.fullIdOf(objects[i], nullptr),
+                            spec))
             specs.push_back(std::move(spec));
     }
     Builder builder(engine, *scene, p);
@@ -1072,7 +1138,9 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
     builder.resolveLinks();
     if (overrides != nullptr)
         applyOverrides(*scene, *overrides,
-                       JsonPlace{joinPath(campaignDir, "campaign.json"), "/scenes/" + std::to_string(buildIndex) + "/overrides"}, p);
+                       JsonPlace{joinPath(campaignDir, "campaign.json"),
+                                 "/scenes/" + std::to_string(buildIndex) + "/overrides"},
+                       p);
     if (p.empty()) out.scene = std::move(scene);
     return out;
 }
@@ -1094,7 +1162,8 @@ std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBe
     if (fs::is_directory(templates, ec)) {
         std::vector<std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(templates, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path().lexically_normal().generic_string());
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                files.push_back(e.path().lexically_normal().generic_string());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) readJsonFile(f, problems);
     }

@@ -39,8 +39,8 @@ SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const s
 // The same from the text of a scene file; `file` (relative to campaignDir) only names it in
 // problems. Templates are still read from campaignDir/templates/.
 SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
-                         const std::string& text, const nlohmann::json* overrides, const std::string& sceneName,
-                         int buildIndex);
+                         const std::string& text, const nlohmann::json* overrides,
+                         const std::string& sceneName, int buildIndex);
 
 // Loads every scene of a campaign into a scratch engine and returns every problem found.
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&));

@@ -76,7 +76,9 @@ inline void installProbe(Engine& engine) {
     });
 }
 
-inline std::string fixture(const std::string& name) { return std::string(TRAP_SOURCE_DIR) + "/tests/fixtures/" + name; }
+inline std::string fixture(const std::string& name) {
+    return std::string(TRAP_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
 
 // Headless options for the probe fixture with an inline script.
 inline HeadlessOptions probeRun(int frames, const std::string& script = "") {

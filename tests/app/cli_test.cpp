@@ -40,6 +40,7 @@ struct BadArgs {
     const char* message;
 };
 
+// clang-format off
 const BadArgs kBadArgs[] = {
     {"unknown command", {"frobnicate"}, 2, "unknown command frobnicate"},
     {"unknown run option", {"run", "--headless", "--frames", "1", "--fast"}, 2, "run: unknown option --fast"},
@@ -71,6 +72,7 @@ const BadArgs kBadArgs[] = {
       "tests/fixtures/broken_campaign/scenes/two.json"},
      2, "tests/fixtures/broken_campaign/scenes/two.json: malformed JSON at line 3"},
 };
+// clang-format on
 
 void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.name; }
 
@@ -86,7 +88,8 @@ TEST_P(BadArguments, GiveAClearMessageAndANonZeroExit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadArguments, ::testing::ValuesIn(kBadArgs), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
@@ -127,12 +130,15 @@ TEST(Cli, CheckReportsEveryProblemOfABrokenCampaignAsFilePointerMessage) {
     std::filesystem::current_path(TRAP_SOURCE_DIR);
     CliRun r = cli({"check", "tests/fixtures/broken_campaign"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/one.json:/objects/0/behaviours/0/type: unknown "
-                         "behaviour type \"Nope\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("tests/fixtures/broken_campaign/scenes/one.json:/objects/0/behaviours/0/type: unknown "
+                   "behaviour type \"Nope\""),
+        std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/two.json: malformed JSON at line 3"), std::string::npos);
-    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/missing.json: cannot read the file"), std::string::npos);
+    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/two.json: malformed JSON at line 3"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("tests/fixtures/broken_campaign/scenes/missing.json: cannot read the file"),
+              std::string::npos);
     EXPECT_NE(r.err.find("problems in tests/fixtures/broken_campaign"), std::string::npos) << r.err;
 }
 
@@ -150,7 +156,8 @@ TEST(Cli, RunWithoutHeadlessHandsTheOptionsToTheWindow) {
         seen = w;
         return 0;
     };
-    CliRun r = cli({"run", "--frames", "30", "--screenshot", "shot.png", "--campaign", "c", "--scene", "Level1"}, hooks);
+    CliRun r = cli(
+        {"run", "--frames", "30", "--screenshot", "shot.png", "--campaign", "c", "--scene", "Level1"}, hooks);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(seen.frames, 30);
     EXPECT_EQ(seen.screenshot, "shot.png");
@@ -181,9 +188,10 @@ std::string slurp(const std::string& path) {
 }
 
 ProcessRun program(const std::string& args) {
-    const std::string base = std::filesystem::temp_directory_path() / ("trap_cli_" + std::to_string(::getpid()));
-    const std::string command = "cd '" TRAP_SOURCE_DIR "' && '" TRAP_BINARY "' " + args + " > '" + base + ".out' 2> '" +
-                                base + ".err'";
+    const std::string base =
+        std::filesystem::temp_directory_path() / ("trap_cli_" + std::to_string(::getpid()));
+    const std::string command = "cd '" TRAP_SOURCE_DIR "' && '" TRAP_BINARY "' " + args + " > '" + base +
+                                ".out' 2> '" + base + ".err'";
     ProcessRun r;
     const int status = std::system(command.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -195,15 +203,16 @@ ProcessRun program(const std::string& args) {
 }
 
 TEST(Program, RunsACampaignHeadlessWithAScriptAndWritesTheDumpAndTheStore) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trap_prog_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trap_prog_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string script = (dir / "script.json").string();
     std::ofstream(script) << R"({"events": [{"frame": 4, "click": "next"}]})";
     const std::string dump = (dir / "dump.json").string();
     const std::string store = (dir / "store.json").string();
 
-    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" + script +
-                           "' --store '" + store + "' --dump '" + dump + "'");
+    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" +
+                           script + "' --store '" + store + "' --dump '" + dump + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("ran 10 frames; scenes: First -> Second"), std::string::npos) << r.out;
     const nlohmann::json d = nlohmann::json::parse(slurp(dump));
@@ -218,11 +227,13 @@ TEST(Program, RunsACampaignHeadlessWithAScriptAndWritesTheDumpAndTheStore) {
 }
 
 TEST(Program, ABadScriptNamesItsFileAndPlaceAndExitsNonZero) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trap_prog2_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trap_prog2_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string script = (dir / "script.json").string();
     std::ofstream(script) << R"({"events": [{"frame": 4, "tap": "Enter"}]})";
-    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" + script + "'");
+    ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" +
+                           script + "'");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(script + ":/events/0/tap: expected a key name"), std::string::npos) << r.err;
     std::filesystem::remove_all(dir);

@@ -2,9 +2,9 @@
 // holds what the game did, and bad scripts or broken scenes end the run with a clear message.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/app_support.h"
 #include "app/input_script.h"
@@ -56,7 +56,8 @@ TEST(Headless, ClickByIdCallsTheButtonAndAnUnpressableOneIsNoted) {
     HeadlessResult r = runHeadless(probeRun(4, R"({"events": [
         {"frame": 1, "click": "dead_button"}, {"frame": 2, "click": "next_button"}]})"));
     ASSERT_EQ(r.exitCode, 0) << messages(r);
-    EXPECT_TRUE(mentions(r, "<input script>:/events/0: the button \"dead_button\" is not pressable")) << messages(r);
+    EXPECT_TRUE(mentions(r, "<input script>:/events/0: the button \"dead_button\" is not pressable"))
+        << messages(r);
     EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Start", "Next"}));
     EXPECT_EQ(fieldsOf(r.dump, "probe")["label"], "next");
 }
@@ -64,12 +65,14 @@ TEST(Headless, ClickByIdCallsTheButtonAndAnUnpressableOneIsNoted) {
 TEST(Headless, AClickOnSomethingThatIsNoButtonStopsTheRun) {
     HeadlessResult r = runHeadless(probeRun(10, R"({"events": [{"frame": 3, "click": "label"}]})"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(mentions(r, "<input script>:/events/0: object \"label\" has no button (at frame 3)")) << messages(r);
+    EXPECT_TRUE(mentions(r, "<input script>:/events/0: object \"label\" has no button (at frame 3)"))
+        << messages(r);
     EXPECT_EQ(r.dump["frame"], 3) << "the run stops before the frame of the bad event";
 
     HeadlessResult missing = runHeadless(probeRun(10, R"({"events": [{"frame": 0, "click": "nothing"}]})"));
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(mentions(missing, "no object with id \"nothing\" in scene \"Start\" at frame 0")) << messages(missing);
+    EXPECT_TRUE(mentions(missing, "no object with id \"nothing\" in scene \"Start\" at frame 0"))
+        << messages(missing);
 }
 
 TEST(Headless, AnAdvertRewardReachesTheGameOnlyFromTheMainThread) {
@@ -78,7 +81,8 @@ TEST(Headless, AnAdvertRewardReachesTheGameOnlyFromTheMainThread) {
         {"frame": 1, "advert": "reward"}]})"));
     ASSERT_EQ(r.exitCode, 0) << messages(r);
     EXPECT_EQ(fieldsOf(r.dump, "probe")["rewards"], 1);
-    EXPECT_TRUE(mentions(r, "/events/0: advert reward from another thread at frame 0 was dropped")) << messages(r);
+    EXPECT_TRUE(mentions(r, "/events/0: advert reward from another thread at frame 0 was dropped"))
+        << messages(r);
 }
 
 TEST(Headless, TheDumpHoldsSceneFrameObjectsFieldsStoreLogAndSounds) {
@@ -127,7 +131,8 @@ TEST(Headless, TheDumpHoldsSceneFrameObjectsFieldsStoreLogAndSounds) {
 }
 
 TEST(Headless, DumpEveryKFramesAndTheFileHoldsThemAll) {
-    const std::string file = std::filesystem::temp_directory_path() / ("trap_dump_" + std::to_string(::getpid()) + ".json");
+    const std::string file =
+        std::filesystem::temp_directory_path() / ("trap_dump_" + std::to_string(::getpid()) + ".json");
     HeadlessOptions o = probeRun(7);
     o.dumpEvery = 3;
     o.dumpFile = file;
@@ -147,7 +152,8 @@ TEST(Headless, DumpEveryKFramesAndTheFileHoldsThemAll) {
 TEST(Headless, ASceneThatFailsToLoadDuringTheRunEndsItWithTheProblems) {
     HeadlessResult r = runHeadless(probeRun(10, R"({"events": [{"frame": 2, "click": "broken_button"}]})"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(mentions(r, "headless/scenes/broken.json:/objects/0/behaviours/0/fields/label: expected a string"))
+    EXPECT_TRUE(
+        mentions(r, "headless/scenes/broken.json:/objects/0/behaviours/0/fields/label: expected a string"))
         << messages(r);
     EXPECT_EQ(r.dump["scene"]["name"], "Start") << "the current scene stays";
     EXPECT_EQ(r.dump["frame"], 3);
@@ -208,6 +214,7 @@ struct BadScript {
     const char* message;
 };
 
+// clang-format off
 const BadScript kBadScripts[] = {
     {"malformed", "{\"events\": [", "", "malformed JSON at line 1, column 13"},
     {"not an object", "[]", "", "expected an object {\"events\": [...]}"},
@@ -239,6 +246,7 @@ const BadScript kBadScripts[] = {
     {"unknown thread", R"({"events": [{"frame": 1, "advert": "reward", "thread": "worker"}]})", "/events/0/thread",
      "expected \"main\" or \"other\""},
 };
+// clang-format on
 
 void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
@@ -249,13 +257,16 @@ TEST_P(BadScripts, AreRefusedBeforeAnyFrameRunsNamingThePlace) {
     HeadlessResult r = runHeadless(probeRun(5, c.text));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.dump.is_null()) << "nothing runs";
-    EXPECT_TRUE(mentions(r, std::string("<input script>") + (*c.pointer ? ":" : "") + c.pointer + ": " + c.message))
-        << "expected <input script>" << c.pointer << ": " << c.message << "\ngot:\n" << messages(r);
+    EXPECT_TRUE(
+        mentions(r, std::string("<input script>") + (*c.pointer ? ":" : "") + c.pointer + ": " + c.message))
+        << "expected <input script>" << c.pointer << ": " << c.message << "\ngot:\n"
+        << messages(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadScripts, ::testing::ValuesIn(kBadScripts), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
@@ -269,8 +280,9 @@ TEST(BadScripts, AMissingScriptFileIsNamed) {
 
 TEST(BadScripts, EveryBadEventIsReportedAtOnce) {
     std::vector<LoadProblem> problems;
-    auto script = parseInputScript(R"({"events": [{"frame": 1, "tap": "Q"}, {"frame": 2, "tap": "J"}, {"frame": -4, "tap": "J"}]})",
-                                   "s.json", problems);
+    auto script = parseInputScript(
+        R"({"events": [{"frame": 1, "tap": "Q"}, {"frame": 2, "tap": "J"}, {"frame": -4, "tap": "J"}]})",
+        "s.json", problems);
     EXPECT_FALSE(script.has_value());
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].pointer, "/events/0/tap");

@@ -16,7 +16,8 @@ namespace {
 std::vector<std::pair<std::string, std::string>> exampleFiles(const std::string& markdown) {
     std::vector<std::pair<std::string, std::string>> files;
     const std::string marker = "<!-- example-file: ";
-    for (std::size_t at = markdown.find(marker); at != std::string::npos; at = markdown.find(marker, at + 1)) {
+    for (std::size_t at = markdown.find(marker); at != std::string::npos;
+         at = markdown.find(marker, at + 1)) {
         const std::size_t nameStart = at + marker.size();
         const std::string name = markdown.substr(nameStart, markdown.find(" -->", nameStart) - nameStart);
         const std::size_t open = markdown.find("```json\n", nameStart);

@@ -28,6 +28,8 @@ std::string withBehaviour(const std::string& fields, const std::string& extraObj
            fields + "}]}" + extraObjects + "]}";
 }
 
+// One row per case: a table reads better unwrapped.
+// clang-format off
 const BadScene kBadScenes[] = {
     {"malformed JSON gives line and column", "{\"objects\": [\n  {\"id\": \"a\",,}\n]}", {}, "scenes/s.json", "",
      "malformed JSON at line 2, column 14"},
@@ -147,6 +149,7 @@ const BadScene kBadScenes[] = {
     {"scene settings with a zero scale", R"({"settings": {"unitsPerMetre": 0}, "objects": []})", {}, "scenes/s.json",
      "/settings/unitsPerMetre", "expected a number greater than 0"},
 };
+// clang-format on
 
 void PrintTo(const BadScene& c, std::ostream* os) { *os << c.name; }
 
@@ -161,14 +164,16 @@ TEST_P(LoaderErrors, NamesFilePointerAndExpectation) {
     const std::string file = campaign.path(c.file);
     bool found = false;
     for (const auto& p : loaded.build.problems)
-        found = found || (p.file == file && p.pointer == c.pointer && p.message.find(c.message) != std::string::npos);
+        found = found ||
+                (p.file == file && p.pointer == c.pointer && p.message.find(c.message) != std::string::npos);
     EXPECT_TRUE(found) << "expected " << file << ":" << c.pointer << ": ..." << c.message << "...\ngot:\n"
                        << describe(loaded.build.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LoaderErrors, ::testing::ValuesIn(kBadScenes), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
@@ -205,6 +210,7 @@ struct BadCampaign {
     std::string message;
 };
 
+// clang-format off
 const BadCampaign kBadCampaigns[] = {
     {"malformed", "{\"scenes\": [}", "", "malformed JSON at line 1, column 13"},
     {"no scenes", R"({"title": "x"})", "", "expected \"scenes\""},
@@ -233,6 +239,7 @@ const BadCampaign kBadCampaigns[] = {
      R"({"scenes": [{"name": "S", "file": "s.json", "overrides": {"remove": ["x"]}}]})", "/scenes/0/overrides/remove",
      "unknown key \"remove\" in scene overrides"},
 };
+// clang-format on
 
 void PrintTo(const BadCampaign& c, std::ostream* os) { *os << c.name; }
 
@@ -247,12 +254,14 @@ TEST_P(CampaignErrors, NamePointerAndExpectation) {
     for (const auto& p : load.problems)
         found = found || (p.file == campaign.path("campaign.json") && p.pointer == c.pointer &&
                           p.message.find(c.message) != std::string::npos);
-    EXPECT_TRUE(found) << "expected :" << c.pointer << ": ..." << c.message << "...\ngot:\n" << describe(load.problems);
+    EXPECT_TRUE(found) << "expected :" << c.pointer << ": ..." << c.message << "...\ngot:\n"
+                       << describe(load.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CampaignErrors, ::testing::ValuesIn(kBadCampaigns), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 

@@ -326,17 +326,23 @@ TEST(Campaign, CheckCollectsEveryProblemOfEveryScene) {
     std::vector<std::string> lines;
     for (const auto& p : problems) lines.push_back(p.text());
     auto has = [&](const std::string& part) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
-    EXPECT_TRUE(has("broken_campaign/scenes/one.json:/objects/0/behaviours/0/type: unknown behaviour type \"Nope\""))
+    EXPECT_TRUE(
+        has("broken_campaign/scenes/one.json:/objects/0/behaviours/0/type: unknown behaviour type \"Nope\""))
         << describe(problems);
-    EXPECT_TRUE(has("broken_campaign/scenes/one.json:/objects/1/behaviours/0/fields/target: link to a missing id \"ghost\""));
+    EXPECT_TRUE(
+        has("broken_campaign/scenes/one.json:/objects/1/behaviours/0/fields/target: link to a missing id "
+            "\"ghost\""));
     EXPECT_TRUE(has("broken_campaign/scenes/two.json: malformed JSON at line 3"));
-    EXPECT_TRUE(has("broken_campaign/templates/door.json:/behaviours/0/fields/count: expected a 32-bit integer"));
+    EXPECT_TRUE(
+        has("broken_campaign/templates/door.json:/behaviours/0/fields/count: expected a 32-bit integer"));
     EXPECT_TRUE(has("broken_campaign/scenes/missing.json: cannot read the file"));
     EXPECT_TRUE(has("broken_campaign/templates/unused.json: malformed JSON"));
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("templates/door.json") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("templates/door.json") != std::string::npos; }),
               1)
         << "a template used by two scenes reports its fault once";
 }
