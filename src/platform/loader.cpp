@@ -148,6 +148,23 @@ public:
             addProblem(p_, at, "expected an object, got " + describeJson(obj));
             return false;
         }
+        // Children and templates nest by recursion; a runaway file must not exhaust the stack.
+        if (depth_ >= kMaxDepth) {
+            addProblem(p_, at,
+                       "objects and templates nested more than " + std::to_string(kMaxDepth) + " deep");
+            return false;
+        }
+        ++depth_;
+        const bool ok = expandObject(obj, at, scope, fullId, out);
+        --depth_;
+        return ok;
+    }
+
+private:
+    static constexpr int kMaxDepth = 100;
+
+    bool expandObject(const json& obj, const JsonPlace& at, const Scope* scope, const std::string& fullId,
+                      ObjectSpec& out) {
         checkKeys(obj, at, p_, "an object", kObjectKeys);
         std::string localId;
         if (obj.contains("id")) validId(obj["id"], at / "id", p_, localId);
@@ -184,7 +201,6 @@ public:
         return true;
     }
 
-private:
     using Template = std::pair<std::string, json>;  // file path, contents
 
     const Template* loadTemplate(const std::string& name, const JsonPlace& at) {
@@ -379,6 +395,7 @@ private:
     std::map<std::string, std::optional<Template>> cache_;
     std::deque<Scope> scopes_;
     std::vector<std::string> stack_;
+    int depth_ = 0;
 };
 
 // ---- building the scene from the expanded tree ----
@@ -1161,9 +1178,10 @@ std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBe
     const fs::path templates = fs::path(dir) / "templates";
     if (fs::is_directory(templates, ec)) {
         std::vector<std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(templates, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json")
-                files.push_back(e.path().lexically_normal().generic_string());
+        // Incremented with an error code: an unreadable subfolder must not throw out of check.
+        for (fs::recursive_directory_iterator it(templates, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json")
+                files.push_back(it->path().lexically_normal().generic_string());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) readJsonFile(f, problems);
     }

@@ -186,6 +186,16 @@ TEST(LoaderErrors, EveryProblemOfAFileIsReportedNotJustTheFirst) {
     EXPECT_EQ(loaded.build.problems.size(), 4u) << describe(loaded.build.problems);
 }
 
+TEST(LoaderErrors, ARunawayNestingIsAProblemNotACrash) {
+    std::string nested = R"({"id": "leaf"})";
+    for (int i = 0; i < 5000; ++i) nested = R"({"children": [)" + nested + "]}";
+    ScratchCampaign campaign;
+    Loaded loaded = loadScene(campaign, R"({"objects": [)" + nested + "]}");
+    EXPECT_EQ(loaded.build.scene, nullptr);
+    ASSERT_EQ(loaded.build.problems.size(), 1u) << describe(loaded.build.problems);
+    EXPECT_EQ(loaded.build.problems[0].message, "objects and templates nested more than 100 deep");
+}
+
 TEST(LoaderErrors, AFailingSceneLeavesTheCurrentSceneInPlace) {
     ScratchCampaign campaign;
     campaign.writeCampaign(R"(, {"name": "Broken", "file": "scenes/broken.json"})");
