@@ -33,7 +33,8 @@ CampaignLoad loadCampaign(const std::string& dir);
 CampaignLoad loadCampaignText(const std::string& dir, const std::string& text);
 
 // Builds one scene from a file (with an entry's overrides as JSON, may be null) for `engine`,
-// whose registry must already hold the game's behaviours.
+// whose registry must already hold the game's behaviours. Problems in the overrides point into
+// campaignDir/campaign.json at /scenes/<buildIndex>/overrides. The scene is not made current.
 SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const nlohmann::json* overrides, const std::string& sceneName, int buildIndex);
 // The same from the text of a scene file; `file` (relative to campaignDir) only names it in
@@ -42,7 +43,8 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                          const std::string& text, const nlohmann::json* overrides,
                          const std::string& sceneName, int buildIndex);
 
-// Loads every scene of a campaign into a scratch engine and returns every problem found.
+// Loads every scene of a campaign into a scratch engine and returns every problem found (of the
+// campaign file, every scene and every template file, used or not), each reported once.
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&));
 
 }  // namespace trap
