@@ -265,10 +265,13 @@ int demoHeadless(std::ostream& out, std::ostream& err) {
     const auto& log = r.dump["log"];
     out << "debug log (" << log.size() << " lines):\n";
     for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
-    out << "sounds played: "
-        << std::count_if(r.dump["soundEvents"].begin(), r.dump["soundEvents"].end(),
-                         [](const auto& e) { return e["play"].template get<bool>(); })
-        << "\n";
+    std::map<std::string, int> plays;
+    for (const auto& e : r.dump["soundEvents"])
+        if (e["play"].get<bool>())
+            ++plays[e["object"].get<std::string>() + ":" + e["source"].get<std::string>()];
+    out << "sounds played:" << (plays.empty() ? " none" : "");
+    for (const auto& [sound, count] : plays) out << " " << sound << " x" << count;
+    out << "\n";
     return r.exitCode;
 }
 
