@@ -172,6 +172,34 @@ TEST(Cli, RunWithoutHeadlessHandsTheOptionsToTheWindow) {
     EXPECT_NE(noWindow.err.find("this build has no window"), std::string::npos);
 }
 
+TEST(Cli, WithoutADisplayTheProgramPlaysTheDemoHeadlessAndTellsWhatHappened) {
+    std::filesystem::current_path(TRAP_SOURCE_DIR);
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    int windows = 0;
+    CliHooks hooks;
+    hooks.window = [&windows](const WindowOptions& w) {
+        ++windows;
+        EXPECT_EQ(w.campaignDir, "levels");
+        EXPECT_TRUE(w.screenshot.empty());
+        return 0;
+    };
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    CliRun r = cli({}, hooks);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(windows, 0);
+    EXPECT_NE(r.out.find("no window available"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("scenes visited: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sounds played:"), std::string::npos) << r.out;
+
+    ::setenv("DISPLAY", ":99", 1);
+    EXPECT_EQ(cli({}, hooks).code, 0);
+    EXPECT_EQ(windows, 1) << "with a display the window plays";
+    if (saved.empty()) ::unsetenv("DISPLAY");
+    else ::setenv("DISPLAY", saved.c_str(), 1);
+}
+
 // ---- the real program ----
 
 struct ProcessRun {
