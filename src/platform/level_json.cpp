@@ -377,11 +377,11 @@ std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p) {
     return d;
 }
 
-std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p) {
+std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p) {
     BlockReader r(
         block, p, "collider",
         {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
-    ColliderSpec c;
+    ColliderData c;
     r.choice("shape", c.desc.shape,
              {{"box", ShapeKind::Box},
               {"circle", ShapeKind::Circle},
@@ -498,9 +498,9 @@ std::optional<OverlayText::Desc> textFromJson(const JsonBlock& block, Problems& 
     return d;
 }
 
-std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p) {
+std::optional<ButtonData> buttonFromJson(const JsonBlock& block, Problems& p) {
     BlockReader r(block, p, "button", {"interactable", "onPress", "onClick", "pressedTint"});
-    ButtonSpec b;
+    ButtonData b;
     r.get("interactable", b.desc.interactable);
     r.get("onPress", b.desc.onPress);
     r.get("pressedTint", b.desc.pressedTint);
@@ -519,8 +519,8 @@ std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p) {
                     continue;
                 }
                 BlockReader br(entry, p, "a button binding", {"object", "behaviour", "method", "arg"});
-                ButtonBindingSpec spec;
-                spec.place = at;
+                ButtonBindingData binding;
+                binding.place = at;
                 const JsonValue* object = br.find("object");
                 const JsonValue* behaviour = br.find("behaviour");
                 const JsonValue* method = br.find("method");
@@ -529,21 +529,21 @@ std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p) {
                     r.fail();
                     continue;
                 }
-                spec.object = *object;
-                spec.behaviourPlace = behaviour->place;
-                spec.methodPlace = method->place;
+                binding.object = *object;
+                binding.behaviourPlace = behaviour->place;
+                binding.methodPlace = method->place;
                 bool ok = br.ok();
-                ok = readValue(*behaviour->value, behaviour->place, p, spec.behaviour) && ok;
-                ok = readValue(*method->value, method->place, p, spec.method) && ok;
+                ok = readValue(*behaviour->value, behaviour->place, p, binding.behaviour) && ok;
+                ok = readValue(*method->value, method->place, p, binding.method) && ok;
                 if (const JsonValue* arg = br.find("arg")) {
                     if (arg->value->is_object() || arg->value->is_array() || arg->value->is_null()) {
                         addProblem(p, arg->place,
                                    expected("a string, number or true/false argument", *arg->value));
                         ok = false;
                     }
-                    spec.arg = *arg;
+                    binding.arg = *arg;
                 }
-                if (ok) b.bindings.push_back(std::move(spec));
+                if (ok) b.bindings.push_back(std::move(binding));
                 else r.fail();
             }
         }

@@ -70,14 +70,11 @@ bool readFiniteNonNegative(const nlohmann::json& v, const JsonPlace& at, Problem
 bool readPositive(const nlohmann::json& v, const JsonPlace& at, Problems& p, float& out);
 
 // ---- component blocks ----
-struct ColliderSpec {
+struct ColliderData {
     Collider::Desc desc;
     bool enabled = true;
 };
-struct SoundSpec {
-    SoundSource::Desc desc;
-};
-struct ButtonBindingSpec {
+struct ButtonBindingData {
     JsonValue object;  // the id written in the file (resolved by the loader)
     std::string behaviour;
     JsonPlace behaviourPlace;
@@ -86,19 +83,19 @@ struct ButtonBindingSpec {
     std::optional<JsonValue> arg;
     JsonPlace place;
 };
-struct ButtonSpec {
+struct ButtonData {
     OverlayButton::Desc desc;  // without bindings
-    std::vector<ButtonBindingSpec> bindings;
+    std::vector<ButtonBindingData> bindings;
 };
 
 std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p);
-std::optional<ColliderSpec> colliderFromJson(const JsonBlock& block, Problems& p);
+std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p);
 std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p);
 std::optional<Camera::Desc> cameraFromJson(const JsonBlock& block, Problems& p);
 std::optional<LineDrawer::Desc> lineFromJson(const JsonBlock& block, Problems& p);
 std::optional<OverlayRect::Desc> rectFromJson(const JsonBlock& block, Problems& p);
 std::optional<OverlayText::Desc> textFromJson(const JsonBlock& block, Problems& p);
-std::optional<ButtonSpec> buttonFromJson(const JsonBlock& block, Problems& p);
+std::optional<ButtonData> buttonFromJson(const JsonBlock& block, Problems& p);
 std::optional<Joystick::Desc> joystickFromJson(const JsonBlock& block, Problems& p);
 std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems& p);
 

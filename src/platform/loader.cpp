@@ -96,7 +96,7 @@ struct KeyedSrc {
     Src src;
 };
 
-struct BehaviourSpec {
+struct BehaviourDraft {
     std::string type;
     JsonPlace typeAt;
     std::optional<Src> enabled;
@@ -108,15 +108,15 @@ struct SoundEntry {
     Src src;
 };
 
-struct ObjectSpec {
+struct ObjectDraft {
     std::string id;       // full id in the scene ("" none)
     std::string localId;  // as written
     JsonPlace at;
     std::map<std::string, Src> keys;                      // replaced whole
     std::map<std::string, std::vector<KeyedSrc>> blocks;  // merged key by key
     std::vector<SoundEntry> sounds;                       // merged by name
-    std::vector<BehaviourSpec> behaviours;                // merged by type
-    std::vector<ObjectSpec> children;                     // merged by id
+    std::vector<BehaviourDraft> behaviours;               // merged by type
+    std::vector<ObjectDraft> children;                    // merged by id
 };
 
 constexpr std::initializer_list<const char*> kObjectKeys = {
@@ -143,7 +143,7 @@ public:
     }
 
     bool expand(const json& obj, const JsonPlace& at, const Scope* scope, const std::string& fullId,
-                ObjectSpec& out) {
+                ObjectDraft& out) {
         if (!obj.is_object()) {
             addProblem(p_, at, "expected an object, got " + describeJson(obj));
             return false;
@@ -164,7 +164,7 @@ private:
     static constexpr int kMaxDepth = 100;
 
     bool expandObject(const json& obj, const JsonPlace& at, const Scope* scope, const std::string& fullId,
-                      ObjectSpec& out) {
+                      ObjectDraft& out) {
         checkKeys(obj, at, p_, "an object", kObjectKeys);
         std::string localId;
         if (obj.contains("id")) validId(obj["id"], at / "id", p_, localId);
@@ -262,7 +262,7 @@ private:
     }
 
     // Lays the keys of `obj` over what `out` holds already (a template's values).
-    void apply(const json& obj, const JsonPlace& at, const Scope* scope, ObjectSpec& out) {
+    void apply(const json& obj, const JsonPlace& at, const Scope* scope, ObjectDraft& out) {
         const std::size_t inheritedChildren = out.children.size();
         std::map<std::string, int> behaviourSeen;
         for (auto it = obj.begin(); it != obj.end(); ++it) {
@@ -291,7 +291,7 @@ private:
         }
     }
 
-    void applySounds(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out) {
+    void applySounds(const json& v, const JsonPlace& at, const Scope* scope, ObjectDraft& out) {
         if (!v.is_array()) {
             addProblem(p_, at, "expected a list of sound sources, got " + describeJson(v));
             return;
@@ -315,7 +315,7 @@ private:
         }
     }
 
-    void applyBehaviours(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out,
+    void applyBehaviours(const json& v, const JsonPlace& at, const Scope* scope, ObjectDraft& out,
                          std::map<std::string, int>& seen) {
         if (!v.is_array()) {
             addProblem(p_, at, "expected a list of behaviours, got " + describeJson(v));
@@ -338,15 +338,15 @@ private:
             if (!readValue(b["type"], bAt / "type", p_, type)) continue;
             // The n-th behaviour of a type here overrides the n-th of that type inherited.
             const int nth = seen[type]++;
-            BehaviourSpec* spec = nullptr;
+            BehaviourDraft* draft = nullptr;
             int count = 0;
             for (auto& existing : out.behaviours)
-                if (existing.type == type && count++ == nth) spec = &existing;
-            if (spec == nullptr) {
+                if (existing.type == type && count++ == nth) draft = &existing;
+            if (draft == nullptr) {
                 out.behaviours.push_back({type, bAt / "type", std::nullopt, {}});
-                spec = &out.behaviours.back();
+                draft = &out.behaviours.back();
             }
-            if (b.contains("enabled")) spec->enabled = Src{&b["enabled"], bAt / "enabled", scope};
+            if (b.contains("enabled")) draft->enabled = Src{&b["enabled"], bAt / "enabled", scope};
             if (b.contains("fields")) {
                 const json& fields = b["fields"];
                 if (!fields.is_object()) {
@@ -355,12 +355,12 @@ private:
                     continue;
                 }
                 for (auto f = fields.begin(); f != fields.end(); ++f)
-                    put(spec->fields, f.key(), Src{&f.value(), bAt / "fields" / f.key(), scope});
+                    put(draft->fields, f.key(), Src{&f.value(), bAt / "fields" / f.key(), scope});
             }
         }
     }
 
-    void applyChildren(const json& v, const JsonPlace& at, const Scope* scope, ObjectSpec& out,
+    void applyChildren(const json& v, const JsonPlace& at, const Scope* scope, ObjectDraft& out,
                        std::size_t inherited) {
         if (!v.is_array()) {
             addProblem(p_, at, "expected a list of child objects, got " + describeJson(v));
@@ -369,7 +369,7 @@ private:
         for (std::size_t i = 0; i < v.size(); ++i) {
             const json& c = v[i];
             const JsonPlace cAt = at / i;
-            ObjectSpec* match = nullptr;
+            ObjectDraft* match = nullptr;
             if (c.is_object() && c.contains("id") && c["id"].is_string()) {
                 const std::string id = c["id"].get<std::string>();
                 for (std::size_t k = 0; k < inherited; ++k)
@@ -385,7 +385,7 @@ private:
                 apply(c, cAt, scope, *match);
                 continue;
             }
-            ObjectSpec child;
+            ObjectDraft child;
             if (expand(c, cAt, scope, fullIdOf(c, scope), child)) out.children.push_back(std::move(child));
         }
     }
@@ -449,45 +449,45 @@ public:
     Builder(Engine& engine, Scene& scene, Problems& problems)
         : engine_(engine), scene_(scene), p_(problems), layers_(engine.settings().physics.layerNames) {}
 
-    void build(const ObjectSpec& spec, SceneObject* parent) {
-        std::string name = spec.localId.empty() ? "Object" : spec.localId;
-        if (auto* v = key(spec, "name")) readValue(*v->v, v->at, p_, name);
+    void build(const ObjectDraft& draft, SceneObject* parent) {
+        std::string name = draft.localId.empty() ? "Object" : draft.localId;
+        if (auto* v = key(draft, "name")) readValue(*v->v, v->at, p_, name);
         SceneObject& o = scene_.create(name, parent);
-        if (!spec.id.empty()) {
-            auto [it, fresh] = idPlaces_.emplace(spec.id, spec.at);
+        if (!draft.id.empty()) {
+            auto [it, fresh] = idPlaces_.emplace(draft.id, draft.at);
             if (!fresh) {
                 const JsonPlace& first = it->second;
-                addProblem(p_, spec.at / "id",
-                           "duplicate id " + inQuotes(spec.id) + " (first used at " + first.file + ":" +
+                addProblem(p_, draft.at / "id",
+                           "duplicate id " + inQuotes(draft.id) + " (first used at " + first.file + ":" +
                                first.pointer + ")");
             } else {
-                o.setId(spec.id);
+                o.setId(draft.id);
             }
         }
-        if (auto* v = key(spec, "tag")) {
+        if (auto* v = key(draft, "tag")) {
             std::string tag;
             if (readValue(*v->v, v->at, p_, tag)) o.setTag(tag);
         }
-        if (auto* v = key(spec, "layer")) {
+        if (auto* v = key(draft, "layer")) {
             int layer = 0;
             if (readLayer(*v->v, v->at, p_, layers_, layer)) o.setLayer(layer);
         }
-        if (auto* v = key(spec, "position")) {
+        if (auto* v = key(draft, "position")) {
             Vec3 pos;
             if (readVec3(*v->v, v->at, p_, pos, 0.0f)) o.transform().setLocalPosition(pos);
         }
-        if (auto* v = key(spec, "rotation")) {
+        if (auto* v = key(draft, "rotation")) {
             float deg = 0;
             if (readValue(*v->v, v->at, p_, deg)) o.transform().setLocalRotation(deg);
         }
-        if (auto* v = key(spec, "scale")) {
+        if (auto* v = key(draft, "scale")) {
             Vec3 scale{1, 1, 1};
             if (readVec3(*v->v, v->at, p_, scale, 1.0f)) o.transform().setLocalScale(scale);
         }
-        addComponents(spec, o);
-        addBehaviours(spec, o);
-        for (const auto& child : spec.children) build(child, &o);
-        if (auto* v = key(spec, "active")) {
+        addComponents(draft, o);
+        addBehaviours(draft, o);
+        for (const auto& child : draft.children) build(child, &o);
+        if (auto* v = key(draft, "active")) {
             bool active = true;
             if (readValue(*v->v, v->at, p_, active)) o.setActive(active);
         }
@@ -507,13 +507,13 @@ private:
     };
     struct PendingButton {
         OverlayButton* button;
-        std::vector<ButtonBindingSpec> bindings;
+        std::vector<ButtonBindingData> bindings;
         const Scope* scope;
     };
 
-    static const Src* key(const ObjectSpec& spec, const std::string& k) {
-        auto it = spec.keys.find(k);
-        return it == spec.keys.end() ? nullptr : &it->second;
+    static const Src* key(const ObjectDraft& draft, const std::string& k) {
+        auto it = draft.keys.find(k);
+        return it == draft.keys.end() ? nullptr : &it->second;
     }
 
     static JsonBlock toBlock(const std::vector<KeyedSrc>& list) {
@@ -522,15 +522,15 @@ private:
         return block;
     }
 
-    const std::vector<KeyedSrc>* blockOfSpec(const ObjectSpec& spec, const std::string& k) const {
-        auto it = spec.blocks.find(k);
-        return it == spec.blocks.end() ? nullptr : &it->second;
+    const std::vector<KeyedSrc>* blockIn(const ObjectDraft& draft, const std::string& k) const {
+        auto it = draft.blocks.find(k);
+        return it == draft.blocks.end() ? nullptr : &it->second;
     }
 
-    void addComponents(const ObjectSpec& spec, SceneObject& o) {
-        if (auto* b = blockOfSpec(spec, "body"))
+    void addComponents(const ObjectDraft& draft, SceneObject& o) {
+        if (auto* b = blockIn(draft, "body"))
             if (auto d = bodyFromJson(toBlock(*b), p_)) o.add<Body>(*d);
-        if (auto* v = key(spec, "colliders")) {
+        if (auto* v = key(draft, "colliders")) {
             if (!v->v->is_array()) {
                 addProblem(p_, v->at, "expected a list of colliders, got " + describeJson(*v->v));
             } else {
@@ -541,21 +541,21 @@ private:
                         addProblem(p_, at, "expected a collider object, got " + describeJson(c));
                         continue;
                     }
-                    if (auto spec = colliderFromJson(blockOf(c, at, p_, "a collider"), p_)) {
-                        auto& collider = o.add<Collider>(spec->desc);
-                        if (!spec->enabled) collider.setEnabled(false);
+                    if (auto draft = colliderFromJson(blockOf(c, at, p_, "a collider"), p_)) {
+                        auto& collider = o.add<Collider>(draft->desc);
+                        if (!draft->enabled) collider.setEnabled(false);
                     }
                 }
             }
         }
-        if (auto* b = blockOfSpec(spec, "renderer"))
+        if (auto* b = blockIn(draft, "renderer"))
             if (auto d = rendererFromJson(toBlock(*b), p_)) o.add<Renderer>(*d);
-        if (auto* v = key(spec, "animator")) {
+        if (auto* v = key(draft, "animator")) {
             if (auto controller = animatorControllerFromJson(*v->v, v->at.file, v->at.pointer, p_))
                 o.add<Animator>(std::move(controller));
         }
         std::set<std::string> soundNames;
-        for (const auto& s : spec.sounds) {
+        for (const auto& s : draft.sounds) {
             if (auto d = soundFromJson(blockOf(*s.src.v, s.src.at, p_, "a sound source"), p_)) {
                 if (!soundNames.insert(d->name).second) {
                     addProblem(p_, s.src.at / "name",
@@ -565,15 +565,15 @@ private:
                 o.add<SoundSource>(*d);
             }
         }
-        if (auto* b = blockOfSpec(spec, "camera"))
+        if (auto* b = blockIn(draft, "camera"))
             if (auto d = cameraFromJson(toBlock(*b), p_)) o.add<Camera>(*d);
-        if (auto* b = blockOfSpec(spec, "line"))
+        if (auto* b = blockIn(draft, "line"))
             if (auto d = lineFromJson(toBlock(*b), p_)) o.add<LineDrawer>(*d);
-        if (auto* b = blockOfSpec(spec, "rect"))
+        if (auto* b = blockIn(draft, "rect"))
             if (auto d = rectFromJson(toBlock(*b), p_)) o.add<OverlayRect>(*d);
-        if (auto* b = blockOfSpec(spec, "text"))
+        if (auto* b = blockIn(draft, "text"))
             if (auto d = textFromJson(toBlock(*b), p_)) o.add<OverlayText>(*d);
-        if (auto* b = blockOfSpec(spec, "button")) {
+        if (auto* b = blockIn(draft, "button")) {
             if (auto d = buttonFromJson(toBlock(*b), p_)) {
                 auto& button = o.add<OverlayButton>(d->desc);
                 const Scope* scope = nullptr;
@@ -582,13 +582,13 @@ private:
                 buttons_.push_back({&button, std::move(d->bindings), scope});
             }
         }
-        if (auto* b = blockOfSpec(spec, "joystick"))
+        if (auto* b = blockIn(draft, "joystick"))
             if (auto d = joystickFromJson(toBlock(*b), p_)) o.add<Joystick>(*d);
     }
 
-    void addBehaviours(const ObjectSpec& spec, SceneObject& o) {
+    void addBehaviours(const ObjectDraft& draft, SceneObject& o) {
         const Registry& registry = engine_.registry();
-        for (const auto& bs : spec.behaviours) {
+        for (const auto& bs : draft.behaviours) {
             const TypeInfo* type = registry.find(bs.type);
             if (type == nullptr) {
                 addProblem(
@@ -704,58 +704,58 @@ private:
 
     void resolveButton(const PendingButton& pending) {
         const Registry& registry = engine_.registry();
-        for (const auto& spec : pending.bindings) {
+        for (const auto& draft : pending.bindings) {
             OverlayButton::Binding binding;
             SceneObject* target = &pending.button->object();
-            const json& objectValue = *spec.object.value;
+            const json& objectValue = *draft.object.value;
             if (objectValue.is_string()) {
                 const std::string written = objectValue.get<std::string>();
                 const std::string id = resolveId(written, pending.scope);
                 target = scene_.findById(id);
                 if (target == nullptr) {
-                    addProblem(p_, spec.object.place,
+                    addProblem(p_, draft.object.place,
                                "link to a missing id " + inQuotes(written) +
                                    (id != written ? " (" + inQuotes(id) + " here)" : ""));
                     continue;
                 }
                 binding.target = target;
             } else if (!objectValue.is_null()) {
-                addProblem(p_, spec.object.place,
+                addProblem(p_, draft.object.place,
                            "expected the id of an object (or null for the button's own), got " +
                                describeJson(objectValue));
                 continue;
             }
-            const TypeInfo* type = registry.find(spec.behaviour);
+            const TypeInfo* type = registry.find(draft.behaviour);
             if (type == nullptr) {
-                addProblem(p_, spec.behaviourPlace, "unknown behaviour type " + inQuotes(spec.behaviour));
+                addProblem(p_, draft.behaviourPlace, "unknown behaviour type " + inQuotes(draft.behaviour));
                 continue;
             }
-            if (!carries(*target, spec.behaviour, registry)) {
-                addProblem(p_, spec.behaviourPlace,
-                           "object " + inQuotes(dumpNameOf(*target)) + " has no " + spec.behaviour +
+            if (!carries(*target, draft.behaviour, registry)) {
+                addProblem(p_, draft.behaviourPlace,
+                           "object " + inQuotes(dumpNameOf(*target)) + " has no " + draft.behaviour +
                                " (it has: " + describeCarried(*target, registry) + ")");
                 continue;
             }
-            const MethodInfo* method = type->method(spec.method);
+            const MethodInfo* method = type->method(draft.method);
             if (method == nullptr) {
                 std::vector<std::string> names;
                 for (const auto& m : type->methods) names.push_back(m.name);
-                addProblem(p_, spec.methodPlace,
-                           spec.behaviour + " has no public method " + inQuotes(spec.method) +
+                addProblem(p_, draft.methodPlace,
+                           draft.behaviour + " has no public method " + inQuotes(draft.method) +
                                " (its methods: " + listOf(names) + ")");
                 continue;
             }
-            if (!bindArg(*method, spec, binding)) continue;
-            binding.behaviour = spec.behaviour;
-            binding.method = spec.method;
+            if (!bindArg(*method, draft, binding)) continue;
+            binding.behaviour = draft.behaviour;
+            binding.method = draft.method;
             pending.button->desc.onClick.push_back(std::move(binding));
         }
     }
 
-    bool bindArg(const MethodInfo& method, const ButtonBindingSpec& spec, OverlayButton::Binding& binding) {
+    bool bindArg(const MethodInfo& method, const ButtonBindingData& draft, OverlayButton::Binding& binding) {
         if (method.arg == ArgKind::None) {
-            if (spec.arg) {
-                addProblem(p_, spec.arg->place, "method " + inQuotes(spec.method) + " takes no argument");
+            if (draft.arg) {
+                addProblem(p_, draft.arg->place, "method " + inQuotes(draft.method) + " takes no argument");
                 return false;
             }
             return true;
@@ -763,12 +763,12 @@ private:
         static constexpr const char* kArgNames[] = {"no", "a true/false", "an integer", "a number",
                                                     "a string"};
         const char* wanted = kArgNames[static_cast<int>(method.arg)];
-        if (!spec.arg) {
-            addProblem(p_, spec.place,
-                       "method " + inQuotes(spec.method) + " takes " + wanted + " argument (\"arg\")");
+        if (!draft.arg) {
+            addProblem(p_, draft.place,
+                       "method " + inQuotes(draft.method) + " takes " + wanted + " argument (\"arg\")");
             return false;
         }
-        const json& a = *spec.arg->value;
+        const json& a = *draft.arg->value;
         bool ok = false;
         switch (method.arg) {
             case ArgKind::Bool:
@@ -778,7 +778,7 @@ private:
             case ArgKind::Int: {
                 int n = 0;
                 Problems ignored;
-                ok = readValue(a, spec.arg->place, ignored, n);
+                ok = readValue(a, draft.arg->place, ignored, n);
                 if (ok) binding.arg = std::to_string(n);
                 break;
             }
@@ -794,8 +794,8 @@ private:
                 break;
         }
         if (!ok) {
-            addProblem(p_, spec.arg->place,
-                       "expected " + std::string(wanted) + " argument for method " + inQuotes(spec.method) +
+            addProblem(p_, draft.arg->place,
+                       "expected " + std::string(wanted) + " argument for method " + inQuotes(draft.method) +
                            ", got " + describeJson(a));
             return false;
         }
@@ -1143,15 +1143,15 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
     }
     const json& objects = (*j)["objects"];
     Expander expander(campaignDir, p);
-    std::vector<ObjectSpec> specs;
+    std::vector<ObjectDraft> drafts;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        ObjectSpec spec;
+        ObjectDraft draft;
         if (expander.expand(objects[i], root / "objects" / i, nullptr, expander.fullIdOf(objects[i], nullptr),
-                            spec))
-            specs.push_back(std::move(spec));
+                            draft))
+            drafts.push_back(std::move(draft));
     }
     Builder builder(engine, *scene, p);
-    for (const auto& spec : specs) builder.build(spec, nullptr);
+    for (const auto& draft : drafts) builder.build(draft, nullptr);
     builder.resolveLinks();
     if (overrides != nullptr)
         applyOverrides(*scene, *overrides,
