@@ -149,11 +149,11 @@ TEST_F(SlimeTest, HitAtTheSameXOnlyCounts) {
     EXPECT_EQ(knock, 0.0f);
 }
 
-TEST_F(SlimeTest, GodAttackKillsInOneHit) {
-    build({.canBeAngry = true}, {.setup = [](Player& p) { p.GodAttact = true; }});
+TEST_F(SlimeTest, GodAttackKillsInOneHitWithoutTurningTheSlime) {
+    build({.canBeAngry = true}, {.setup = [](Player& p) { p.GodAttact = true; }}, {2.0f, 1.0f, 1.0f});
     strike();
     EXPECT_FALSE(s().isAlive);
-    EXPECT_EQ(s().hitTime, 0.0f);
+    EXPECT_EQ(slime->transform().localScale().x, 2.0f);
 }
 
 TEST_F(SlimeTest, CrackedSlimeDiesFromOneAttackEvenWhenItCannotBeAttacked) {
