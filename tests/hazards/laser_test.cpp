@@ -7,7 +7,8 @@ namespace trap::test {
 namespace {
 
 // The player stands at x 0; the laser sits at x -5 at the player's height, aimed right; walls
-// stand behind the player (x 6) and behind the laser (x -8).
+// stand behind the player (x 6) and behind the laser (x -8). The laser's line drawer starts
+// switched off and in local space, as level data may leave it.
 struct LaserTest : ::testing::Test {
     TestEngine t{playerPhysics()};
     Level l;
@@ -32,6 +33,7 @@ struct LaserTest : ::testing::Test {
                      .with<LineDrawer>({.worldSpace = false})
                      .behaviour<KillLine>([gc](KillLine& k) { k.GameManager = gc; })
                      .object();
+        laser->get<LineDrawer>()->setEnabled(false);
         t.start(b);
     }
     void frames(int n = 1) { t.step(n, kDt); }
