@@ -749,12 +749,15 @@ void PhysicsWorld::Impl::deliver(Event& e) {
     const Hook hook = e.kind == EventKind::TriggerEnter  ? kHookTriggerEnter
                       : e.kind == EventKind::TriggerExit ? kHookTriggerExit
                                                          : kHookCollisionEnter;
+    if (hook != kHookTriggerExit && !stillTouching()) return;
+    // An enter goes to both sides even when the first side's hook ends the contact: the second
+    // side would otherwise get the exit that follows without its enter, or not, depending on
+    // which collider was made first.
     for (int side = 0; side < 2; ++side) {
         // Colliders live as long as the scene, but look them up afresh after every hook anyway.
         Collider* receiver = colliders[side == 0 ? e.a : e.b];
         Collider* other = colliders[side == 0 ? e.b : e.a];
         if (receiver == nullptr || other == nullptr) return;
-        if (hook != kHookTriggerExit && !stillTouching()) return;
         sendContact(*receiver, *other, hook);
     }
 }

@@ -270,6 +270,32 @@ TEST(Contacts, ABehaviourMayDeactivateItsPartnerDuringDispatch) {
     EXPECT_EQ(zone.get<ContactLog>()->stays, 0);
 }
 
+// A pickup that switches itself off when something enters it: what the one who entered sees must
+// not depend on which of the two was made first.
+class SelfRemovingPickup : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SelfRemovingPickup, TheOneWhoEnteredGetsTheEnterAndThenTheExit) {
+    const bool pickupFirst = GetParam();
+    Scene1 s;
+    auto pickup = [&] {
+        s.b.object("Pickup")
+            .with<Collider>({.size = {2, 2}, .isSensor = true})
+            .behaviour<OnEnter>([](OnEnter& e) { e.action = [&e](Collider&) { e.object().deactivate(); }; });
+    };
+    if (pickupFirst) pickup();
+    SceneObject& ball = s.b.object("Ball")
+                            .with<Body>({.gravityScale = 0})
+                            .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f})
+                            .behaviour<ContactLog>();
+    if (!pickupFirst) pickup();
+    s.start();
+    s.steps(3);
+    EXPECT_EQ(ball.get<ContactLog>()->events, (Events{"enter Pickup", "exit Pickup"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, SelfRemovingPickup, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PickupMadeFirst" : "BallMadeFirst"; });
+
 TEST(Contacts, ABehaviourMayChangePhysicsDuringDispatch) {
     Scene1 s;
     SceneObject& ground = s.b.object("Ground").with<Collider>({.size = {10, 1}});
