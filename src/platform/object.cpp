@@ -150,8 +150,9 @@ SceneObject::~SceneObject() {
 Engine& SceneObject::engine() const { return scene_->engine(); }
 
 void SceneObject::setId(std::string id) {
-    id_ = std::move(id);
-    scene_->indexId(*this);
+    if (id == id_) return;
+    const std::string oldId = std::exchange(id_, std::move(id));
+    scene_->reindexId(*this, oldId);
 }
 
 void SceneObject::setName(std::string name) {

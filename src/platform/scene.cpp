@@ -104,11 +104,8 @@ void Scene::reindex(SceneObject& object, const std::string& oldTag, const std::s
     }
 }
 
-void Scene::indexId(SceneObject& object) {
-    for (auto it = byId_.begin(); it != byId_.end();) {
-        if (it->second == &object && it->first != object.id()) it = byId_.erase(it);
-        else ++it;
-    }
+void Scene::reindexId(SceneObject& object, const std::string& oldId) {
+    if (auto it = byId_.find(oldId); it != byId_.end() && it->second == &object) byId_.erase(it);
     // The first object to claim an id keeps it; the loader reports duplicates.
     if (!object.id().empty()) byId_.emplace(object.id(), &object);
 }

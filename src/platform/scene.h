@@ -52,7 +52,7 @@ public:
 
     // Index bookkeeping (SceneObject calls these when a tag, name or id changes).
     void reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName);
-    void indexId(SceneObject& object);
+    void reindexId(SceneObject& object, const std::string& oldId);
 
 private:
     Engine* engine_;
