@@ -92,9 +92,11 @@ TEST_F(TalkTest, NothingHappensWhileTheBoxIsClosed) {
 
 TEST_F(TalkTest, OpeningTheBoxFreezesThePlayerAndStartsTypingTheFirstLine) {
     build({.boxOpen = false});
+    // Running when the box opens: the player's own controller would keep "Run" and the speed up.
+    t.press(Key::D);
     frames();
-    s.anim().setFloat("Run", 1.0f);
-    s.body().setVelocity({3.0f, -2.0f});
+    ASSERT_GT(s.anim().getFloat("Run"), 0.0f);
+    ASSERT_GT(s.body().velocity().x, 0.0f);
     box->activate();
     frames();
     EXPECT_TRUE(talkStart());
