@@ -339,6 +339,7 @@ class ScrollSpeedTest : public LevelSelectTest, public ::testing::WithParamInter
 TEST_P(ScrollSpeedTest, APageChangeScrollsAtTheSpeedOfTheInputMode) {
     build(GetParam().computer);
     l.data().MoveDown();
+    l.body().setVelocity({50.0f, 0.0f});  // a sideways drift the scroll must replace
     t.step();
     EXPECT_FLOAT_EQ(l.body().velocity().y, GetParam().speed);
     EXPECT_FLOAT_EQ(l.body().velocity().x, 0.0f);
