@@ -1,7 +1,8 @@
-// One fixed physics step of a level of N objects, three ways:
+// One fixed physics step of a level of N objects, three ways, and one query in it:
 //   engine_frame   Engine::frame of exactly one fixed step (the whole pipeline around it),
 //   physics_step   PhysicsWorld::step + dispatchContacts (sync, Box2D, write-back, contacts),
-//   bare_box2d     b2World::Step of the same world built directly with Box2D.
+//   bare_box2d     b2World::Step of the same world built directly with Box2D;
+//   raycast        one short ray cast through PhysicsWorld, the level unchanged since the last.
 //
 // The level: rows of 100 objects, each a static ground strip, 80 dynamic boxes sliding on it
 // without friction and 19 static sensors the boxes pass in and out of. Every 100 steps the boxes
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -137,6 +139,19 @@ void physicsStep(benchmark::State& state) {
     state.counters["bodies"] = physics.bodyCount();
 }
 
+// A short ray down onto a box, as a behaviour's ground check casts one, with nothing changed
+// since the query before: what one query costs in a level of N objects.
+void raycast(benchmark::State& state) {
+    EngineLevel level(static_cast<int>(state.range(0)));
+    PhysicsWorld& physics = level.engine.scene().physics();
+    int i = 0;
+    long long hits = 0;
+    for (auto _ : state) {
+        hits += physics.raycast({boxX(i++ % kBoxesPerRow), 3.0f}, {0.0f, -1.0f}, 2.5f, LayerMask::all()).hit;
+    }
+    state.counters["hit"] = static_cast<double>(hits) / static_cast<double>(std::max(i, 1));
+}
+
 void bareBox2D(benchmark::State& state) {
     BareLevel level(static_cast<int>(state.range(0)));
     for (auto _ : state) level.step();
@@ -147,7 +162,7 @@ void bareBox2D(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     for (auto [name, fn] : {std::pair{"engine_frame", &engineFrame}, std::pair{"physics_step", &physicsStep},
-                            std::pair{"bare_box2d", &bareBox2D}})
+                            std::pair{"bare_box2d", &bareBox2D}, std::pair{"raycast", &raycast}})
         benchmark::RegisterBenchmark(name, fn)->Arg(100)->Arg(1000)->Arg(10000)->Unit(
             benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

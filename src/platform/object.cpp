@@ -29,12 +29,14 @@ float divided(float v, float by) { return by == 0.0f ? 0.0f : v / by; }
 void Transform::touchedPose() {
     ++poseVersion_;
     if (owner_ == nullptr) return;
+    owner_->scene().physics().transformWritten();
     for (auto* child : owner_->children()) child->transform().touchedPose();
 }
 
 void Transform::touchedScale() {
     ++scaleVersion_;
     if (owner_ == nullptr) return;
+    owner_->scene().physics().transformWritten();
     for (auto* child : owner_->children()) child->transform().touchedScale();
 }
 

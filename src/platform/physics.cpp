@@ -245,6 +245,8 @@ void PhysicsWorld::registerCollider(Collider& collider) {
 
 void PhysicsWorld::layerChanged(SceneObject& object) { impl_->layerChanged(object); }
 
+void PhysicsWorld::transformWritten() { impl_->transformWritten(); }
+
 int PhysicsWorld::bodyCount() const {
     impl_->sync();
     return impl_->world.GetBodyCount();

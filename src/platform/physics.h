@@ -199,6 +199,8 @@ public:
     void registerBody(Body& body);
     void registerCollider(Collider& collider);
     void layerChanged(SceneObject& object);
+    // Called by Transform for every write made by code (the next step or query pushes it).
+    void transformWritten();
     // Number of bodies Box2D holds (with the static bodies of lone colliders and the anchors of
     // frozen bodies), for benchmarks and tests.
     [[nodiscard]] int bodyCount() const;

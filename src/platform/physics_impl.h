@@ -103,6 +103,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     void shapeChanged(Collider& collider);
     void materialChanged(Collider& collider);
     void layerChanged(SceneObject& object);
+    void transformWritten();
     void setUnitsPerMetre(float u);
 
     // ---- the step ----
@@ -129,6 +130,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Body*> writeOrder;     // parents before children
     bool structureDirty = true;
     bool orderDirty = true;
+    bool syncWanted = true;  // something sync() reads has changed since it last ran
     bool stepping = false;
 
     // Touching collider pairs, keyed by their ids. `count` is Box2D's truth (touching fixture

@@ -156,6 +156,7 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
 // an id that no longer resolves, which every reader skips.
 void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
     ColliderImpl& ci = *collider.impl();
+    syncWanted = true;  // the body it rode on has its mass to redo
     if (!stepping) {
         dropFixtures(ci);
         if (ci.ownStatic != nullptr) world.DestroyBody(ci.ownStatic);
@@ -178,12 +179,14 @@ void PhysicsWorld::Impl::setAttached(ColliderImpl& ci, Body* body) {
 
 void PhysicsWorld::Impl::bodyActivityChanged(Body& body) {
     body.impl()->activityDirty = true;
+    syncWanted = true;
     if (body.enabled() && body.object().activeInHierarchy()) return;
     for (const PhysicsId id : body.impl()->riders) endContactsOf(id);
 }
 
 void PhysicsWorld::Impl::colliderActivityChanged(Collider& collider) {
     collider.impl()->activityDirty = true;
+    syncWanted = true;
     if (!isLive(collider)) endContactsOf(collider.impl()->id);
 }
 
@@ -192,18 +195,25 @@ void PhysicsWorld::Impl::sensorChanged(Collider& collider) {
     // fixture begins them again with the new kind.
     if (isLive(collider)) endContactsOf(collider.impl()->id);
     collider.impl()->mustRebuild = true;
+    syncWanted = true;
 }
 
 void PhysicsWorld::Impl::bodySettingsChanged(Body& body) {
     BodyImpl& bi = *body.impl();
     bi.settingsDirty = true;
+    syncWanted = true;
     // Applied at once where possible, so a velocity written right after a type change sticks.
     if (stepping || bi.body == nullptr) return;
     applySettings(body);
     applyMass(body);
 }
 
-void PhysicsWorld::Impl::shapeChanged(Collider& collider) { collider.impl()->mustRebuild = true; }
+void PhysicsWorld::Impl::shapeChanged(Collider& collider) {
+    collider.impl()->mustRebuild = true;
+    syncWanted = true;
+}
+
+void PhysicsWorld::Impl::transformWritten() { syncWanted = true; }
 
 void PhysicsWorld::Impl::materialChanged(Collider& collider) {
     const ColliderImpl& ci = *collider.impl();
@@ -245,6 +255,7 @@ void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
         // Rebuilt rather than refiltered: Box2D looks for the new pairs a refilter allows only
         // after a further step, a new fixture's at the next one.
         ci.mustRebuild = true;
+        syncWanted = true;
     }
 }
 
@@ -285,8 +296,12 @@ void PhysicsWorld::Impl::resetBox2D() {
 
 // ---- sync ----
 
+// Nothing it reads changes but through the calls that raise a flag (or a transform's write, which
+// raises syncWanted), so a query after a query, or a step after a query, costs nothing here
+// instead of a pass over every body and collider.
 void PhysicsWorld::Impl::sync() {
-    if (stepping) return;
+    if (stepping || !(syncWanted || structureDirty || orderDirty)) return;
+    syncWanted = false;
     if (structureDirty) {
         structureDirty = false;
         for (Collider* c : colliders) {

@@ -147,6 +147,27 @@ TEST(OverlapPoint, FindsTheColliderUnderAPoint) {
     EXPECT_EQ(physics(r.t).overlapPoint({4, 0}, layers({3})), nullptr);
 }
 
+TEST(OverlapPoint, EachQuerySeesWhatCodeChangedSinceTheQueryBefore) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder holder = b.object("Holder");
+    SceneObject& box = holder.child("Box").with<Collider>();
+    SceneObject& ball = b.object("Ball", {.position = {0, 5}})
+                            .with<Body>({.gravityScale = 0})
+                            .with<Collider>({.shape = ShapeKind::Circle});
+    t.start(b);
+    t.step(1, kStep);
+    EXPECT_EQ(physics(t).overlapPoint({0, 0}), box.get<Collider>());
+    holder->transform().setPosition({3, 0, 0});
+    EXPECT_EQ(physics(t).overlapPoint({0, 0}), nullptr) << "moved with its parent";
+    EXPECT_EQ(physics(t).overlapPoint({3, 0}), box.get<Collider>());
+    box.get<Collider>()->setShape({.size = {4, 1}});
+    EXPECT_EQ(physics(t).overlapPoint({4.8f, 0}), box.get<Collider>());
+    EXPECT_EQ(physics(t).overlapPoint({0, 5}), ball.get<Collider>());
+    ball.get<Body>()->setEnabled(false);
+    EXPECT_EQ(physics(t).overlapPoint({0, 5}), nullptr);
+}
+
 TEST(Shapes, ADoubledScaleDoublesTheCollider) {
     TestEngine t;
     SceneBuilder b = t.builder();
