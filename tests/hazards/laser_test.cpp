@@ -15,8 +15,12 @@ struct LaserTest : ::testing::Test {
     SceneObject* laser = nullptr;
     SceneObject* box = nullptr;
     SceneObject* hit = nullptr;
+    SceneObject* arm = nullptr;
 
-    void build(float rotation = 0.0f, Vec3 scale = {1.0f, 1.0f, 1.0f}, bool withBox = false) {
+    // With onArm the laser rides an arm with its pivot at (-6, 0.5), placed and turned on it so
+    // that the laser sits and aims in the world as the plain one does; `rotation` turns the arm.
+    void build(float rotation = 0.0f, Vec3 scale = {1.0f, 1.0f, 1.0f}, bool withBox = false,
+               bool onArm = false) {
         SceneBuilder b = t.builder();
         l = buildLevel(b);
         b.object("WallRight", {.position = {6.0f, 2.0f, 0.0f}}).with<Collider>({.size = {1.0f, 4.0f}});
@@ -29,7 +33,12 @@ struct LaserTest : ::testing::Test {
         }
         hit = &addHitArea(b, {-0.6f, 0.5f, 0.0f});
         SceneObject* gc = l.p.controller;
-        laser = &b.object("Laser", {.position = {-5.0f, 0.5f, 0.0f}, .rotation = rotation, .scale = scale})
+        ObjectSpec spec{.position = {-5.0f, 0.5f, 0.0f}, .rotation = rotation, .scale = scale};
+        if (onArm) {
+            arm = &b.object("Arm", {.position = {-6.0f, 0.5f, 0.0f}, .rotation = 90.0f + rotation}).object();
+            spec = {.position = {0.0f, -1.0f, 0.0f}, .rotation = -90.0f, .parent = arm};
+        }
+        laser = &b.object("Laser", spec)
                      .with<LineDrawer>({.worldSpace = false})
                      .behaviour<KillLine>([gc](KillLine& k) { k.GameManager = gc; })
                      .object();
@@ -107,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(Aims, LaserAim,
                                            AimCase{"RightMirrored", 0.0f, -1.0f, true, -0.25f},
                                            AimCase{"Left", 180.0f, 1.0f, false, -7.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LaserTest, LaserOnATurningArmCastsFromWhereTheArmHoldsItAlongItsWorldAxis) {
+    build(90.0f, {1.0f, 1.0f, 1.0f}, false, true);  // the arm holds the laser above its pivot, aimed up
+    frames(3);
+    ASSERT_FALSE(lost());
+    EXPECT_NEAR(beam().desc.start.x, -6.0f, 1e-4f);
+    EXPECT_NEAR(beam().desc.start.y, 1.5f, 1e-4f);
+    arm->transform().setLocalRotation(90.0f);
+    frames();
+    EXPECT_TRUE(lost());
+    EXPECT_NEAR(beam().desc.start.x, -5.0f, 1e-4f);
+    EXPECT_NEAR(beam().desc.start.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(beam().desc.end.x, -0.25f, 0.02f);
+}
 
 TEST_F(LaserTest, TurningLaserSweepsOntoThePlayer) {
     build(90.0f);  // straight up: meets nothing in the way of the player
