@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,9 +217,11 @@ struct LevelSelectTest : ::testing::Test {
     TestEngine t{levelSelectPhysics()};
     LevelSelect l;
 
-    void build(bool computer = true) {
+    // `more` adds to the scene or changes its level data before it starts.
+    void build(bool computer = true, const std::function<void(SceneBuilder&, LevelSelect&)>& more = {}) {
         SceneBuilder b = t.builder("GameMune", 1);
         l = buildLevelSelect(b, computer);
+        if (more) more(b, l);
         t.start(b);
         // The panel rests on the first stop; that contact is reported at the first physics step.
         t.step(5);
@@ -369,6 +372,17 @@ TEST_F(LevelSelectTest, TheLastPageHidesTheNextPageButtonAndPreviousPageGoesBack
     EXPECT_NEAR(l.y(), 3 * kPage, kNear);
     EXPECT_TRUE(l.left->activeSelf());
     EXPECT_TRUE(l.right->activeSelf());
+}
+
+TEST_F(LevelSelectTest, AColliderThatIsNotAStopDoesNotEndAPageChange) {
+    build(true, [](SceneBuilder& b, LevelSelect&) {
+        b.object("Marker", {.position = {0.0f, kPage / 2, 0.0f}})
+            .with<Collider>({.size = {40.0f, kStopHeight}, .isSensor = true});
+    });
+    l.data().MoveDown();
+    settle();
+    EXPECT_NEAR(l.y(), kPage, kNear);
+    EXPECT_EQ(l.data().SixLevelNumber, 1);
 }
 
 TEST_F(LevelSelectTest, TheLevelSelectReopensOnTheStoredPage) {
