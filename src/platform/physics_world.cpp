@@ -147,7 +147,9 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
     bi.pin = nullptr;
     bi.anchor = bi.body = nullptr;
     bodies[bi.id] = nullptr;
-    std::erase(writeOrder, &body);
+    // Not searched out of writeOrder (a scene tears down thousands of bodies at once): the order
+    // is rebuilt by the sync that precedes its next use.
+    orderDirty = true;
     bi.world = nullptr;
 }
 
