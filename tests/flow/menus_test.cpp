@@ -385,16 +385,35 @@ TEST_F(LevelSelectTest, AColliderThatIsNotAStopDoesNotEndAPageChange) {
     EXPECT_EQ(l.data().SixLevelNumber, 1);
 }
 
-TEST_F(LevelSelectTest, TheLevelSelectReopensOnTheStoredPage) {
-    t.store().set("SixLevelNumber", 2);
-    build();
-    EXPECT_EQ(l.data().SixLevelNumber, 2);
-    EXPECT_FLOAT_EQ(l.y(), 2 * kPage);
-    t.step(3);
-    EXPECT_TRUE(l.left->activeSelf());
-    EXPECT_TRUE(l.right->activeSelf());
-    EXPECT_NEAR(l.y(), 2 * kPage, 1.0f);
+struct ReopenCase {
+    int storedPage;
+    bool leftShown;
+    bool rightShown;
+};
+
+class ReopenTest : public LevelSelectTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+// Both page buttons start hidden here, so an end page shows which of them its stop touches.
+TEST_P(ReopenTest, TheLevelSelectReopensOnTheStoredPage) {
+    const ReopenCase c = GetParam();
+    t.store().set("SixLevelNumber", c.storedPage);
+    build(true, [](SceneBuilder&, LevelSelect& s) {
+        s.left->deactivate();
+        s.right->deactivate();
+    });
+    EXPECT_EQ(l.data().SixLevelNumber, c.storedPage);
+    EXPECT_FLOAT_EQ(l.y(), c.storedPage * kPage);
+    EXPECT_FALSE(moving());
+    EXPECT_EQ(l.left->activeSelf(), c.leftShown);
+    EXPECT_EQ(l.right->activeSelf(), c.rightShown);
 }
+
+// The first page hides only the previous-page button and the last only the next-page one; each
+// leaves the other button as it was.
+INSTANTIATE_TEST_SUITE_P(Pages, ReopenTest,
+                         ::testing::Values(ReopenCase{0, false, false}, ReopenCase{1, true, true},
+                                           ReopenCase{2, true, true}, ReopenCase{3, true, true},
+                                           ReopenCase{4, false, false}));
 
 TEST_F(LevelSelectTest, AnOutOfRangeStoredPageLeavesThePanelWhereItIs) {
     t.store().set("SixLevelNumber", 7);
