@@ -20,7 +20,9 @@ std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/gad
 struct Level4Seen {
     bool cleverBanner = false;
     bool landsBanner = false;
-    float cleverBannerTop = -1000.0f;  // highest local y of the Clever banner once shown
+    // The Clever banner is an overlay toast: its centre in screen pixels (y down) once shown.
+    float cleverBannerHighest = 1.0e9f;
+    float cleverBannerLast = 0.0f;
     bool locked = false;               // the last post took the controls
     Vec3 lockedScale{};
     float rusherMinX = 100.0f;
@@ -38,8 +40,10 @@ Replay walk(Level4Seen& seen, const std::string& store = "") {
              Scene& s = e.scene();
              SceneObject* clever = s.findById("banner_clever");
              seen.cleverBanner = seen.cleverBanner || clever->activeSelf();
-             if (clever->activeSelf())
-                 seen.cleverBannerTop = std::max(seen.cleverBannerTop, clever->transform().localPosition().y);
+             if (clever->activeSelf()) {
+                 seen.cleverBannerLast = clever->transform().position().y;
+                 seen.cleverBannerHighest = std::min(seen.cleverBannerHighest, seen.cleverBannerLast);
+             }
              seen.landsBanner = seen.landsBanner || s.findById("banner_lands")->activeSelf();
              SceneObject* player = s.findById("player");
              if (player->get<Player>()->CantMoveX && !seen.locked) {
@@ -70,7 +74,11 @@ TEST(Level04Replay, WalkthroughEarnsCleverWithItsBannerAndTheExitLoadsLevel5) {
     EXPECT_FALSE(store.contains("AllLand")) << "lands 1 and 2 were never reached in this run";
     EXPECT_TRUE(seen.cleverBanner);
     EXPECT_FALSE(seen.landsBanner);
-    EXPECT_GT(seen.cleverBannerTop, 20.0f) << "sent up four seconds after the show";
+    constexpr float kScreenBottom = 720.0f;
+    constexpr float kBannerHalfHeight = 35.0f;
+    EXPECT_LE(seen.cleverBannerHighest + kBannerHalfHeight, kScreenBottom) << "slid wholly into view";
+    EXPECT_GT(seen.cleverBannerLast - kBannerHalfHeight, kScreenBottom)
+        << "sent off the screen again four seconds after the show";
     EXPECT_EQ(soundsPlayed(r.result.dump, "clever_post", "banner"), 1);
 
     EXPECT_LT(seen.rusherMinX, 12.0f) << "the block rushed in";
