@@ -453,7 +453,9 @@ TEST_F(DemoCampaign, EveryLevelSelectOffsetLandsOnItsLevelAndPairsAreConsecutive
         EXPECT_EQ(nameAt(index), "Level" + std::to_string(n)) << "LoadScene" << n;
         // The scene after a level is its continue scene exactly when the next level starts later.
         const int next = n < 25 ? 1 + kLevelOffsets[n] : 46;
-        if (next - index == 2) EXPECT_EQ(nameAt(index + 1), "Level" + std::to_string(n) + "b");
+        if (next - index == 2) {
+            EXPECT_EQ(nameAt(index + 1), "Level" + std::to_string(n) + "b");
+        }
     }
 }
 
