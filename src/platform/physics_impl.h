@@ -159,6 +159,7 @@ private:
     void markChanged(std::uint64_t key, Pair& p);
     void resolvePairs();
     void endContactsOf(PhysicsId id);
+    void endPair(std::uint64_t key, Pair& p);
     void deliver(Event& e);
     void deliverPhase(EventKind kind);
     void deliverStays();

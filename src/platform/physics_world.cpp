@@ -242,17 +242,7 @@ void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
             const PhysicsId other = firstOf(key) == ci.id ? secondOf(key) : firstOf(key);
             const Collider* oc = colliders[other];
             if (oc != nullptr && layersCollide(ci.layer, oc->impl()->layer)) continue;
-            p.reported = false;
-            markChanged(key, p);
-            bool cancelled = false;
-            for (Event& e : events) {
-                if (!e.done && e.kind != EventKind::TriggerExit && pairKey(e.a, e.b) == key) {
-                    e.done = true;
-                    cancelled = true;
-                }
-            }
-            if (!cancelled && p.trigger)
-                events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
+            endPair(key, p);
         }
         // Rebuilt rather than refiltered: Box2D looks for the new pairs a refilter allows only
         // after a further step, a new fixture's at the next one.
@@ -688,21 +678,25 @@ void PhysicsWorld::Impl::resolvePairs() {
 }
 
 // The collider stops touching everything it touched: its partners (and itself, if its object
-// still receives hooks) get the exit. An enter not yet delivered is dropped instead.
+// still receives hooks) get the exit.
 void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
-    for (auto& [key, p] : pairs) {
-        if (!p.reported || (firstOf(key) != id && secondOf(key) != id)) continue;
-        p.reported = false;
-        markChanged(key, p);
-        bool cancelled = false;
-        for (Event& e : events) {
-            if (!e.done && e.kind != EventKind::TriggerExit && pairKey(e.a, e.b) == key) {
-                e.done = true;
-                cancelled = true;
-            }
+    for (auto& [key, p] : pairs)
+        if (p.reported && (firstOf(key) == id || secondOf(key) == id)) endPair(key, p);
+}
+
+// Ends a reported pair now: its trigger exit is queued, or, when its enter has not been delivered
+// yet, the enter is dropped instead.
+void PhysicsWorld::Impl::endPair(std::uint64_t key, Pair& p) {
+    p.reported = false;
+    markChanged(key, p);
+    bool cancelled = false;
+    for (Event& e : events) {
+        if (!e.done && e.kind != EventKind::TriggerExit && pairKey(e.a, e.b) == key) {
+            e.done = true;
+            cancelled = true;
         }
-        if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
     }
+    if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
 }
 
 void PhysicsWorld::Impl::dispatchContacts() {
