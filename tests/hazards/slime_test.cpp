@@ -156,11 +156,16 @@ TEST_F(SlimeTest, GodAttackKillsInOneHitWithoutTurningTheSlime) {
     EXPECT_EQ(slime->transform().localScale().x, 2.0f);
 }
 
-TEST_F(SlimeTest, CrackedSlimeDiesFromOneAttackEvenWhenItCannotBeAttacked) {
-    build({.canBeAttact = false, .isCrack = true});
+struct CrackedSlime : SlimeTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(CrackedSlime, DiesFromOneAttackWhetherOrNotItCanBeAttacked) {
+    build({.canBeAttact = GetParam(), .canBeAngry = true, .isCrack = true});
     strike();
     EXPECT_FALSE(s().isAlive);
 }
+
+INSTANTIATE_TEST_SUITE_P(CanBeAttact, CrackedSlime, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Attackable" : "NotAttackable"; });
 
 TEST_F(SlimeTest, UncrackedSlimeThatCannotBeAttackedIgnoresAttacks) {
     build({.canBeAttact = false});
