@@ -93,6 +93,7 @@ TEST_F(SlimeTest, ThirdHitKillsACalmSlimeWhichFadesAfterOneSecond) {
     EXPECT_FALSE(s().isAlive);
     EXPECT_FALSE(anim().getBool("Alive"));
     EXPECT_TRUE(anim().getBool("Die"));
+    EXPECT_FALSE(anim().getBool("Angry"));
     EXPECT_EQ(s().hitTime, 0.0f);
     t.run(0.8f, kDt);
     EXPECT_TRUE(slime->activeSelf());
