@@ -6,7 +6,6 @@
 #include "gadgets/movers.h"
 #include "hazards/hazard_scene.h"
 #include "progress/achievements.h"
-#include "progress/keys.h"
 
 namespace trap::test {
 namespace {
@@ -64,15 +63,12 @@ struct AchievementTest : ::testing::Test {
     void frames(int n = 1) { t.step(n, kDt); }
 };
 
-TEST(AchievementKeys, NineteenKeysInTheirPanelOrder) {
-    EXPECT_STREQ(keys::kAchievements[0], "AppleDie");
-    EXPECT_STREQ(keys::kAchievements[1], "MisslieBack");
-    EXPECT_STREQ(keys::kAchievements[8], "HugeManKiller");
-    EXPECT_STREQ(keys::kAchievements[13], "AllLand");
-    EXPECT_STREQ(keys::kAchievements[17], "LevelDie");
-    EXPECT_STREQ(keys::kAchievements[18], "SoFar");
-    EXPECT_EQ(keys::tipKey(12), "Level12");
-}
+// The nineteen keys as the store holds them, in the order of the panels Ach1 ... Ach19.
+const std::array<const char*, 19> kPanelKeys = {
+    "AppleDie", "MisslieBack", "YoungMan", "CoinDie",       "ShilaimuKiller", "EndDie", "BadAppleDie",
+    "Clever",   "HugeManKiller", "TwoBox", "NewLand",       "End",            "HeadIron", "AllLand",
+    "AllNotes", "BackAgain",   "Yes",      "LevelDie",      "SoFar",
+};
 
 // The achievements screen: nineteen panels, the key of panel i set to values[i].
 struct ScreenTest : ::testing::Test {
@@ -80,7 +76,7 @@ struct ScreenTest : ::testing::Test {
     std::array<SceneObject*, 19> panels{};
 
     void build(const std::array<int, 19>& values, int missingPanel = -1) {
-        for (std::size_t i = 0; i < values.size(); ++i) t.store().set(keys::kAchievements[i], values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i) t.store().set(kPanelKeys[i], values[i]);
         SceneBuilder b = t.builder();
         for (std::size_t i = 0; i < panels.size(); ++i)
             panels[i] = &b.object("Panel" + std::to_string(i + 1)).object();
@@ -112,6 +108,19 @@ TEST_F(ScreenTest, HidesExactlyThePanelsWhoseKeyHoldsOne) {
     for (std::size_t i = 0; i < panels.size(); ++i)
         EXPECT_EQ(panels[i]->activeSelf(), values[i] != 1) << "panel " << i + 1;
 }
+
+struct EachPanel : ScreenTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(EachPanel, IsHiddenByItsOwnKeyAlone) {
+    const int earned = GetParam();
+    std::array<int, 19> values{};
+    values[earned] = 1;
+    build(values);
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(panels[i]->activeSelf(), i != earned) << "panel " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EachPanel, ::testing::Range(0, 19),
+                         [](const auto& info) { return std::string(kPanelKeys[info.param]); });
 
 TEST_F(ScreenTest, MissingPanelOfAnEarnedAchievementStopsTheHidingOfLaterPanels) {
     std::array<int, 19> values{};
