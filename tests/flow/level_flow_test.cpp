@@ -35,6 +35,15 @@ FlowLevel buildFlowLevel(SceneBuilder& b, int loadNumber,
     return l;
 }
 
+// A crate pushed in at run time where the point stands, to touch it without being the player.
+void dropCrateOnThePoint(Scene& scene) {
+    SceneObject& box = scene.create("Crate");
+    box.setTag("Box");
+    box.transform().setPosition({3.0f, 1.0f, 0.0f});
+    box.add<Body>(Body::Desc{.gravityScale = 0.0f});
+    box.add<Collider>(Collider::Desc{.size = {0.5f, 0.5f}});
+}
+
 // ---- continue points ----
 
 struct LevelSaveTest : ::testing::Test {
@@ -89,11 +98,7 @@ TEST_F(LevelSaveTest, OnlyALoadNumberOfOneIsChanged) {
 
 TEST_F(LevelSaveTest, OthersThanThePlayerDoNotFireIt) {
     build();
-    SceneObject& box = t.scene().create("Crate");
-    box.setTag("Box");
-    box.transform().setPosition({3.0f, 1.0f, 0.0f});
-    box.add<Body>(Body::Desc{.gravityScale = 0.0f});
-    box.add<Collider>(Collider::Desc{.size = {0.5f, 0.5f}});
+    dropCrateOnThePoint(t.scene());
     t.step(5, kDt);
     EXPECT_EQ(l.manager().LoadNumber, 1);
     EXPECT_TRUE(l.point->get<Collider>()->enabled());
@@ -143,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(Exits, LoadMapTest,
                                            ExitCase{"OwnOffsetBackwards", 1, true, -3, 0},
                                            ExitCase{"OwnOffsetIgnoresTheManager", 2, true, 1, 4}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(LoadMapOthers, ACrateInTheExitLoadsNothing) {
+    TestEngine t{playerPhysics()};
+    for (int i = 0; i < 3; ++i) {
+        t.addScene("Scene" + std::to_string(i), [i](SceneBuilder& b) {
+            if (i != 1) return;
+            buildFlowLevel(b, 1, [](ObjectBuilder& p, SceneObject* gc) {
+                p.behaviour<LoadMap>([gc](LoadMap& m) { m.GameMannager = gc; });
+            });
+        });
+    }
+    t.startAt(1);
+    t.step(1, kDt);
+    dropCrateOnThePoint(t.scene());
+    t.step(5, kDt);
+    EXPECT_EQ(t->sceneIndex(), 1);
+}
 
 // ---- the demo campaign's interim levels ----
 
