@@ -153,6 +153,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         bool early = false;  // queued before the last step (by code), delivered before its events
     };
     std::vector<Event> events;
+    std::vector<std::uint64_t> stayKeys;  // deliverStays' working list
 
 private:
     void contactChanged(b2Contact* contact, int delta);

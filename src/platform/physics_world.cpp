@@ -774,10 +774,12 @@ void PhysicsWorld::Impl::deliver(Event& e) {
 }
 
 void PhysicsWorld::Impl::deliverStays() {
-    std::vector<std::uint64_t> keys;
+    // The keys are taken first: the hooks may end pairs. The list is kept between steps so a step
+    // does not allocate (dispatch is never re-entered).
+    stayKeys.clear();
     for (const auto& [key, p] : pairs)
-        if (p.reported && p.trigger) keys.push_back(key);
-    for (const std::uint64_t key : keys) {
+        if (p.reported && p.trigger) stayKeys.push_back(key);
+    for (const std::uint64_t key : stayKeys) {
         for (int side = 0; side < 2; ++side) {
             auto it = pairs.find(key);
             if (it == pairs.end() || !it->second.reported) break;
