@@ -46,16 +46,20 @@ T* exactly(const std::unique_ptr<Component>& c) {
     return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
 }
 
+// Calls f for every joystick of the scene, in load order, without collecting them first: this
+// runs every frame.
+template <class F>
+void forEachJoystick(const Scene& scene, F&& f) {
+    for (auto* o : scene.objects())
+        for (const auto& c : o->components())
+            if (auto* stick = exactly<Joystick>(c)) f(*stick);
+}
+
 }  // namespace
 
 void feedJoysticks(Engine& engine) {
     if (!engine.hasScene()) return;
-    std::vector<Joystick*> sticks;
-    for (auto* o : engine.scene().objects())
-        for (const auto& c : o->components())
-            if (auto* stick = exactly<Joystick>(c)) sticks.push_back(stick);
-    if (sticks.empty()) return;
-
+    const Scene& scene = engine.scene();
     const Input& in = engine.input();
     const Vec2 screen = engine.screenSize();
     const Vec2 reference = engine.settings().referenceResolution;
@@ -69,33 +73,33 @@ void feedJoysticks(Engine& engine) {
     if (in.pointerDown()) {
         Joystick* taken = nullptr;
         int takenOrder = 0;
-        for (Joystick* stick : sticks) {
-            const OverlayRect* rect = liveRect(*stick);
-            if (rect == nullptr || !rect->box(screen, reference).contains(pointer)) continue;
+        forEachJoystick(scene, [&](Joystick& stick) {
+            const OverlayRect* rect = liveRect(stick);
+            if (rect == nullptr || !rect->box(screen, reference).contains(pointer)) return;
             // Later in load order wins among equal orders, as in the overlay's routing.
             if (taken == nullptr || rect->desc.order >= takenOrder) {
-                taken = stick;
+                taken = &stick;
                 takenOrder = rect->desc.order;
             }
-        }
+        });
         if (taken != nullptr) taken->setHeld(true);
     }
 
-    for (Joystick* stick : sticks) {
-        if (!stick->held()) continue;
-        const OverlayRect* rect = liveRect(*stick);
+    forEachJoystick(scene, [&](Joystick& stick) {
+        if (!stick.held()) return;
+        const OverlayRect* rect = liveRect(stick);
         if (rect == nullptr || !in.pointerHeld() || in.pointerUp()) {
-            stick->setHeld(false);
-            stick->setInput({});
-            continue;
+            stick.setHeld(false);
+            stick.setInput({});
+            return;
         }
         const OverlayRect::Box box = rect->box(screen, reference);
         const Vec2 centre = (box.min + box.max) * 0.5f;
         const float radius = std::min(box.max.x - box.min.x, box.max.y - box.min.y) * 0.5f;
-        if (radius <= 0.0f) continue;
+        if (radius <= 0.0f) return;
         const Vec2 d = pointer - centre;
-        stick->setInput({d.x / radius, -d.y / radius});
-    }
+        stick.setInput({d.x / radius, -d.y / radius});
+    });
 }
 
 }  // namespace trap
