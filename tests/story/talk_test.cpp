@@ -258,12 +258,11 @@ TEST_F(TalkTest, PauseHoldsTheTypingButAPressStillAdvancesAFinishedLine) {
     EXPECT_EQ(text->text(), "e");
 }
 
-TEST_F(TalkTest, AnEmptyLineCanBeAdvancedAtOnce) {
+TEST_F(TalkTest, AnEmptyFirstLineCanBeAdvancedInTheFrameTheBoxOpens) {
     build({.lines = {"", "b"}});
-    frames();
-    EXPECT_FALSE(scrolling());
     tapSpace();
     EXPECT_EQ(line(), 1);
+    EXPECT_EQ(text->text(), "b");
 }
 
 TEST_F(TalkTest, TheTypingSoundPlaysOncePerLine) {
