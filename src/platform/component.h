@@ -3,6 +3,9 @@
 // behaviours. A component belongs to exactly one object and lives exactly as long as its scene.
 #pragma once
 
+#include <memory>
+#include <typeinfo>
+
 namespace trap {
 
 class SceneObject;
@@ -32,5 +35,13 @@ private:
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
 };
+
+// The component as a T when it is exactly a T, else nullptr. For engine component types only
+// (they are never subclassed; behaviours are, so use SceneObject::get for them): an exact type
+// test is far cheaper than dynamic_cast where every component of a scene is looked at each frame.
+template <class T>
+[[nodiscard]] T* exactly(const std::unique_ptr<Component>& c) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
+}
 
 }  // namespace trap

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/engine.h"
@@ -38,13 +37,6 @@ void Joystick::onActivityChanged() {
 }
 
 namespace {
-
-// Engine components are never subclassed, so an exact type test finds them, far cheaper than
-// dynamic_cast over every component of every object each frame.
-template <class T>
-T* exactly(const std::unique_ptr<Component>& c) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
-}
 
 // Calls f for every joystick of the scene, in load order, without collecting them first: this
 // runs every frame.

@@ -13,13 +13,6 @@ namespace trap {
 
 namespace {
 
-Vec2 rotated(Vec2 v, float degrees) {
-    const float r = degrees * kDegToRad;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 float divided(float v, float by) { return by == 0.0f ? 0.0f : v / by; }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -17,13 +16,6 @@
 namespace trap {
 
 namespace {
-
-// Engine components are never subclassed, so an exact type test finds them, far cheaper than
-// dynamic_cast over every component of every object each frame.
-template <class T>
-T* exactly(const std::unique_ptr<Component>& c) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
-}
 
 OverlayRect* rectOf(const SceneObject& o) {
     for (const auto& c : o.components())

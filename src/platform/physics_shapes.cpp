@@ -18,13 +18,6 @@ constexpr float kMinRadius = 0.5f * b2_linearSlop;
 constexpr float kMinArea = 1.0e-6f;
 constexpr float kSameGeometry = 1.0e-5f;
 
-Vec2 rotated(Vec2 v, float degrees) {
-    const float r = degrees * kDegToRad;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 float distanceSquared(Vec2 a, Vec2 b) {

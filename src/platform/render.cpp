@@ -2,23 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <typeinfo>
 
 #include "platform/object.h"
 #include "platform/scene.h"
 
 namespace trap {
-
-namespace {
-
-// Engine components are never subclassed, so an exact type test finds them, far cheaper than
-// dynamic_cast over every component of every object each frame.
-template <class T>
-T* exactly(const std::unique_ptr<Component>& c) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
-}
-
-}  // namespace
 
 bool Renderer::drawn() const {
     return enabled() && desc.visible && object().activeInHierarchy();

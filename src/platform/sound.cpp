@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <typeinfo>
 
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -12,13 +11,6 @@
 namespace trap {
 
 namespace {
-
-// Engine components are never subclassed, so an exact type test finds them, far cheaper than
-// dynamic_cast over every component of every object each frame.
-template <class T>
-T* exactly(const std::unique_ptr<Component>& c) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
-}
 
 bool sounding(const SoundSource& s) {
     return s.enabled() && s.object().activeInHierarchy();
