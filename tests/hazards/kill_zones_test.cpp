@@ -75,6 +75,55 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CrateCase {
+    const char* name;
+    std::function<void(ZoneTest&, ObjectBuilder&)> attach;
+    bool sensor;
+};
+void PrintTo(const CrateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct CrateIntoAZone : ZoneTest, ::testing::WithParamInterface<CrateCase> {};
+
+TEST_P(CrateIntoAZone, AnythingButThePlayerLeavesTheLevelGoingOn) {
+    const CrateCase& c = GetParam();
+    SceneObject* crate = nullptr;
+    build([&](SceneBuilder& b) {
+        ObjectBuilder o = b.object("Zone", {.position = {6.0f, 0.5f, 0.0f}});
+        o.with<Collider>({.size = {1.0f, 1.0f}, .isSensor = c.sensor});
+        c.attach(*this, o);
+        crate = &b.object("Crate", {.tag = "Box", .position = {3.5f, 0.5f, 0.0f}})
+                     .with<Body>({.gravityScale = 0.0f, .constraints = Constraints::FreezeRotation})
+                     .with<Collider>({.size = {1.0f, 1.0f}, .friction = 0.0f})
+                     .object();
+    });
+    crate->get<Body>()->setVelocity({4.0f, 0.0f});
+    t.run(1.0f, kDt);
+    EXPECT_GT(crate->transform().position().x, 4.9f) << "the crate reached the zone";
+    EXPECT_FALSE(lost());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, CrateIntoAZone,
+    ::testing::Values(
+        CrateCase{"KillPlayer", [](ZoneTest& z, ObjectBuilder& o) { z.zone<KillPlayer>(o); }, false},
+        CrateCase{"KillPlayerWithTrigger",
+                  [](ZoneTest& z, ObjectBuilder& o) {
+                      z.zone<KillPlayerWithTrigger>(o,
+                                                    [](KillPlayerWithTrigger& k) { k.CanKillEnemy = true; });
+                  },
+                  true},
+        CrateCase{"KillPlayerTriggerWithSpeed",
+                  [](ZoneTest& z, ObjectBuilder& o) {
+                      z.zone<KillPlayerTriggerWithSpeed>(
+                          o, [](KillPlayerTriggerWithSpeed& g) { g.PlayerJumpSpeed = 8.0f; });
+                  },
+                  true},
+        CrateCase{"DieFall", [](ZoneTest& z, ObjectBuilder& o) { z.zone<DieFall>(o); }, true},
+        CrateCase{"GroundThun", [](ZoneTest& z, ObjectBuilder& o) { z.zone<GroundThun>(o); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ZoneTest, ZoneWithoutItsManagerLinkLeavesThePlayerAlive) {
     build([&](SceneBuilder& b) {
         b.object("Spikes", {.position = {2.0f, 0.5f, 0.0f}})
