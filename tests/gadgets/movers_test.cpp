@@ -155,8 +155,10 @@ TEST_P(WithPlayerTL, ReadsThePlayersFacingOnceWhenTheDelayEnds) {
         x.StartTime = 0.05f;
         x.WithPlayerTL = true;
     });
+    l.p.player->transform().setLocalScale({-c.playerScaleX, 1.0f, 1.0f});
+    frames();  // the delay has begun: the facing now does not count yet
     l.p.player->transform().setLocalScale({c.playerScaleX, 1.0f, 1.0f});
-    frames(4);
+    frames(3);
     EXPECT_EQ(body().velocity().x, c.speed);
     EXPECT_FALSE(m.WithPlayerTL);
     l.p.player->transform().setLocalScale({-c.playerScaleX, 1.0f, 1.0f});
@@ -209,8 +211,12 @@ TEST_F(MoverTest, LivingSlimesMoverRunsUntilTheSlimeDies) {
     frames(5);
     EXPECT_EQ(slime->get<Body>()->velocity().x, 3.0f);
     slime->get<SHIlaimu>()->isAlive = false;
-    frames(2);
+    const float left = m.Timer;
+    frames();
     EXPECT_FALSE(m.enabled());
+    EXPECT_FLOAT_EQ(m.Timer, left - kDt) << "the frame that disables the mover still runs its steps";
+    frames(2);
+    EXPECT_FLOAT_EQ(m.Timer, left - kDt);
 }
 
 struct RewriteCase {
@@ -294,7 +300,7 @@ TEST_P(TriggerMoveSpeedWrites, PrefersTheXSpeed) {
         },
         true, {20.0f, 10.0f, 0.0f},
         [](SceneBuilder&, ObjectBuilder& o) {
-            // The movers of the object wait on a flag that never fires, so only the writes show.
+            // The movers of the object have no Trigger link, so they never move and only the writes show.
             o.behaviour<MoveWithTimeX>([](MoveWithTimeX& x) { x.SpeedX = 1.0f; });
             o.behaviour<MoveWithTimeY>([](MoveWithTimeY& y) { y.SpeedY = 1.0f; });
         });
@@ -463,6 +469,9 @@ TEST_P(RotateSwing, TurnsAboutEightyDegreesAboutItsPivotFastestFirstThenFreezes)
     frames(10);
     EXPECT_EQ(mover->transform().rotation(), angle);
     EXPECT_LT(r.Timer, 0.0f);
+    body().setConstraints(Constraints::None);  // released by something else
+    frames();
+    EXPECT_EQ(body().constraints(), Constraints::FreezeAll);
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, RotateSwing,
