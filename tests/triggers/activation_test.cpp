@@ -240,11 +240,13 @@ TEST_F(ReactionTest, TouchSetActiveTrueShowsItselfOnlyForABumpAfterTheFlag) {
     t.press(Key::D);
     t.run(0.6f, kStep);
     t.release(Key::D);
+    ASSERT_LT(l.p.player->transform().position().x, 1.5f) << "the player has bumped into the block";
     EXPECT_FALSE(block->get<Renderer>()->drawn());
     flag().isTrigger = true;
     t.press(Key::A);
     t.run(0.3f, kStep);
     t.release(Key::A);
+    EXPECT_FALSE(block->get<Renderer>()->drawn()) << "the bump before the flag is not remembered";
     t.press(Key::D);
     t.run(0.6f, kStep);
     EXPECT_TRUE(block->get<Renderer>()->drawn());
