@@ -699,6 +699,8 @@ private:
             addProblem(p_, link.src.at, "expected an array of links (ids or null), got " + describeJson(v));
             return;
         }
+        // The file's list is the whole list, as for arrays of values.
+        f.clearArray(slot);
         for (std::size_t i = 0; i < v.size(); ++i) resolveOne(link, slot, v[i], link.src.at / i);
     }
 

@@ -59,6 +59,9 @@ struct FieldInfo {
     // For links: the object a stored slot value refers to (nullptr when empty), for the dump.
     std::function<SceneObject*(const void* slot, std::size_t index)> linkedObject;
     std::function<std::size_t(const void* slot)> arraySize;
+    // For arrays: empties the std::vector at `slot`, so a level file's link array replaces the
+    // behaviour's starting contents instead of adding to them.
+    std::function<void(void* slot)> clearArray;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -191,6 +194,7 @@ public:
                     return i < vec.size() ? detail::objectOf(vec[i]) : nullptr;
                 };
                 f.arraySize = [](const void* slot) { return static_cast<const V*>(slot)->size(); };
+                f.clearArray = [](void* slot) { static_cast<V*>(slot)->clear(); };
             } else {
                 f.assignLink = [](void* slot, SceneObject* o) {
                     return detail::assignOne(*static_cast<E*>(slot), o);
@@ -201,6 +205,7 @@ public:
             }
         } else if constexpr (detail::IsVector<V>::value) {
             f.arraySize = [](const void* slot) { return static_cast<const V*>(slot)->size(); };
+            f.clearArray = [](void* slot) { static_cast<V*>(slot)->clear(); };
         }
         info_.fields.push_back(std::move(f));
         return *this;

@@ -149,6 +149,42 @@ TEST(Loader, ResolvesLinksToObjectsComponentsBehavioursAndNamedSounds) {
     EXPECT_EQ(e.partner->value, 4);
 }
 
+// Link arrays that a behaviour fills when it is constructed.
+class Prefilled : public Behaviour {
+public:
+    std::vector<SceneObject*> stops{nullptr, nullptr};
+    std::vector<SoundSource*> cues{nullptr};
+    std::vector<Body*> bodies{nullptr, nullptr, nullptr};
+    static void describe(TypeBuilder<Prefilled>& t) {
+        t.field("stops", &Prefilled::stops);
+        t.field("cues", &Prefilled::cues);
+        t.field("bodies", &Prefilled::bodies);
+    }
+};
+
+TEST(Loader, ALinkArrayFromTheFileReplacesTheStartingContents) {
+    ScratchCampaign c;
+    c.writeCampaign();
+    c.write("scenes/s.json", R"({"objects": [
+        {"id": "a", "body": {}, "sounds": [{"name": "jump"}], "behaviours": [
+            {"type": "Prefilled", "fields": {"stops": ["a"], "cues": ["a:jump", "a"], "bodies": []}}]},
+        {"id": "untouched", "behaviours": [{"type": "Prefilled"}]}]})");
+    CampaignLoad load = loadCampaign(c.dir());
+    ASSERT_TRUE(load.ok()) << describe(load.problems);
+    auto engine = engineFor(load.campaign);
+    engine->registry().add<Prefilled>("Prefilled");
+    SceneBuild build = loadSceneFile(*engine, c.dir(), "scenes/s.json", nullptr, "S", 0);
+    ASSERT_TRUE(build.scene && build.problems.empty()) << describe(build.problems);
+    SceneObject& a = *build.scene->findById("a");
+    const auto& p = *a.get<Prefilled>();
+    EXPECT_EQ(p.stops, (std::vector<SceneObject*>{&a}));
+    EXPECT_EQ(p.cues, (std::vector<SoundSource*>{a.sound("jump"), a.sound("jump")}));
+    EXPECT_TRUE(p.bodies.empty()) << "an empty list in the file empties the field";
+    const auto& kept = *build.scene->findById("untouched")->get<Prefilled>();
+    EXPECT_EQ(kept.stops.size(), 2u) << "a field the file leaves out keeps what the behaviour starts with";
+    EXPECT_EQ(kept.bodies.size(), 3u);
+}
+
 TEST(Loader, DisabledBehaviourAndButtonBindingsWithArguments) {
     ScratchCampaign c;
     Loaded l = loadScene(c, R"({"objects": [
