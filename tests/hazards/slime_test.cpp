@@ -130,6 +130,20 @@ TEST_F(SlimeTest, AngrySlimeWaitsOneSecondThenChargesTheWayItFaces) {
     EXPECT_TRUE(s().isAlive);
 }
 
+TEST_F(SlimeTest, LaterHitTurnsAChargingSlimeSoItsChargeFollowsThePlayer) {
+    build({.canBeAngry = true});
+    strike();
+    strike();
+    strike();
+    l.p.player->transform().setPosition({8.0f, 0.5f, 0.0f});
+    t.run(1.1f, kDt);
+    ASSERT_FLOAT_EQ(body().velocity().x, -5.0f);  // still the way it faced, away from the player
+    hit->transform().setPosition(slime->transform().position());
+    strike();
+    EXPECT_EQ(slime->transform().localScale().x, -1.0f);
+    EXPECT_FLOAT_EQ(body().velocity().x, 5.0f);
+}
+
 TEST_F(SlimeTest, SlimeKilledDuringItsChargeVanishesInItsFirstDeadFrame) {
     build({.canBeAngry = true});
     strike();
