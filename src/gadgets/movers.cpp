@@ -9,9 +9,7 @@ namespace trap {
 
 namespace {
 
-bool triggerFlag(SceneObject* link) {
-    return need<trap::Trigger>(link, "Trigger").isTrigger;
-}
+bool triggerFlag(SceneObject* link) { return need<trap::Trigger>(link, "Trigger").isTrigger; }
 
 }  // namespace
 
@@ -22,9 +20,7 @@ void Move::describe(TypeBuilder<Move>& t) {
     t.link("Trigger", &Move::Trigger, "Trigger");
 }
 
-void Move::onCreate() {
-    rb = object().get<Body>();
-}
+void Move::onCreate() { rb = object().get<Body>(); }
 
 void Move::onFrame() {
     if (triggerFlag(Trigger)) need(rb, "rb").setVelocity({SpeedX, SpeedY});
@@ -117,9 +113,7 @@ void MoveWithTimeY::describe(TypeBuilder<MoveWithTimeY>& t) {
     t.field("MoveOver", &MoveWithTimeY::MoveOver, Access::Private);
 }
 
-void MoveWithTimeY::onCreate() {
-    rb = object().get<Body>();
-}
+void MoveWithTimeY::onCreate() { rb = object().get<Body>(); }
 
 void MoveWithTimeY::onFrame() {
     if (!triggerFlag(Trigger)) return;

@@ -11,15 +11,15 @@ namespace trap {
 
 // Constant velocity (SpeedX, SpeedY) on every frame the flag is set.
 class Move : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<Move>& t);
     void onCreate() override;
     void onFrame() override;
 
-  private:
+private:
     Body* rb = nullptr;
 
-  public:
+public:
     float SpeedX = 0.0f;
     float SpeedY = 0.0f;
     SceneObject* Trigger = nullptr;
@@ -28,7 +28,7 @@ class Move : public Behaviour {
 // A patroller: once the flag is set it waits while Timer ≥ 0, then moves at (SpeedX, SpeedY).
 // Entering a collider tagged "Point" mirrors its x scale and reverses both speeds, flag or not.
 class MoveLeftRight : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<MoveLeftRight>& t);
     void onCreate() override;
     void onFrame() override;
@@ -47,28 +47,28 @@ class MoveLeftRight : public Behaviour {
 // 0 every frame) until someone writes SpeedX again. Once started it ignores the flag. With
 // isEnemy the SHIlaimu on the same object must be alive to start; a dead one disables the mover.
 class MoveWithTimeX : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<MoveWithTimeX>& t);
     void onCreate() override;
     void onFrame() override;
 
-  private:
+private:
     Body* rb = nullptr;
 
-  public:
+public:
     float SpeedX = 0.0f;
     SceneObject* Trigger = nullptr;
     float Timer = 0.0f;
     float StartTime = 0.0f;
 
-  private:
+private:
     bool isMoveX = false;
 
-  public:
+public:
     bool isEnemy = false;
     bool WithPlayerTL = false;  // one-shot: SpeedX flips when the player faces left as the run begins
 
-  private:
+private:
     SceneObject* Player = nullptr;
 };
 
@@ -76,28 +76,28 @@ class MoveWithTimeX : public Behaviour {
 // (nothing latches). The end of a run is handled once: SpeedY becomes 0; a SpeedY written later
 // without a positive Timer then stays in force.
 class MoveWithTimeY : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<MoveWithTimeY>& t);
     void onCreate() override;
     void onFrame() override;
 
-  private:
+private:
     Body* rb = nullptr;
 
-  public:
+public:
     float SpeedY = 0.0f;
     SceneObject* Trigger = nullptr;
     float Timer = 0.0f;
     float StartTime = 0.0f;
 
-  private:
+private:
     bool MoveOver = false;
 };
 
 // While its flag is set, writes NewSpeedX into the MoveWithTimeX on the same object (NewX wins),
 // else NewSpeedY into its MoveWithTimeY (NewY), every frame.
 class TriggerMoveSpeed : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TriggerMoveSpeed>& t);
     void onFrame() override;
 
@@ -113,7 +113,7 @@ class TriggerMoveSpeed : public Behaviour {
 // in all), then freezes its body every frame. This is a 2D engine, so only the z component of
 // the axis v3 counts: positive turns counter-clockwise, negative clockwise, zero not at all.
 class Rotate : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<Rotate>& t);
     void onFrame() override;
 
@@ -124,7 +124,7 @@ class Rotate : public Behaviour {
     Vec3 v3{};
     float RotateSpeed = 0.0f;
 
-  private:
+private:
     bool isFreeze = false;
 };
 

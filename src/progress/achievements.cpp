@@ -98,8 +98,6 @@ void Achievements::AchievementShow() {
     need(Achievement, "Achievement").activate();
 }
 
-bool Achievements::keyboardMode() const {
-    return need<trap::Player>(Player, "Player").Computer;
-}
+bool Achievements::keyboardMode() const { return need<trap::Player>(Player, "Player").Computer; }
 
 }  // namespace trap

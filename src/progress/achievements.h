@@ -13,7 +13,7 @@
 namespace trap {
 
 class Achievements : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<Achievements>& t);
     void onCreate() override;
     void onFrame() override;
@@ -23,11 +23,11 @@ class Achievements : public Behaviour {
 
     SceneObject* Achievement = nullptr;  // the banner; carries a MoveWithTimeY and a body
 
-  private:
+private:
     bool isShow = false;
     float Timer = 0.0f;
 
-  public:
+public:
     SceneObject* Trigger = nullptr;
     std::string AchievementName;
     bool ByTrigger = false;
@@ -54,13 +54,13 @@ class Achievements : public Behaviour {
     bool Land2 = false;
     bool Land3 = false;
 
-  private:
+private:
     SceneObject* Player = nullptr;
 
-  public:
+public:
     bool isAchievement = false;
 
-  private:
+private:
     [[nodiscard]] bool keyboardMode() const;
 };
 

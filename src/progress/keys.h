@@ -54,9 +54,7 @@ inline constexpr const char* kSixLevelNumber = "SixLevelNumber";
 inline constexpr const char* kStart = "Start";
 
 // The tip of a level is unlocked: "Level" followed by its LevelNumber, no leading zeros.
-[[nodiscard]] inline std::string tipKey(int levelNumber) {
-    return "Level" + std::to_string(levelNumber);
-}
+[[nodiscard]] inline std::string tipKey(int levelNumber) { return "Level" + std::to_string(levelNumber); }
 
 // What a new game writes 0 to, in this order (then 1 to LevelNumber, 0 to HideKey, 1 to Start).
 // LevelDie, SoFar, isDestory, SixLevelNumber and the tip keys keep their values.

@@ -10,9 +10,7 @@ namespace trap {
 
 namespace {
 
-trap::Trigger& triggerOf(SceneObject* link) {
-    return need<trap::Trigger>(link, "Trigger");
-}
+trap::Trigger& triggerOf(SceneObject* link) { return need<trap::Trigger>(link, "Trigger"); }
 
 }  // namespace
 
@@ -77,9 +75,7 @@ void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
     t.field("isSet", &TriggerTLSetActive::isSet, Access::Private);
 }
 
-void TriggerTLSetActive::onCreate() {
-    Player = object().scene().findByTag("Player");
-}
+void TriggerTLSetActive::onCreate() { Player = object().scene().findByTag("Player"); }
 
 void TriggerTLSetActive::onFrame() {
     if (!triggerOf(Trigger).isTrigger || isSet) return;
@@ -133,9 +129,7 @@ void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
     t.field("AlreadySet", &TriggerCantMove::AlreadySet, Access::Private);
 }
 
-void TriggerCantMove::onCreate() {
-    player = object().scene().findByTag("Player");
-}
+void TriggerCantMove::onCreate() { player = object().scene().findByTag("Player"); }
 
 void TriggerCantMove::onFrame() {
     if (!triggerOf(Trigger).isTrigger || AlreadySet) return;

@@ -15,7 +15,7 @@ namespace trap {
 // deactivates) BeSetActiveTrue once. With NewTrigger the switch is applied again on every frame
 // the player stands in the area, undoing what others did to the object meanwhile.
 class TriggerSetActive : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TriggerSetActive>& t);
     void onFrame() override;
 
@@ -27,17 +27,17 @@ class TriggerSetActive : public Behaviour {
     bool setFalse = false;
     float Timer = 0.0f;
 
-  private:
+private:
     bool AlreadySet = false;
 
-  public:
+public:
     bool NewTrigger = false;
 };
 
 // Shows BeSetActiveFalse while the object named Name is inside its own sensor area; once noExit
 // is set (by itself in level data, or by TriggerEnterNoExit) leaving no longer hides it.
 class TriggerEnterExitSetActive : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TriggerEnterExitSetActive>& t);
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
@@ -49,7 +49,7 @@ class TriggerEnterExitSetActive : public Behaviour {
 
 // Once its Trigger fires, sets noExit on the linked TriggerEnterExitSetActive (every frame).
 class TriggerEnterNoExit : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TriggerEnterNoExit>& t);
     void onFrame() override;
 
@@ -60,28 +60,28 @@ class TriggerEnterNoExit : public Behaviour {
 // Once its Trigger fires, activates BeSetActive1 if the player faces right, BeSetActive2 if it
 // faces left, nothing at an x scale of exactly 0; it never tries again.
 class TriggerTLSetActive : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TriggerTLSetActive>& t);
     void onCreate() override;
     void onFrame() override;
 
     SceneObject* Trigger = nullptr;
 
-  private:
+private:
     SceneObject* Player = nullptr;
 
-  public:
+public:
     SceneObject* BeSetActive1 = nullptr;
     SceneObject* BeSetActive2 = nullptr;
 
-  private:
+private:
     bool isSet = false;
 };
 
 // An invisible solid block that shows itself when the player bumps into it after its Trigger
 // fired. Earlier bumps are not remembered.
 class TouchSetActiveTrue : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TouchSetActiveTrue>& t);
     void onCollisionEnter(Collider& other) override;
 
@@ -91,7 +91,7 @@ class TouchSetActiveTrue : public Behaviour {
 // The player entering its area shows the plank WoodBorad; leaving frees the plank's position
 // (rotation stays frozen), so a dynamic plank drops.
 class ShowWoodPorad : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<ShowWoodPorad>& t);
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
@@ -101,7 +101,7 @@ class ShowWoodPorad : public Behaviour {
 
 // A collider tagged Str entering its area freezes BeFreeze's body for good.
 class TouchFreeze : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TouchFreeze>& t);
     void onTriggerEnter(Collider& other) override;
 
@@ -113,7 +113,7 @@ class TouchFreeze : public Behaviour {
 // attack) and resets the player's scale to (1, 1, 0). The latch is set first, so a missing
 // player makes it give up for good.
 class TriggerCantMove : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<TriggerCantMove>& t);
     void onCreate() override;
     void onFrame() override;
@@ -123,13 +123,13 @@ class TriggerCantMove : public Behaviour {
     bool CantJump = false;
     bool CantAttact = false;
 
-  private:
+private:
     bool AlreadySet = false;
 };
 
 // Disables the first collider of its own object on every frame its Trigger is set.
 class CollDisappear : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<CollDisappear>& t);
     void onFrame() override;
 

@@ -23,7 +23,7 @@ struct Level4Seen {
     // The Clever banner is an overlay toast: its centre in screen pixels (y down) once shown.
     float cleverBannerHighest = 1.0e9f;
     float cleverBannerLast = 0.0f;
-    bool locked = false;               // the last post took the controls
+    bool locked = false;  // the last post took the controls
     Vec3 lockedScale{};
     float rusherMinX = 100.0f;
     float liftTop = 0.0f;

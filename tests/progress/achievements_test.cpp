@@ -65,9 +65,10 @@ struct AchievementTest : ::testing::Test {
 
 // The nineteen keys as the store holds them, in the order of the panels Ach1 ... Ach19.
 const std::array<const char*, 19> kPanelKeys = {
-    "AppleDie", "MisslieBack", "YoungMan", "CoinDie",       "ShilaimuKiller", "EndDie", "BadAppleDie",
-    "Clever",   "HugeManKiller", "TwoBox", "NewLand",       "End",            "HeadIron", "AllLand",
-    "AllNotes", "BackAgain",   "Yes",      "LevelDie",      "SoFar",
+    "AppleDie",  "MisslieBack", "YoungMan", "CoinDie",       "ShilaimuKiller",
+    "EndDie",    "BadAppleDie", "Clever",   "HugeManKiller", "TwoBox",
+    "NewLand",   "End",         "HeadIron", "AllLand",       "AllNotes",
+    "BackAgain", "Yes",         "LevelDie", "SoFar",
 };
 
 // The achievements screen: nineteen panels, the key of panel i set to values[i].
@@ -136,9 +137,7 @@ struct StoredCase {
     int stored;
     bool banner;
 };
-void PrintTo(const StoredCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 struct ByTrigger : AchievementTest, ::testing::WithParamInterface<StoredCase> {};
 
@@ -169,9 +168,7 @@ struct ModeCase {
     float down;
     float up;
 };
-void PrintTo(const ModeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 struct BannerSpeeds : AchievementTest, ::testing::WithParamInterface<ModeCase> {};
 
@@ -216,9 +213,7 @@ struct LandOrder {
     const char* name;
     std::array<int, 3> lands;
 };
-void PrintTo(const LandOrder& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LandOrder& c, std::ostream* os) { *os << c.name; }
 
 struct Lands : ::testing::Test, ::testing::WithParamInterface<LandOrder> {};
 

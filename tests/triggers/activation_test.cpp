@@ -37,9 +37,7 @@ struct DelayCase {
     float timer;
     int framesAfterTheFlag;  // frames run after the flag is set, the last one switching
 };
-void PrintTo(const DelayCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 
 struct TriggerSetActiveDelay : ReactionTest, ::testing::WithParamInterface<DelayCase> {};
 
@@ -88,9 +86,7 @@ struct ReapplyCase {
     bool playerInside;
     bool switchedAgain;
 };
-void PrintTo(const ReapplyCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ReapplyCase& c, std::ostream* os) { *os << c.name; }
 
 struct TriggerSetActiveReapply : ReactionTest, ::testing::WithParamInterface<ReapplyCase> {};
 
@@ -192,9 +188,7 @@ struct FacingCase {
     bool first;
     bool second;
 };
-void PrintTo(const FacingCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const FacingCase& c, std::ostream* os) { *os << c.name; }
 
 struct TriggerTLSetActiveFacing : ReactionTest, ::testing::WithParamInterface<FacingCase> {};
 
@@ -279,9 +273,7 @@ struct FreezeCase {
     const char* str;
     bool frozen;
 };
-void PrintTo(const FreezeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const FreezeCase& c, std::ostream* os) { *os << c.name; }
 
 struct TouchFreezeTag : ReactionTest, ::testing::WithParamInterface<FreezeCase> {};
 
@@ -317,9 +309,7 @@ struct LockCase {
     bool cantJump;
     bool cantAttact;
 };
-void PrintTo(const LockCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
 struct TriggerCantMoveLocks : ReactionTest, ::testing::WithParamInterface<LockCase> {};
 
