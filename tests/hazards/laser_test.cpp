@@ -79,6 +79,14 @@ TEST_F(LaserTest, MovingTheBoxAwayKillsInThatFrame) {
     EXPECT_NEAR(beam().desc.end.x, -0.25f, 0.02f);  // the player's left side
 }
 
+TEST_F(LaserTest, BoxOnTheIgnoreRaycastLayerDoesNotShield) {
+    build(0.0f, {1.0f, 1.0f, 1.0f}, true);
+    box->setLayer(2);
+    frames();
+    EXPECT_TRUE(lost());
+    EXPECT_NEAR(beam().desc.end.x, -0.25f, 0.02f);
+}
+
 TEST_F(LaserTest, FirstHitOnTheAttackAreaDoesNotKill) {
     build();
     hit->activate();
