@@ -33,12 +33,12 @@ struct LaserTest : ::testing::Test {
         }
         hit = &addHitArea(b, {-0.6f, 0.5f, 0.0f});
         SceneObject* gc = l.p.controller;
-        ObjectSpec spec{.position = {-5.0f, 0.5f, 0.0f}, .rotation = rotation, .scale = scale};
+        ObjectSpec placing{.position = {-5.0f, 0.5f, 0.0f}, .rotation = rotation, .scale = scale};
         if (onArm) {
             arm = &b.object("Arm", {.position = {-6.0f, 0.5f, 0.0f}, .rotation = 90.0f + rotation}).object();
-            spec = {.position = {0.0f, -1.0f, 0.0f}, .rotation = -90.0f, .parent = arm};
+            placing = {.position = {0.0f, -1.0f, 0.0f}, .rotation = -90.0f, .parent = arm};
         }
-        laser = &b.object("Laser", spec)
+        laser = &b.object("Laser", placing)
                      .with<LineDrawer>({.worldSpace = false})
                      .behaviour<KillLine>([gc](KillLine& k) { k.GameManager = gc; })
                      .object();
