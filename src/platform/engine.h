@@ -54,6 +54,7 @@ struct SceneEntry {
     std::function<SceneBuild(Engine&, int buildIndex)> build;
 };
 
+// Project-wide settings (campaign.json). Each scene's physics world starts from `physics`.
 struct EngineSettings {
     PhysicsSettings physics{};
     Vec2 referenceResolution{1280.0f, 720.0f};  // overlay pixel space
@@ -81,6 +82,7 @@ public:
     [[nodiscard]] float deltaTime() const { return deltaTime_; }  // scaled frame time, seconds
     [[nodiscard]] float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     [[nodiscard]] float timeScale() const { return timeScale_; }
+    // Default 1; negative values count as 0. It survives scene loads.
     void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
     [[nodiscard]] float time() const { return time_; }  // game seconds since the scene loaded
     [[nodiscard]] unsigned long long frameCount() const { return frameCount_; }  // frames run in total
@@ -91,16 +93,18 @@ public:
     [[nodiscard]] const std::vector<SceneEntry>& sceneList() const { return sceneList_; }
     [[nodiscard]] int sceneIndexOf(std::string_view name) const;  // -1 when unknown
     // Loads a scene now (start-up and tests). Returns the problems; on failure the current scene
-    // stays.
+    // stays. Called during a frame it is only a request, like loadScene (replacing the scene under
+    // a running hook would destroy the caller), and returns no problems.
     std::vector<LoadProblem> loadSceneNow(int buildIndex);
-    // Takes ownership of a scene built in code and makes it current now; its creation hooks run
-    // at the start of the next frame.
+    // Takes ownership of a scene built in code for this engine and makes it current now (during a
+    // frame: after it); its creation hooks run at the start of the next frame.
     void setScene(std::unique_ptr<Scene> scene);
-    // Requests made during a frame take effect after it; the last request wins.
+    // Requests, carried out at the end of the current frame (or of the next one, when made between
+    // frames); the last request wins. An index or name not in the list is logged and ignored.
     void loadScene(int buildIndex);
     void loadScene(std::string_view name);
     [[nodiscard]] bool hasScene() const { return scene_ != nullptr; }
-    [[nodiscard]] Scene& scene() const { return *scene_; }
+    [[nodiscard]] Scene& scene() const { return *scene_; }  // only while hasScene()
     [[nodiscard]] int sceneIndex() const;
     [[nodiscard]] const std::string& sceneName() const;
     // The problems of the last failed load (the scene stayed), for the front ends.
@@ -119,7 +123,8 @@ public:
     [[nodiscard]] Vec2 worldToScreen(Vec2 world) const;  // the inverse, for tests and drawing
     [[nodiscard]] class Camera* mainCamera() const;
 
-    // Runs one frame of dt real seconds.
+    // Runs one frame of dt real seconds (negative or NaN counts as 0). The front end's call: never
+    // from inside a hook.
     void frame(float dt);
 
     // ---- engine internals used by components and behaviours ----
@@ -131,6 +136,7 @@ public:
     void startRoutine(Behaviour& owner, Routine routine);
     void stopRoutines(Behaviour& owner);
     // Runs one hook call with the aborted-hook contract (HookAborted caught, first one logged).
+    // Nothing else is caught: any other exception leaves frame().
     template <class F>
     void callHook(Behaviour& b, const char* hook, F&& f) {
         try {

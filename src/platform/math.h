@@ -48,7 +48,7 @@ struct LayerMask {
 
     [[nodiscard]] bool has(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
     static constexpr LayerMask all() { return {0xffffffffu}; }
-    static constexpr LayerMask only(int layer) { return {1u << layer}; }
+    static constexpr LayerMask only(int layer) { return {1u << layer}; }  // layer 0..31
     friend bool operator==(LayerMask, LayerMask) = default;
 };
 

@@ -55,7 +55,8 @@ public:
     // bumps the counters of the object and of all its descendants (their world pose moved too).
     [[nodiscard]] unsigned poseVersion() const { return poseVersion_; }
     [[nodiscard]] unsigned scaleVersion() const { return scaleVersion_; }
-    // Used by physics to write simulated poses back without counting as a code write.
+    // Used by physics to write simulated poses back without counting as a code write. Not for
+    // game code: a pose written this way never reaches Box2D.
     void setWorldPoseFromPhysics(Vec2 worldPos, float worldDegrees);
 
 private:
@@ -148,7 +149,8 @@ public:
     [[nodiscard]] class SoundSource* sound(std::string_view name) const;
 
     // Attaches a new component or behaviour. Build time (loader, SceneBuilder) or code; a
-    // behaviour added to a live scene is created at the start of the next frame.
+    // behaviour added to a live scene is created at the start of the next frame. Components are
+    // never removed: they live as long as the scene.
     template <class T, class... Args>
     T& add(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
@@ -157,6 +159,9 @@ public:
         attach(std::move(owned));
         return ref;
     }
+    // Takes a component made elsewhere; it must not belong to an object yet. A behaviour must come
+    // from add<T>() or a registry factory (TypeInfo::create), which stamp its hook mask: one made
+    // with a bare make_unique gets no hooks at all.
     void attach(std::unique_ptr<Component> component);
 
 private:

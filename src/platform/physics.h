@@ -152,19 +152,21 @@ struct HitRecord {
 
 // Project-wide physics settings, from campaign.json.
 struct PhysicsSettings {
-    Vec2 gravity{0.0f, -9.81f};
-    float fixedStep = 0.02f;
-    int maxStepsPerFrame = 5;
-    float unitsPerMetre = 1.0f;  // a scene may override it
-    bool queriesHitTriggers = true;
-    bool queriesStartInColliders = false;
-    std::vector<std::string> layerNames = std::vector<std::string>(32);
+    Vec2 gravity{0.0f, -9.81f};            // world units per second squared
+    float fixedStep = 0.02f;               // seconds of game time per physics step
+    int maxStepsPerFrame = 5;              // steps a frame at most; game time beyond them is dropped
+    float unitsPerMetre = 1.0f;            // a scene may override it
+    bool queriesHitTriggers = true;        // rays and overlapPoint see sensors
+    bool queriesStartInColliders = false;  // a ray starting inside a collider hits it
+    std::vector<std::string> layerNames = std::vector<std::string>(32);  // "" for unnamed layers
     // collides[a] has bit b set when layers a and b collide; a pair collides only when both
     // entries agree. Default: everything collides.
     std::vector<std::uint32_t> collides = std::vector<std::uint32_t>(32, 0xffffffffu);
 };
 
-// The scene's physics world. Game code uses only the queries.
+// The scene's physics world. Game code uses only the queries. A query first brings Box2D up to
+// date with what code changed since the last query or step (a pass over the world, skipped when
+// nothing changed), so it sees every change at once; contacts wait for the next step.
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(const PhysicsSettings& settings);

@@ -33,13 +33,16 @@ public:
     [[nodiscard]] const std::vector<SceneObject*>& objects() const { return order_; }
     [[nodiscard]] std::vector<SceneObject*> roots() const;
 
-    // Finders over active objects, first in load order; nullptr when none.
+    // Finders over active objects, first in load order; nullptr when none. They go through the
+    // indexes, so their cost grows with the objects carrying that tag or name, not with the scene:
+    // fine in every frame.
     [[nodiscard]] SceneObject* findByTag(std::string_view tag) const;
     [[nodiscard]] SceneObject* findByName(std::string_view name) const;
     [[nodiscard]] std::vector<SceneObject*> findAllByTag(std::string_view tag) const;
     // Any object, active or not, by its level-file id.
     [[nodiscard]] SceneObject* findById(std::string_view id) const;
-    // The first behaviour or component of type T on an active object, in load order.
+    // The first behaviour or component of type T on an active object, in load order. It scans the
+    // objects one by one: use it at creation and keep the pointer, not in every frame.
     template <class T>
     [[nodiscard]] T* findFirst() const {
         for (auto* o : order_)

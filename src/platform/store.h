@@ -15,11 +15,13 @@ public:
     virtual ~Store() = default;
     [[nodiscard]] std::int32_t get(const std::string& key, std::int32_t fallback = 0) const;
     [[nodiscard]] bool has(const std::string& key) const { return values_.count(key) != 0; }
+    // Marks the store dirty only when the value actually changes.
     void set(const std::string& key, std::int32_t value);
     void remove(const std::string& key);
     [[nodiscard]] const std::map<std::string, std::int32_t>& values() const { return values_; }
     [[nodiscard]] bool dirty() const { return dirty_; }
-    // Writes pending changes out. The memory store only clears the dirty flag.
+    // Writes pending changes out; false when that failed (the changes stay dirty and the next
+    // frame's flush tries again). The memory store only clears the dirty flag.
     virtual bool flush() {
         dirty_ = false;
         return true;
