@@ -243,6 +243,8 @@ const BadScript kBadScripts[] = {
     {"click of nothing", R"({"events": [{"frame": 1, "click": ""}]})", "/events/0/click", "expected the id of an object"},
     {"unknown advert action", R"({"events": [{"frame": 1, "advert": "show"}]})", "/events/0/advert",
      "expected \"reward\" or \"dismiss\""},
+    {"a key written twice in an event", R"({"events": [{"frame": 1, "tap": "J"}, {"frame": 2, "tap": "J", "frame": 3}]})",
+     "/events/1/frame", "duplicate key \"frame\""},
     {"unknown thread", R"({"events": [{"frame": 1, "advert": "reward", "thread": "worker"}]})", "/events/0/thread",
      "expected \"main\" or \"other\""},
 };
