@@ -154,6 +154,7 @@ void Engine::loadScene(int buildIndex) {
         log_.line("loadScene: no scene with build index " + std::to_string(buildIndex));
         return;
     }
+    impl_->sceneWaiting.reset();  // a later request replaces a code-built scene still waiting
     pendingLoad_ = buildIndex;
 }
 
@@ -163,14 +164,16 @@ void Engine::loadScene(std::string_view name) {
         log_.line("loadScene: no scene named \"" + std::string(name) + "\" in the scene list");
         return;
     }
-    pendingLoad_ = index;
+    loadScene(index);
 }
 
 void Engine::setScene(std::unique_ptr<Scene> scene) {
     assert(scene != nullptr && &scene->engine() == this);
     if (scene == nullptr) return;
     if (impl_->inFrame) {
+        // Like a load request, and the last one wins.
         impl_->sceneWaiting = std::move(scene);
+        pendingLoad_.reset();
         return;
     }
     // Everything of the old scene goes before the new one becomes current, so nothing run-time
@@ -386,7 +389,6 @@ void Engine::frame(float dt) {
 
     // 9. scene change
     if (im.sceneWaiting) {
-        pendingLoad_.reset();
         setScene(std::move(im.sceneWaiting));
     } else if (pendingLoad_) {
         const int index = *pendingLoad_;

@@ -55,6 +55,29 @@ TEST_F(ThreeScenes, ALoadRequestedDuringAFrameTakesEffectAfterItAndTheLastReques
     EXPECT_EQ(t->scenesLoaded(), 2);
 }
 
+// Once, asks for a scene built in code and for scene "Two" of the list, in the order given.
+class TwoRequests : public Behaviour {
+public:
+    bool builtFirst = true;
+    bool asked = false;
+    void onFrame() override {
+        if (std::exchange(asked, true)) return;
+        auto built = [this] { engine().setScene(SceneBuilder(engine(), "Built").finish()); };
+        if (builtFirst) built();
+        engine().loadScene("Two");
+        if (!builtFirst) built();
+    }
+};
+
+TEST_F(ThreeScenes, ASceneBuiltInCodeDuringAFrameIsARequestAndTheLastRequestWins) {
+    for (const bool builtFirst : {true, false}) {
+        t.startAt(0);
+        t.scene().findByName("Zero")->add<TwoRequests>().builtFirst = builtFirst;
+        t.step();
+        EXPECT_EQ(t->sceneName(), builtFirst ? "Two" : "Built") << "built first: " << builtFirst;
+    }
+}
+
 TEST_F(ThreeScenes, LoadingDiscardsAllRunTimeStateAndKeepsTheTimeScale) {
     t.startAt(0);
     t.step(10);
