@@ -208,20 +208,13 @@ TEST_F(AchievementTest, BannerWithoutItsMoverEndsTheShowBeforeTheSound) {
     EXPECT_FALSE(fieldOf<bool>(t.engine(), s.achievements(), "isShow"));
 }
 
-// Each scene has one land area round the player's start, so the player enters it at once.
-struct LandOrder {
-    const char* name;
-    std::array<int, 3> lands;
-};
-void PrintTo(const LandOrder& c, std::ostream* os) { *os << c.name; }
-
-struct Lands : ::testing::Test, ::testing::WithParamInterface<LandOrder> {};
-
-TEST_P(Lands, ThirdDistinctLandInAnyOrderAndSceneEarnsAllLandOnce) {
+// Each scene has one land area round the player's start, so the player enters it at once;
+// enter(n) loads that scene as land n.
+struct LandScene {
     TestEngine t{playerPhysics()};
     AchievementScene s;
     int next = 0;
-    const int land = t.addScene("Land", [&s, &next](SceneBuilder& b) {
+    int land = t.addScene("Land", [this](SceneBuilder& b) {
         const int n = next;
         s = buildAchievementScene(b,
                                   [n](Achievements& a) {
@@ -231,20 +224,34 @@ TEST_P(Lands, ThirdDistinctLandInAnyOrderAndSceneEarnsAllLandOnce) {
                                   },
                                   {}, {0.0f, 0.5f, 0.0f});
     });
-    std::vector<int> banners;
-    for (int n : GetParam().lands) {
+
+    void enter(int n) {
         next = n;
         t.startAt(land);
         t.step(3, kDt);
-        EXPECT_EQ(t.store().get("Land" + std::to_string(n)), 1);
-        banners.push_back(s.bannerSounds());
+    }
+};
+
+struct LandOrder {
+    const char* name;
+    std::array<int, 3> lands;
+};
+void PrintTo(const LandOrder& c, std::ostream* os) { *os << c.name; }
+
+struct Lands : ::testing::Test, ::testing::WithParamInterface<LandOrder> {};
+
+TEST_P(Lands, ThirdDistinctLandInAnyOrderAndSceneEarnsAllLandOnce) {
+    LandScene l;
+    std::vector<int> banners;
+    for (int n : GetParam().lands) {
+        l.enter(n);
+        EXPECT_EQ(l.t.store().get("Land" + std::to_string(n)), 1);
+        banners.push_back(l.s.bannerSounds());
     }
     EXPECT_EQ(banners, (std::vector<int>{0, 0, 1}));
-    EXPECT_EQ(t.store().get("AllLand"), 1);
-    next = GetParam().lands[0];
-    t.startAt(land);
-    t.step(3, kDt);
-    EXPECT_EQ(s.bannerSounds(), 0);
+    EXPECT_EQ(l.t.store().get("AllLand"), 1);
+    l.enter(GetParam().lands[0]);
+    EXPECT_EQ(l.s.bannerSounds(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Lands,
@@ -254,25 +261,10 @@ INSTANTIATE_TEST_SUITE_P(Orders, Lands,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LandsAgain, SameLandTwiceDoesNotCountAsAnother) {
-    TestEngine t{playerPhysics()};
-    AchievementScene s;
-    int next = 0;
-    const int land = t.addScene("Land", [&s, &next](SceneBuilder& b) {
-        const int n = next;
-        s = buildAchievementScene(b,
-                                  [n](Achievements& a) {
-                                      a.Land1 = n == 1;
-                                      a.Land2 = n == 2;
-                                  },
-                                  {}, {0.0f, 0.5f, 0.0f});
-    });
-    for (int n : {1, 2, 2, 1}) {
-        next = n;
-        t.startAt(land);
-        t.step(3, kDt);
-    }
-    EXPECT_EQ(t.store().get("AllLand"), 0);
-    EXPECT_EQ(t.store().get("Land3"), 0);
+    LandScene l;
+    for (int n : {1, 2, 2, 1}) l.enter(n);
+    EXPECT_EQ(l.t.store().get("AllLand"), 0);
+    EXPECT_EQ(l.t.store().get("Land3"), 0);
 }
 
 TEST_F(AchievementTest, LandAreaIgnoresAnyoneButThePlayer) {
