@@ -235,8 +235,10 @@ TEST_F(FollowTest, FollowerTakesThePositionWrittenInTheSameFrame) {
         SceneObject* what = nullptr;
         void onFrame() override { what->transform().setPosition({7.0f, 8.0f, 0.0f}); }
     };
+    // Attached last, the mover's frame hook runs after every other one: only a follower that
+    // moves after the frame hooks sees its write in this same frame.
     extra.behaviour<Mover>(*target, [this](Mover& m) { m.what = target; });
-    t.step(2);
+    t.step();
     EXPECT_EQ(follower->transform().position(), (Vec3{7.0f, 8.0f, 0.0f}));
 }
 
