@@ -62,12 +62,6 @@ std::optional<double> parseDecimal(const std::string& s) {
     return v;
 }
 
-bool hasDisplay() {
-    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = std::getenv(var); v != nullptr && *v != '\0') return true;
-    return false;
-}
-
 void printResult(const HeadlessResult& r, std::ostream& out, std::ostream& err) {
     for (const auto& m : r.messages) err << m << "\n";
     if (r.dump.is_null()) return;
@@ -280,7 +274,11 @@ int demoHeadless(std::ostream& out, std::ostream& err) {
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const CliHooks& hooks) {
     if (args.empty()) {
-        if (hooks.window && hasDisplay()) return hooks.window(WindowOptions{});
+        // Whether a window can open is known only by trying: SDL picks the video driver.
+        if (hooks.window) {
+            const int code = hooks.window(WindowOptions{});
+            if (code != kNoDisplay) return code;
+        }
         return demoHeadless(out, err);
     }
     const std::string& command = args[0];

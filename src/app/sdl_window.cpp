@@ -31,14 +31,22 @@ constexpr float kNoticeSeconds = 12.0f;
 
 // SDL and its satellite libraries for the length of one run.
 class SdlSession {
-  public:
+public:
     explicit SdlSession(bool dummyVideo) {
         if (dummyVideo) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+            noVideo_ = true;
             return;
         }
         sdl_ = true;
+        // Without a display SDL still starts, on a driver that draws where nobody sees it.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!dummyVideo && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+            error_ = "no display: SDL's video driver \"" + driver + "\" shows no window";
+            noVideo_ = true;
+            return;
+        }
         if (TTF_Init() != 0) {
             error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
             return;
@@ -55,9 +63,12 @@ class SdlSession {
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
     [[nodiscard]] const std::string& error() const { return error_; }
+    // The error is that video did not start (no display, no usable driver).
+    [[nodiscard]] bool noVideo() const { return noVideo_; }
 
-  private:
+private:
     std::string error_;
+    bool noVideo_ = false;
     bool sdl_ = false;
     bool ttf_ = false;
     bool img_ = false;
@@ -195,7 +206,7 @@ std::optional<int> startScene(const Engine& engine, const Campaign& campaign, co
 }
 
 class Window {
-  public:
+public:
     Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir)
         : options_(options), target_(target), engine_(engine), painter_(target.renderer.get(), campaignDir) {}
 
@@ -203,7 +214,7 @@ class Window {
     // Shows problem lines over the scene for a while (and prints them).
     void notice(std::vector<std::string> lines);
 
-  private:
+private:
     void handle(const SDL_Event& e);
     void pointerAt(float windowX, float windowY);
     void pointerButton(bool down);
@@ -445,14 +456,15 @@ int runWindow(const WindowOptions& options) {
     SdlSession session(options.dummyVideo);
     if (!session.error().empty()) {
         std::fprintf(stderr, "trapworks: %s\n", session.error().c_str());
-        return 1;
+        // The dummy driver needs no display; when even it fails, something else is wrong.
+        return session.noVideo() && !options.dummyVideo ? kNoDisplay : 1;
     }
     std::string error;
     std::string title = campaign.title.empty() ? "Trapworks" : campaign.title;
     std::optional<Target> target = openTarget(options, title, refW, refH, error);
     if (!target) {
         std::fprintf(stderr, "trapworks: %s\n", error.c_str());
-        return 1;
+        return options.dummyVideo ? 1 : kNoDisplay;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
 

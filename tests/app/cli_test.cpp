@@ -172,32 +172,31 @@ TEST(Cli, RunWithoutHeadlessHandsTheOptionsToTheWindow) {
     EXPECT_NE(noWindow.err.find("this build has no window"), std::string::npos);
 }
 
-TEST(Cli, WithoutADisplayTheProgramPlaysTheDemoHeadlessAndTellsWhatHappened) {
+TEST(Cli, WhenNoWindowCanOpenTheProgramPlaysTheDemoHeadlessAndTellsWhatHappened) {
     std::filesystem::current_path(TRAP_SOURCE_DIR);
-    const char* display = std::getenv("DISPLAY");
-    const std::string saved = display ? display : "";
     int windows = 0;
+    int windowCode = kNoDisplay;
     CliHooks hooks;
-    hooks.window = [&windows](const WindowOptions& w) {
+    hooks.window = [&](const WindowOptions& w) {
         ++windows;
         EXPECT_EQ(w.campaignDir, "levels");
         EXPECT_TRUE(w.screenshot.empty());
-        return 0;
+        return windowCode;
     };
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
     CliRun r = cli({}, hooks);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(windows, 1) << "the window is tried first";
     EXPECT_NE(r.out.find("no window available"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("scenes visited: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("sounds played:"), std::string::npos) << r.out;
 
-    ::setenv("DISPLAY", ":99", 1);
-    EXPECT_EQ(cli({}, hooks).code, 0);
-    EXPECT_EQ(windows, 1) << "with a display the window plays";
-    if (saved.empty()) ::unsetenv("DISPLAY");
-    else ::setenv("DISPLAY", saved.c_str(), 1);
+    for (int code : {0, 1, 2}) {
+        windowCode = code;
+        CliRun played = cli({}, hooks);
+        EXPECT_EQ(played.code, code) << "the window's own exit code stands";
+        EXPECT_EQ(played.out.find("no window available"), std::string::npos)
+            << "only the no-display code falls back to the demo; got " << played.out;
+    }
 }
 
 // ---- the real program ----
@@ -215,11 +214,12 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-ProcessRun program(const std::string& args) {
+// Runs the program from the source folder; `env` is put before it ("NAME=value ...").
+ProcessRun program(const std::string& args, const std::string& env = "") {
     const std::string base =
         std::filesystem::temp_directory_path() / ("trap_cli_" + std::to_string(::getpid()));
-    const std::string command = "cd '" TRAP_SOURCE_DIR "' && '" TRAP_BINARY "' " + args + " > '" + base +
-                                ".out' 2> '" + base + ".err'";
+    const std::string command = "cd '" TRAP_SOURCE_DIR "' && " + env + " '" TRAP_BINARY "' " + args + " > '" +
+                                base + ".out' 2> '" + base + ".err'";
     ProcessRun r;
     const int status = std::system(command.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -265,6 +265,17 @@ TEST(Program, ABadScriptNamesItsFileAndPlaceAndExitsNonZero) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(script + ":/events/0/tap: expected a key name"), std::string::npos) << r.err;
     std::filesystem::remove_all(dir);
+}
+
+TEST(Program, WithAnUnusableVideoDriverTheProgramAlonePlaysTheDemoHeadless) {
+    // A driver that does not exist, and the one SDL settles on when there is no display.
+    for (const char* driver : {"nonexistent", "offscreen"}) {
+        ProcessRun r = program("", std::string("SDL_VIDEODRIVER=") + driver);
+        EXPECT_EQ(r.code, 0) << driver << ": " << r.err;
+        EXPECT_NE(r.out.find("no window available: playing 600 frames"), std::string::npos)
+            << driver << ": " << r.out << r.err;
+        EXPECT_NE(r.out.find("scenes visited: "), std::string::npos) << r.out;
+    }
 }
 
 TEST(Program, DumpToStandardOutput) {

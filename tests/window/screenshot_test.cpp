@@ -35,7 +35,7 @@ bool builtWithSdl() {
 }
 
 class Screenshot : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -48,13 +48,19 @@ class Screenshot : public ::testing::Test {
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    // Runs `trapworks run` on a campaign, rendering `frames` frames into `shot`.
-    Outcome screenshot(const std::string& campaign, int frames, const fs::path& shot) const {
+    // Runs `trapworks run` on a campaign, rendering `frames` frames into `shot`; `extra` is added
+    // to the arguments.
+    Outcome screenshot(const std::string& campaign, int frames, const fs::path& shot,
+                       const std::string& extra = "") const {
+        return program("run --campaign '" + campaign + "' --frames " + std::to_string(frames) +
+                       " --screenshot '" + shot.string() + "' " + extra);
+    }
+
+    // Runs `trapworks ARGS --store (scratch)`; `env` is put before it ("NAME=value ...").
+    Outcome program(const std::string& args, const std::string& env = "") const {
         const fs::path err = dir_ / "stderr.txt";
-        std::string command = std::string("'") + TRAP_BINARY + "' run --campaign '" + campaign +
-                              "' --frames " + std::to_string(frames) + " --screenshot '" + shot.string() +
-                              "' --store '" + (dir_ / "store.json").string() + "' > /dev/null 2> '" +
-                              err.string() + "'";
+        std::string command = env + " '" + TRAP_BINARY + "' " + args + " --store '" +
+                              (dir_ / "store.json").string() + "' > /dev/null 2> '" + err.string() + "'";
         Outcome run;
         int status = std::system(command.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -174,6 +180,21 @@ TEST_F(Screenshot, ASceneThatCannotLoadFailsWithItsProblems) {
     EXPECT_NE(run.err.find("broken.json"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("colour"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(shot));
+}
+
+// A window run (not a screenshot) where SDL's video cannot start: the program says why and exits
+// with the code that makes `trapworks` alone fall back to the headless demo.
+TEST_F(Screenshot, AWindowRunWithAnUnusableVideoDriverExitsWithTheNoDisplayCode) {
+    const std::string args = "run --campaign '" + fixture("campaign") + "' --frames 2";
+    Outcome missing = program(args, "SDL_VIDEODRIVER=nonexistent");
+    EXPECT_EQ(missing.exitCode, 3) << missing.err;
+    EXPECT_NE(missing.err.find("cannot start SDL video"), std::string::npos) << missing.err;
+    // What SDL falls back to on a machine without a display: it starts, but nobody sees it.
+    Outcome offscreen = program(args, "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(offscreen.exitCode, 3) << offscreen.err;
+    EXPECT_NE(offscreen.err.find("no display: SDL's video driver \"offscreen\" shows no window"),
+              std::string::npos)
+        << offscreen.err;
 }
 
 }  // namespace
