@@ -20,6 +20,15 @@ struct Scene1 {
     SceneBuilder b = t.builder();
     void start() { t.start(b); }
     void steps(int n) { t.step(n, kStep); }
+
+    // A 4 × 4 static sensor "Zone" at the origin that logs its contacts.
+    ObjectBuilder loggingZone() {
+        return b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    }
+    // A circle "Ball" of the default radius at the origin, on a body that does not fall.
+    ObjectBuilder floatingBall() {
+        return b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
+    }
 };
 
 TEST(Contacts, FallingThroughASensorEntersOnceStaysAndExitsOnce) {
@@ -44,9 +53,8 @@ TEST(Contacts, FallingThroughASensorEntersOnceStaysAndExitsOnce) {
 
 TEST(Contacts, StayComesEveryStepWhileInsideStartingWithTheEnterStep) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
-    s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
+    SceneObject& zone = s.loggingZone();
+    s.floatingBall();
     s.start();
     s.steps(10);
     EXPECT_EQ(zone.get<ContactLog>()->events, (Events{"enter Ball"}));
@@ -68,12 +76,8 @@ TEST(Contacts, LandingGivesOneCollisionEnterToBoth) {
 
 TEST(Contacts, DeactivatingAnObjectInsideASensorGivesThePartnerItsExit) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
-    SceneObject& ball = s.b.object("Ball")
-                            .with<Body>({.gravityScale = 0})
-                            .with<Collider>({.shape = ShapeKind::Circle})
-                            .behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone();
+    SceneObject& ball = s.floatingBall().behaviour<ContactLog>();
     s.start();
     s.steps(3);
     ball.deactivate();
@@ -90,8 +94,7 @@ TEST(Contacts, DeactivatingAnObjectInsideASensorGivesThePartnerItsExit) {
 
 TEST(Contacts, DeactivatingAParentEndsTheContactsOfItsChildren) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone();
     ObjectBuilder holder = s.b.object("Holder");
     holder.child("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
     s.start();
@@ -103,12 +106,8 @@ TEST(Contacts, DeactivatingAParentEndsTheContactsOfItsChildren) {
 
 TEST(Contacts, DisablingAColliderGivesExitAndEnablingItEntersAgain) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
-    SceneObject& ball = s.b.object("Ball")
-                            .with<Body>({.gravityScale = 0})
-                            .with<Collider>({.shape = ShapeKind::Circle})
-                            .behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone();
+    SceneObject& ball = s.floatingBall().behaviour<ContactLog>();
     s.start();
     s.steps(2);
     ball.get<Collider>()->setEnabled(false);
@@ -123,8 +122,7 @@ TEST(Contacts, DisablingAColliderGivesExitAndEnablingItEntersAgain) {
 
 TEST(Contacts, TogglingTheSensorFlagEndsTheContactAndBeginsItWithTheNewKind) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone();
     s.b.object("Ball")
         .with<Body>({.gravityScale = 0})
         .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f});
@@ -141,9 +139,8 @@ TEST(Contacts, TogglingTheSensorFlagEndsTheContactAndBeginsItWithTheNewKind) {
 
 TEST(Contacts, TogglingTheSensorFlagTwiceBetweenStepsGivesExitThenEnter) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
-    s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
+    SceneObject& zone = s.loggingZone();
+    s.floatingBall();
     s.start();
     s.steps(2);
     zone.get<Collider>()->setSensor(false);
@@ -193,8 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Contacts, ChangingABodyTypeToStaticEndsItsContactWithAStaticSensor) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone();
     SceneObject& ball = s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
     s.start();
     s.steps(2);
@@ -244,16 +240,9 @@ TEST(Contacts, ALayerTheMatrixForbidsLetsABodyFallThroughTheGround) {
 
 TEST(Contacts, ABehaviourMayDeactivateItsPartnerDuringDispatch) {
     Scene1 s;
-    SceneObject& zone = s.b.object("Zone")
-                            .with<Collider>({.size = {4, 4}, .isSensor = true})
-                            .behaviour<ContactLog>()
-                            .behaviour<OnEnter>([](OnEnter& e) {
-                                e.action = [](Collider& other) { other.object().deactivate(); };
-                            });
-    SceneObject& ball = s.b.object("Ball")
-                            .with<Body>({.gravityScale = 0})
-                            .with<Collider>({.shape = ShapeKind::Circle})
-                            .behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone().behaviour<OnEnter>(
+        [](OnEnter& e) { e.action = [](Collider& other) { other.object().deactivate(); }; });
+    SceneObject& ball = s.floatingBall().behaviour<ContactLog>();
     SceneObject& late = s.b.object("Late", {.position = {0, 1}})
                             .with<Body>({.gravityScale = 0})
                             .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.25f})
@@ -348,8 +337,7 @@ TEST(Contacts, AColliderOnAChildOfABodyReportsToTheChild) {
 
 TEST(Contacts, DisabledBehavioursGetNoContacts) {
     Scene1 s;
-    SceneObject& zone =
-        s.b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
+    SceneObject& zone = s.loggingZone();
     s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
     zone.get<ContactLog>()->setEnabled(false);
     s.start();
