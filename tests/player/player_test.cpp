@@ -130,8 +130,9 @@ TEST_F(PlayerTest, JumpRisesFallsAndLands) {
     EXPECT_TRUE(s.anim().getBool("Jump"));
     EXPECT_EQ(t.playedOn(*s.player), std::vector<std::string>{"jump"});
     frames(5);
-    EXPECT_FALSE(p().isGround);  // both feet left the floor while rising
-    frames(15);                  // 10 up at 30 down: the top comes after a third of a second
+    EXPECT_FALSE(p().isGround);             // both feet left the floor while rising
+    EXPECT_TRUE(s.anim().getBool("Idel"));  // the controller never clears it
+    frames(15);                             // 10 up at 30 down: the top comes after a third of a second
     EXPECT_FALSE(s.anim().getBool("Jump"));
     EXPECT_TRUE(s.anim().getBool("Fall"));
     frames(30);
@@ -218,6 +219,58 @@ TEST_F(PlayerTest, RaysAreDrawnGreenOnHitAndRedOnMiss) {
     EXPECT_EQ(rays[1].direction, (Vec2{0.0f, -1.0f}));
     EXPECT_TRUE(p().Down.hit);
     EXPECT_FALSE(p().Up.hit);
+}
+
+// A floor below and a ceiling above the floating player, both `gap` from its centre.
+struct RayCase {
+    const char* name;
+    float gap;
+    int layer;
+    bool upAndDown;  // the 0.7 rays
+    bool feet;       // the 0.6 foot rays
+};
+
+class RayReachTest : public PlayerTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(RayReachTest, UpAndDownReach07TheFeet06OnlyGroundLayersCount) {
+    const RayCase& c = GetParam();
+    SceneBuilder b = t.builder();
+    s = buildPlayerScene(b, {.floor = false, .gravityScale = 0.0f, .position = {0.0f, 5.0f, 0.0f}});
+    b.object("Floor", {.layer = c.layer, .position = {0.0f, 4.5f - c.gap, 0.0f}})
+        .with<Collider>({.size = {4.0f, 1.0f}});
+    b.object("Ceiling", {.layer = c.layer, .position = {0.0f, 5.5f + c.gap, 0.0f}})
+        .with<Collider>({.size = {4.0f, 1.0f}});
+    t.start(b);
+    frames();
+    EXPECT_EQ(p().Up.hit, c.upAndDown);
+    EXPECT_EQ(p().Down.hit, c.upAndDown);
+    EXPECT_EQ(p().isGround, c.feet);
+    EXPECT_EQ(s.anim().getBool("Idel"), c.feet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RayReachTest,
+    ::testing::Values(RayCase{"WithinEveryRay", 0.55f, kGroundLayer, true, true},
+                      RayCase{"PastTheFeetWithinUpAndDown", 0.65f, kGroundLayer, true, false},
+                      RayCase{"PastEveryRay", 0.75f, kGroundLayer, false, false},
+                      RayCase{"OtherLayerIsNotGround", 0.55f, 0, false, false}),
+    [](const ::testing::TestParamInfo<RayCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, FallBeginsOnlyOnceTheVerticalVelocityIsBelowZero) {
+    build({.floor = false, .gravityScale = 0.0f});
+    frames();
+    p().isGround = true;  // as after walking off a ledge
+    p().Jumping();
+    s.body().setVelocityY(0.0f);  // the very top of the jump
+    frames();
+    EXPECT_TRUE(s.anim().getBool("Jump"));
+    EXPECT_FALSE(s.anim().getBool("Fall"));
+    EXPECT_TRUE(fieldOf<bool>(t.engine(), p(), "isJumpping"));
+    s.body().setVelocityY(-0.01f);
+    frames();
+    EXPECT_FALSE(s.anim().getBool("Jump"));
+    EXPECT_TRUE(s.anim().getBool("Fall"));
+    EXPECT_FALSE(fieldOf<bool>(t.engine(), p(), "isJumpping"));
 }
 
 TEST_F(PlayerTest, AttackPlaysOnceUntilAttactOver) {
