@@ -28,6 +28,18 @@ struct ReactionTest : ::testing::Test {
         t.start(b);
         frames();
     }
+    // A TriggerSetActive "Switch" on the area's flag aimed at the target; `more` sets the rest.
+    void buildSwitch(const std::function<void(TriggerSetActive&)>& more, bool targetActive = false) {
+        build(
+            [&](SceneBuilder& b) {
+                b.object("Switch").behaviour<TriggerSetActive>([this, &more](TriggerSetActive& r) {
+                    r.Trigger = sensor;
+                    r.BeSetActiveTrue = target;
+                    more(r);
+                });
+            },
+            targetActive);
+    }
     void frames(int n = 1) { t.step(n, kStep); }
     Trigger& flag() { return *sensor->get<Trigger>(); }
 };
@@ -43,13 +55,7 @@ struct TriggerSetActiveDelay : ReactionTest, ::testing::WithParamInterface<Delay
 
 TEST_P(TriggerSetActiveDelay, SwitchesOnTheFirstFrameWithTheDelayUsedUp) {
     const DelayCase& c = GetParam();
-    build([&](SceneBuilder& b) {
-        b.object("Switch").behaviour<TriggerSetActive>([this, &c](TriggerSetActive& r) {
-            r.Trigger = sensor;
-            r.BeSetActiveTrue = target;
-            r.Timer = c.timer;
-        });
-    });
+    buildSwitch([&c](TriggerSetActive& r) { r.Timer = c.timer; });
     flag().isTrigger = true;
     frames(c.framesAfterTheFlag - 1);
     EXPECT_FALSE(target->activeSelf());
@@ -64,15 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, TriggerSetActiveDelay,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReactionTest, TriggerSetActiveWithSetFalseDeactivates) {
-    build(
-        [&](SceneBuilder& b) {
-            b.object("Switch").behaviour<TriggerSetActive>([this](TriggerSetActive& r) {
-                r.Trigger = sensor;
-                r.BeSetActiveTrue = target;
-                r.setFalse = true;
-            });
-        },
-        true);
+    buildSwitch([](TriggerSetActive& r) { r.setFalse = true; }, true);
     frames(3);
     EXPECT_TRUE(target->activeSelf());
     flag().isTrigger = true;
@@ -92,13 +90,7 @@ struct TriggerSetActiveReapply : ReactionTest, ::testing::WithParamInterface<Rea
 
 TEST_P(TriggerSetActiveReapply, NewTriggerSwitchesAgainWhileThePlayerStandsInTheArea) {
     const ReapplyCase& c = GetParam();
-    build([&](SceneBuilder& b) {
-        b.object("Switch").behaviour<TriggerSetActive>([this, &c](TriggerSetActive& r) {
-            r.Trigger = sensor;
-            r.BeSetActiveTrue = target;
-            r.NewTrigger = c.newTrigger;
-        });
-    });
+    buildSwitch([&c](TriggerSetActive& r) { r.NewTrigger = c.newTrigger; });
     flag().isTrigger = true;
     frames();
     ASSERT_TRUE(target->activeSelf());
