@@ -150,6 +150,19 @@ TEST_F(GameManagerTest, MenuAppearsOnTheFirstFrameAfterOneSecondAndRDoesNothingB
     EXPECT_EQ(t->scenesLoaded(), loads + 1);  // R held at the menu's first frame restarts
 }
 
+TEST_F(GameManagerTest, CountdownRunsOnGameTime) {
+    levels(1);
+    t.startAt(0);
+    t.step();
+    manager().GameOver();
+    t->setTimeScale(0.5f);
+    t.step(8, 0.25f);  // two seconds of real time, one of game time
+    EXPECT_EQ(timer(), 0.0f);
+    EXPECT_FALSE(l.menu->activeSelf());
+    t.step(1, 0.25f);
+    EXPECT_TRUE(l.menu->activeSelf());
+}
+
 TEST_F(GameManagerTest, MenuStopsTimeAndWaitsForR) {
     levels(1);
     t.startAt(0);
@@ -162,6 +175,10 @@ TEST_F(GameManagerTest, MenuStopsTimeAndWaitsForR) {
     t.step(30, 0.25f);  // frames keep running with no game time
     EXPECT_EQ(t->scenesLoaded(), loads);
     EXPECT_EQ(t->deltaTime(), 0.0f);
+    manager().Tips();  // an advert reward, say, while the menu is up
+    t.step();
+    EXPECT_FALSE(l.tip->activeSelf());
+    EXPECT_FALSE(player().CantMoveX);
     t.press(Key::R);
     t.step();
     EXPECT_EQ(t->scenesLoaded(), loads + 1);
@@ -311,6 +328,7 @@ struct TipCase {
     int adNumber;
     bool unlocked;
     int storedAfter;
+    bool tipsOpen = false;  // the unlocked panel is up before the call
 };
 
 class TipsTest : public GameManagerTest, public ::testing::WithParamInterface<TipCase> {};
@@ -322,10 +340,11 @@ TEST_P(TipsTest, TipsOpensThePanelOfTheStoredStateAndFreezesThePlayer) {
     t.startAt(0);
     t.step();
     l.s.body().setVelocity({3.0f, 2.0f});
-    if (c.unlocked) l.tip->activate();  // an unlocked tip also closes the locked panel
+    if (c.unlocked) l.tip->activate();   // an unlocked tip also closes the locked panel
+    if (c.tipsOpen) l.tips->activate();  // a locked one leaves the other panel as it is
     manager().Tips();
     EXPECT_EQ(t.store().get("Level7", -1), c.storedAfter);
-    EXPECT_EQ(l.tips->activeSelf(), c.unlocked);
+    EXPECT_EQ(l.tips->activeSelf(), c.unlocked || c.tipsOpen);
     EXPECT_EQ(l.tip->activeSelf(), !c.unlocked);
     EXPECT_TRUE(player().CantMoveX);
     EXPECT_TRUE(player().CantAttact);
@@ -338,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TipsTest,
                          ::testing::Values(TipCase{"LockedStaysLocked", 0, 0, false, 0},
                                            TipCase{"MissingKeyIsWrittenLocked", std::nullopt, 0, false, 0},
                                            TipCase{"RewardUnlocks", 0, 1, true, 1},
-                                           TipCase{"UnlockedBeforeShowsAtOnce", 1, 0, true, 1}),
+                                           TipCase{"UnlockedBeforeShowsAtOnce", 1, 0, true, 1},
+                                           TipCase{"LockedLeavesTheOtherPanelUp", 0, 0, false, 0, true}),
                          [](const ::testing::TestParamInfo<TipCase>& info) {
                              return std::string(info.param.name);
                          });
