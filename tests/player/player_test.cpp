@@ -482,14 +482,18 @@ TEST_F(PlayerTest, TouchModeCantMoveXLeavesFacingAndVelocity) {
 }
 
 TEST_F(PlayerTest, MissingJoystickStopsTheWholeFrameHookInBothModes) {
-    SceneBuilder b = t.builder();
-    s = buildPlayerScene(b);
-    s.rocker->setTag("Untagged");
-    t.start(b);
-    t.press(Key::D);
-    frames(3);
-    EXPECT_EQ(s.body().velocity().x, 0.0f);
-    EXPECT_FALSE(p().isGround);  // the ground check never ran either
+    for (const bool computer : {true, false}) {
+        SCOPED_TRACE(computer ? "keyboard" : "touch");
+        SceneBuilder b = t.builder();
+        s = buildPlayerScene(b, {.computer = computer});
+        s.rocker->setTag("Untagged");
+        t.start(b);
+        t.press(Key::D);
+        frames(3);
+        EXPECT_EQ(s.body().velocity().x, 0.0f);
+        EXPECT_FALSE(p().isGround);  // the ground check never ran either
+        t.release(Key::D);
+    }
 }
 
 TEST(PlayerDataTest, CopiesTheWorldPosition) {
