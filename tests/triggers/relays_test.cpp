@@ -377,5 +377,21 @@ TEST_F(ClearRelay, OtherTagsOnTheOwnAreaDoNothing) {
     EXPECT_TRUE(cleared->isTrigger);
 }
 
+TEST(TriggerFalseByTriggerTest, FalseTriggerWithoutATriggerStaysUp) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    Trigger& watched = flagObject(b, "Watched");
+    SceneObject& wall = b.object("Wall").object();
+    b.object("Relay").behaviour<TriggerFalseByTrigger>([&](TriggerFalseByTrigger& r) {
+        r.Trigger = &watched.object();
+        r.FalseTrigger = &wall;
+    });
+    t.start(b);
+    watched.isTrigger = true;
+    t.step(2);
+    // Clearing the flag comes first; with no Trigger to clear the hook ends before the hiding.
+    EXPECT_TRUE(wall.activeSelf());
+}
+
 }  // namespace
 }  // namespace trap::test
