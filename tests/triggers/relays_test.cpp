@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/overlay.h"
 #include "triggers/relays.h"
 #include "triggers/trigger.h"
@@ -392,6 +395,45 @@ TEST(TriggerFalseByTriggerTest, FalseTriggerWithoutATriggerStaysUp) {
     // Clearing the flag comes first; with no Trigger to clear the hook ends before the hiding.
     EXPECT_TRUE(wall.activeSelf());
 }
+
+// ---- registration ----
+
+struct RelayFields {
+    const char* type;
+    std::vector<std::string> fields;
+    std::vector<std::string> privates;
+};
+
+class RelayRegistrationTest : public ::testing::TestWithParam<RelayFields> {};
+
+TEST_P(RelayRegistrationTest, FieldsInDeclarationOrderAndNoMethods) {
+    const RelayFields& c = GetParam();
+    TestEngine t;
+    const TypeInfo* type = t->registry().find(c.type);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> names;
+    std::vector<std::string> privates;
+    for (const FieldInfo& f : type->fields) {
+        names.push_back(f.name);
+        if (f.access == Access::Private) privates.push_back(f.name);
+    }
+    EXPECT_EQ(names, c.fields);
+    EXPECT_EQ(privates, c.privates);
+    EXPECT_TRUE(type->methods.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relays, RelayRegistrationTest,
+    ::testing::Values(RelayFields{"AttactTrigger", {"Trigger", "DoTrigger"}, {}},
+                      RelayFields{"isTriggerWithAnotherTrigger", {"str", "Trigger"}, {}},
+                      RelayFields{"TriggerOnTrigger", {"Trigger"}, {}},
+                      RelayFields{"TriggerColl", {"Trigger"}, {}},
+                      RelayFields{
+                          "NumberTrigger", {"Number", "MostNumber", "Trigger", "ShowNumber", "Text"}, {}},
+                      RelayFields{"ObjActiveTrigger", {"Obj", "isTrue"}, {"isTrue"}},
+                      RelayFields{"ObjectFalseTrigger", {"obj1", "obj2", "obj4", "Trigger"}, {}},
+                      RelayFields{"TriggerFalseByTrigger", {"Trigger", "FalseTrigger", "ByAttact"}, {}}),
+    [](const ::testing::TestParamInfo<RelayFields>& info) { return std::string(info.param.type); });
 
 }  // namespace
 }  // namespace trap::test
