@@ -270,5 +270,46 @@ TEST_F(FollowTest, TriggerLinkWithoutTriggerStopsFollowing) {
     EXPECT_EQ(fl->transform().position(), (Vec3{}));
 }
 
+// ---- registration ----
+
+struct Registration {
+    const char* type;
+    std::vector<std::string> fields;
+    std::vector<std::string> methods;
+};
+
+class ControlsRegistrationTest : public ::testing::TestWithParam<Registration> {};
+
+TEST_P(ControlsRegistrationTest, PublicFieldsInDeclarationOrderAndTheMethods) {
+    const Registration& c = GetParam();
+    TestEngine t;
+    const Registered r = registered(t.engine(), c.type);
+    EXPECT_EQ(r.fields, c.fields);
+    EXPECT_TRUE(r.privates.empty());
+    EXPECT_EQ(r.methods, c.methods);
+}
+
+const std::vector<std::string> kHubFields{
+    "audioJumpSource",      "audioDieSource",        "audioAttactSource",      "audioBGMSource",
+    "audioCoinSource",      "audioLevelSource",      "audioLevelBreakSource",  "audioSpringSource",
+    "audioLevelBoomSource", "audioShilaimuSource",   "audioSwitchSource",      "audioBrigeSource",
+    "audioDestroySource",   "audioBoxSource",        "audioHugemanDieSource",  "audioWordsSource",
+    "audioBeAttactSource",  "audioFireAttactSource", "audioAchievementSource", "audioOpenDoorSource",
+    "audioBigBoomSource"};
+const std::vector<std::string> kHubMethods{
+    "PlayerJumpSource", "PlayerDieSource",  "PlayerAttactSource", "BGMStopSource",     "CoinSource",
+    "LevelSource",      "LevelBreakSource", "SpringSource",       "LevelBoomSource",   "ShilaimuSource",
+    "SwitchSource",     "BrigeSource",      "DestroySource",      "BoxSource",         "HugemanDieSource",
+    "WordsSource",      "BeAttactSource",   "FireAttactSource",   "AchievementSource", "OpenDoorSource",
+    "BigBoomSource"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ControlsRegistrationTest,
+    ::testing::Values(Registration{"ButtonPlayerAttact", {"isDown", "Player"}, {"isAttacting"}},
+                      Registration{"ButtonPlayerJump", {"isDown", "Player"}, {"isJumping"}},
+                      Registration{"Source", kHubFields, kHubMethods},
+                      Registration{"FollowMain", {"obj", "obj2", "Trigger"}, {}}),
+    [](const ::testing::TestParamInfo<Registration>& info) { return std::string(info.param.type); });
+
 }  // namespace
 }  // namespace trap::test

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/animator.h"
 #include "platform/joystick.h"
@@ -100,6 +102,26 @@ T& fieldOf(Engine& engine, Behaviour& b, const std::string& name) {
     const FieldInfo* f = type ? type->field(name) : nullptr;
     if (f == nullptr) throw std::logic_error("no field " + name);
     return *static_cast<T*>(f->address(b));
+}
+
+// What a class shows to level files, the dump and bindings: fields in order, the private ones,
+// and its methods.
+struct Registered {
+    std::vector<std::string> fields;
+    std::vector<std::string> privates;
+    std::vector<std::string> methods;
+};
+
+inline Registered registered(Engine& engine, const std::string& type) {
+    const TypeInfo* info = engine.registry().find(type);
+    if (info == nullptr) throw std::logic_error("not registered: " + type);
+    Registered r;
+    for (const FieldInfo& f : info->fields) {
+        r.fields.push_back(f.name);
+        if (f.access == Access::Private) r.privates.push_back(f.name);
+    }
+    for (const MethodInfo& m : info->methods) r.methods.push_back(m.name);
+    return r;
 }
 
 }  // namespace trap::test

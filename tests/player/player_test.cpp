@@ -496,6 +496,20 @@ TEST_F(PlayerTest, MissingJoystickStopsTheWholeFrameHookInBothModes) {
     }
 }
 
+TEST(PlayerRegistrationTest, FieldsInDeclarationOrderWithTheTwoLatchesPrivate) {
+    TestEngine t;
+    const Registered r = registered(t.engine(), "Player");
+    EXPECT_EQ(r.fields, (std::vector<std::string>{
+                            "Ground",         "jumpForce",     "isGround",     "rb",         "anim",
+                            "coll",           "isAttact",      "Down",         "Up",         "distanceDown",
+                            "distanceGround", "isAlive",       "footDistance", "isJumpping", "GodAttact",
+                            "isBig",          "speedLocation", "Speed",        "Computer",   "CantMoveX",
+                            "CantAttact",     "CantJump",      "isDie",        "Joystick",   "Gamemanager"}));
+    EXPECT_EQ(r.privates, (std::vector<std::string>{"isJumpping", "isDie"}));
+    // AttactOver is private to code but bound by name as the attack clips' end event.
+    EXPECT_EQ(r.methods, (std::vector<std::string>{"Jumping", "Attact", "AttactOver"}));
+}
+
 TEST(PlayerDataTest, CopiesTheWorldPosition) {
     TestEngine t;
     SceneBuilder b = t.builder();
