@@ -35,6 +35,21 @@ struct MoverTest : ::testing::Test {
         t.start(b);
         return *mover->get<M>();
     }
+    // A slime in the mover's place carrying an enemy MoveWithTimeX at 3 for `timer` seconds on a
+    // fired flag; the scene is left unstarted so the slime can be changed first.
+    SceneObject& buildSlimeMover(SceneBuilder& b, float timer, bool canBeAttact = true) {
+        l = buildLevel(b);
+        sensor = &addTrigger(b, "Sensor", true);
+        SceneObject& slime = addSlime(b, l, {.position = {20.0f, 10.0f, 0.0f}, .canBeAttact = canBeAttact});
+        SceneObject* s = sensor;
+        b.behaviour<MoveWithTimeX>(slime, [s, timer](MoveWithTimeX& x) {
+            x.Trigger = s;
+            x.SpeedX = 3.0f;
+            x.Timer = timer;
+            x.isEnemy = true;
+        });
+        return slime;
+    }
     void frames(int n = 1) { t.step(n, kDt); }
     Body& body() { return *mover->get<Body>(); }
     Trigger& flag() { return *sensor->get<Trigger>(); }
@@ -172,18 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Facings, WithPlayerTL,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MoverTest, DeadSlimesMoverNeverStartsAndDisablesItselfOnItsFirstFrame) {
-    SceneObject* slime = nullptr;
     SceneBuilder b = t.builder();
-    l = buildLevel(b);
-    sensor = &addTrigger(b, "Sensor", true);
-    slime = &addSlime(b, l, {.position = {20.0f, 10.0f, 0.0f}});
-    SceneObject* s = sensor;
-    b.behaviour<MoveWithTimeX>(*slime, [s](MoveWithTimeX& x) {
-        x.Trigger = s;
-        x.SpeedX = 3.0f;
-        x.Timer = 1.0f;
-        x.isEnemy = true;
-    });
+    SceneObject* slime = &buildSlimeMover(b, 1.0f);
     slime->get<SHIlaimu>()->isAlive = false;
     t.start(b);
     MoveWithTimeX& m = *slime->get<MoveWithTimeX>();
@@ -196,16 +201,7 @@ TEST_F(MoverTest, DeadSlimesMoverNeverStartsAndDisablesItselfOnItsFirstFrame) {
 
 TEST_F(MoverTest, LivingSlimesMoverRunsUntilTheSlimeDies) {
     SceneBuilder b = t.builder();
-    l = buildLevel(b);
-    sensor = &addTrigger(b, "Sensor", true);
-    SceneObject* slime = &addSlime(b, l, {.position = {20.0f, 10.0f, 0.0f}, .canBeAttact = false});
-    SceneObject* s = sensor;
-    b.behaviour<MoveWithTimeX>(*slime, [s](MoveWithTimeX& x) {
-        x.Trigger = s;
-        x.SpeedX = 3.0f;
-        x.Timer = 5.0f;
-        x.isEnemy = true;
-    });
+    SceneObject* slime = &buildSlimeMover(b, 5.0f, false);
     t.start(b);
     MoveWithTimeX& m = *slime->get<MoveWithTimeX>();
     frames(5);
