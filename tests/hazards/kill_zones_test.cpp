@@ -30,6 +30,18 @@ struct ZoneTest : ::testing::Test {
             if (setup) setup(z);
         });
     }
+    // A KillPlayerTriggerWithSpeed gate (PlayerJumpSpeed 8) centred above x 0 at `y`, and a
+    // player floating free with no floor under it.
+    void buildSpeedGate(float y, Vec2 size) {
+        build(
+            [&](SceneBuilder& b) {
+                ObjectBuilder o = b.object("Gate", {.position = {0.0f, y, 0.0f}});
+                o.with<Collider>({.size = size, .isSensor = true});
+                zone<KillPlayerTriggerWithSpeed>(
+                    o, [](KillPlayerTriggerWithSpeed& g) { g.PlayerJumpSpeed = 8.0f; });
+            },
+            {.floor = false, .gravityScale = 0.0f});
+    }
 };
 
 struct WalkCase {
@@ -149,15 +161,7 @@ struct SpeedGate : ZoneTest, ::testing::WithParamInterface<GateCase> {};
 TEST_P(SpeedGate, KillsAPlayerEnteringSlowerThanPlayerJumpSpeed) {
     const GateCase& c = GetParam();
     // The gate lies across the player's path, above when rising and below when falling.
-    const float gateY = c.enteringSpeed > 0.0f ? 3.0f : -2.0f;
-    build(
-        [&](SceneBuilder& b) {
-            ObjectBuilder o = b.object("Gate", {.position = {0.0f, gateY, 0.0f}});
-            o.with<Collider>({.size = {4.0f, 1.0f}, .isSensor = true});
-            zone<KillPlayerTriggerWithSpeed>(o,
-                                             [](KillPlayerTriggerWithSpeed& g) { g.PlayerJumpSpeed = 8.0f; });
-        },
-        {.floor = false, .gravityScale = 0.0f});
+    buildSpeedGate(c.enteringSpeed > 0.0f ? 3.0f : -2.0f, {4.0f, 1.0f});
     l.p.body().setVelocity({0.0f, c.enteringSpeed});
     t.run(1.0f, kDt);
     EXPECT_EQ(lost(), c.kills);
@@ -171,14 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SpeedGate,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZoneTest, SpeedGateTestsOnlyAtEntry) {
-    build(
-        [&](SceneBuilder& b) {
-            ObjectBuilder o = b.object("Gate", {.position = {0.0f, 4.0f, 0.0f}});
-            o.with<Collider>({.size = {4.0f, 4.0f}, .isSensor = true});
-            zone<KillPlayerTriggerWithSpeed>(o,
-                                             [](KillPlayerTriggerWithSpeed& g) { g.PlayerJumpSpeed = 8.0f; });
-        },
-        {.floor = false, .gravityScale = 0.0f});
+    buildSpeedGate(4.0f, {4.0f, 4.0f});
     l.p.body().setVelocity({0.0f, 10.0f});
     t.run(0.3f, kDt);  // well inside: from y 0.5 to about 3.5
     l.p.body().setVelocity({0.0f, 0.0f});
