@@ -144,6 +144,14 @@ TEST(Screen, TheMainCameraIsTheFirstEnabledCameraOnAnActiveObject) {
 
 // Overlay elements in the reference resolution (1280 x 720): an element anchored at the screen
 // centre with a size covers the centre pixel.
+// Counts calls of its public method.
+class Clicked : public Behaviour {
+public:
+    int clicks = 0;
+    void Click() { ++clicks; }
+    static void describe(TypeBuilder<Clicked>& t) { t.method("Click", &Clicked::Click); }
+};
+
 struct Pointer : ::testing::Test {
     TestEngine t;
     Journal j;
@@ -157,6 +165,16 @@ struct Pointer : ::testing::Test {
                 p.journal = &j;
                 p.name = name;
             });
+    }
+    // Starts the scene with a 200 x 100 button at the centre whose `desc` also calls Click on a
+    // "Target"; returns the target's counter.
+    Clicked& startWithButton(OverlayButton::Desc desc = {}) {
+        t->registry().add<Clicked>("Clicked");
+        SceneObject& target = b.object("Target").behaviour<Clicked>();
+        desc.onClick.push_back({&target, "Clicked", "Click"});
+        b.object("Button").with<OverlayRect>({.size = {200, 100}}).with<OverlayButton>(desc);
+        t.start(b);
+        return *target.get<Clicked>();
     }
     [[nodiscard]] Journal presses() const {
         Journal out;
@@ -207,22 +225,8 @@ TEST_F(Pointer, TheReleaseGoesToThePressedElementWhereverThePointerIs) {
     EXPECT_EQ(presses(), (Journal{"panel.press", "panel.release"}));
 }
 
-// Counts calls of its public method.
-class Clicked : public Behaviour {
-public:
-    int clicks = 0;
-    void Click() { ++clicks; }
-    static void describe(TypeBuilder<Clicked>& t) { t.method("Click", &Clicked::Click); }
-};
-
 TEST_F(Pointer, AButtonClicksWhenPressedAndReleasedOnIt) {
-    t->registry().add<Clicked>("Clicked");
-    SceneObject& target = b.object("Target").behaviour<Clicked>();
-    OverlayButton::Desc desc;
-    desc.onClick.push_back({&target, "Clicked", "Click"});
-    b.object("Button").with<OverlayRect>({.size = {200, 100}}).with<OverlayButton>(desc);
-    t.start(b);
-    Clicked& c = *target.get<Clicked>();
+    Clicked& c = startWithButton();
     t.clickAt(kCentre);
     EXPECT_EQ(c.clicks, 1);
     t.pointerPress(kCentre);
@@ -235,31 +239,19 @@ TEST_F(Pointer, AButtonClicksWhenPressedAndReleasedOnIt) {
 }
 
 TEST_F(Pointer, AnOnPressButtonClicksAtPointerDown) {
-    t->registry().add<Clicked>("Clicked");
-    SceneObject& target = b.object("Target").behaviour<Clicked>();
-    OverlayButton::Desc desc;
-    desc.onPress = true;
-    desc.onClick.push_back({&target, "Clicked", "Click"});
-    b.object("Button").with<OverlayRect>({.size = {200, 100}}).with<OverlayButton>(desc);
-    t.start(b);
+    Clicked& c = startWithButton({.onPress = true});
     t.pointerPress(kCentre);
     t.step();
-    EXPECT_EQ(target.get<Clicked>()->clicks, 1);
+    EXPECT_EQ(c.clicks, 1);
     t.pointerRelease();
     t.step();
-    EXPECT_EQ(target.get<Clicked>()->clicks, 1);
+    EXPECT_EQ(c.clicks, 1);
 }
 
 TEST_F(Pointer, AnUnpressableButtonDoesNotClick) {
-    t->registry().add<Clicked>("Clicked");
-    SceneObject& target = b.object("Target").behaviour<Clicked>();
-    OverlayButton::Desc desc;
-    desc.interactable = false;
-    desc.onClick.push_back({&target, "Clicked", "Click"});
-    b.object("Button").with<OverlayRect>({.size = {200, 100}}).with<OverlayButton>(desc);
-    t.start(b);
+    Clicked& c = startWithButton({.interactable = false});
     t.clickAt(kCentre);
-    EXPECT_EQ(target.get<Clicked>()->clicks, 0);
+    EXPECT_EQ(c.clicks, 0);
 }
 
 }  // namespace
