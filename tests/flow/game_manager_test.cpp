@@ -84,7 +84,9 @@ TEST_P(FurthestLevelTest, CreationRecordsALevelAboveTheStoredOne) {
     t.startAt(0);
     t.step();
     EXPECT_EQ(t.store().has("LevelNumber"), c.storedAfter.has_value());
-    if (c.storedAfter) EXPECT_EQ(t.store().get("LevelNumber"), *c.storedAfter);
+    if (c.storedAfter) {
+        EXPECT_EQ(t.store().get("LevelNumber"), *c.storedAfter);
+    }
     EXPECT_EQ(t.log().contains("Saved"), c.saved);
 }
 

@@ -140,7 +140,7 @@ struct CoinCounter : ::testing::Test {
         text = label->get<OverlayText>();
         SceneObject* flagObj = linkTrigger ? &flag->object() : nullptr;
         ObjectBuilder area = sensorArea(b, "Chest");
-        area.behaviour<NumberTrigger>([=](NumberTrigger& r) {
+        area.behaviour<NumberTrigger>([=, this](NumberTrigger& r) {
             r.Number = number;
             r.MostNumber = most;
             r.Trigger = flagObj;
