@@ -10,8 +10,11 @@
 
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "app/touch_mode.h"
 #include "game.h"
 #include "platform/loader.h"
+#include "platform/overlay.h"
+#include "platform/scene.h"
 #include "platform/version.h"
 
 namespace trap {
@@ -20,7 +23,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  trapworks                          play the demo campaign (levels/) in a window;\n"
+    "  trapworks [--touch] [--set TYPE.FIELD=VALUE]...\n"
+    "                                     play the demo campaign (levels/) in a window;\n"
     "                                     without a display, play it headless and print what happened\n"
     "  trapworks run --headless [--campaign DIR] [--scene NAME|INDEX] --frames N [--dt SECONDS]\n"
     "                [--input FILE] [--store FILE] [--dump FILE|-] [--dump-every K] [--verbose]\n"
@@ -29,6 +33,12 @@ constexpr const char* kUsage =
     "FILE.png]\n"
     "                                     play in a window; with --screenshot, render N frames with\n"
     "                                     the dummy video driver and save the last one\n"
+    "      every form of play and run also takes:\n"
+    "      --set TYPE.FIELD=VALUE         give a public field of every behaviour of that type this\n"
+    "                                     value in every scene (VALUE as in level files: false, 7,\n"
+    "                                     '\"text\"'); repeatable, the last one of a field wins\n"
+    "      --touch                        touch mode: --set Player.Computer=false (on-screen\n"
+    "                                     joystick and buttons; F2 switches it in the window)\n"
     "  trapworks check [DIR]              load every scene of a campaign (default levels/) and report\n"
     "                                     every problem as file:pointer: message\n"
     "  trapworks behaviours               list the registered behaviour types\n"
@@ -70,9 +80,29 @@ void printResult(const HeadlessResult& r, std::ostream& out, std::ostream& err) 
     out << "ran " << r.dump["frame"].get<unsigned long long>() << " frames; scenes: " << scenes << "\n";
 }
 
+// --touch, or --set TYPE.FIELD=VALUE with its value at args[i + 1] (i moves past it). Returns
+// false when args[i] is neither; a bad value leaves the usage error in `error`.
+bool readOverrideOption(const std::vector<std::string>& args, std::size_t& i, std::vector<FieldOverride>& out,
+                        std::string& error) {
+    if (args[i] == "--touch") {
+        out.push_back(touchModeOverride());
+        return true;
+    }
+    if (args[i] != "--set") return false;
+    if (i + 1 >= args.size()) {
+        error = "--set needs TYPE.FIELD=VALUE";
+        return true;
+    }
+    std::vector<LoadProblem> problems;
+    if (auto o = parseFieldOverride(args[++i], problems)) out.push_back(std::move(*o));
+    else error = problems.front().text();
+    return true;
+}
+
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const CliHooks& hooks) {
     std::map<std::string, std::string> values;
+    std::vector<FieldOverride> overrides;
     bool headless = false;
     bool verbose = false;
     static const char* const kValued[] = {"--campaign", "--scene", "--frames",     "--dt",        "--input",
@@ -85,6 +115,10 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         if (a == "--verbose") {
             verbose = true;
+            continue;
+        }
+        if (std::string error; readOverrideOption(args, i, overrides, error)) {
+            if (!error.empty()) return usageError(err, "run: " + error);
             continue;
         }
         if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
@@ -134,6 +168,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             o.dumpEvery = static_cast<int>(*k);
         }
         o.echoLog = verbose;
+        o.fieldOverrides = std::move(overrides);
         HeadlessResult r = runHeadless(o);
         printResult(r, dump == "-" ? err : out, err);
         if (dump == "-" && !r.dump.is_null())
@@ -154,6 +189,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     w.scene = value("--scene");
     w.storePath = value("--store");
     w.frames = frames;
+    w.fieldOverrides = std::move(overrides);
     w.screenshot = value("--screenshot");
     if (!w.screenshot.empty()) {
         if (frames < 1) return usageError(err, "run: --screenshot needs --frames N (1 or more)");
@@ -220,8 +256,27 @@ int describeCommand(const std::vector<std::string>& args, std::ostream& out, std
     return 0;
 }
 
+// The demo's walk in touch mode, fed after each frame: a thumb pushes the scene's on-screen
+// joystick right, lets go, and pushes it left.
+void pushJoystick(Engine& engine, int framesRun) {
+    SceneObject* rocker = engine.hasScene() ? engine.scene().findByTag("rocker") : nullptr;
+    const OverlayRect* rect = rocker ? rocker->get<OverlayRect>() : nullptr;
+    if (rect == nullptr) return;
+    const OverlayRect::Box box = rect->box(engine.screenSize(), engine.settings().referenceResolution);
+    const Vec2 centre{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
+    const float reach = (box.max.x - box.min.x) / 2;
+    Input& input = engine.input();
+    if (framesRun == 30 || framesRun == 240) {
+        input.setPointer(centre);
+        input.setPointerButton(true);
+    }
+    if (framesRun == 31) input.setPointer({centre.x + reach, centre.y});
+    if (framesRun == 241) input.setPointer({centre.x - reach, centre.y});
+    if (framesRun == 200 || framesRun == 360) input.setPointerButton(false);
+}
+
 // No window: play the demo campaign headless for a while with a short walk, and tell what happened.
-int demoHeadless(std::ostream& out, std::ostream& err) {
+int demoHeadless(std::ostream& out, std::ostream& err, std::vector<FieldOverride> overrides) {
     CampaignLoad load = loadCampaign("levels");
     if (!load.ok()) {
         for (const auto& p : load.problems) err << p.text() << "\n";
@@ -240,9 +295,19 @@ int demoHeadless(std::ostream& out, std::ostream& err) {
         {"frame": 300, "tap": "Space"},
         {"frame": 360, "axis": "Horizontal", "value": 0}
     ]})";
-    out << "no window available: playing " << o.frames
-        << " frames of the demo campaign headless, walking right, "
-        << "jumping, attacking and walking back\n";
+    const bool touch = inTouchMode(overrides);
+    if (touch) {
+        o.inputText.clear();
+        o.afterFrame = pushJoystick;
+        out << "no window available: playing " << o.frames
+            << " frames of the demo campaign headless in touch mode, pushing the on-screen joystick "
+            << "right and back\n";
+    } else {
+        out << "no window available: playing " << o.frames
+            << " frames of the demo campaign headless, walking right, "
+            << "jumping, attacking and walking back\n";
+    }
+    o.fieldOverrides = std::move(overrides);
     HeadlessResult r = runHeadless(o);
     for (const auto& m : r.messages) err << m << "\n";
     if (r.dump.is_null()) return r.exitCode;
@@ -273,13 +338,21 @@ int demoHeadless(std::ostream& out, std::ostream& err) {
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const CliHooks& hooks) {
-    if (args.empty()) {
+    // Plain play: only --touch and --set.
+    if (args.empty() || args[0] == "--touch" || args[0] == "--set") {
+        WindowOptions w;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            std::string error;
+            if (!readOverrideOption(args, i, w.fieldOverrides, error))
+                return usageError(err, "unknown option " + args[i] + " (options for a run go after run)");
+            if (!error.empty()) return usageError(err, error);
+        }
         // Whether a window can open is known only by trying: SDL picks the video driver.
         if (hooks.window) {
-            const int code = hooks.window(WindowOptions{});
+            const int code = hooks.window(w);
             if (code != kNoDisplay) return code;
         }
-        return demoHeadless(out, err);
+        return demoHeadless(out, err, std::move(w.fieldOverrides));
     }
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {

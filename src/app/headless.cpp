@@ -88,9 +88,17 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
     if (o.install) o.install(engine);
     else installGame(engine);
 
+    std::vector<FieldOverride> overrides = script->fieldOverrides;
+    overrides.insert(overrides.end(), o.fieldOverrides.begin(), o.fieldOverrides.end());
+    problems = checkFieldOverrides(overrides, engine.registry(), campaign.settings.physics.layerNames);
+    if (!problems.empty()) {
+        addProblems(r, problems);
+        return fail(2, "");
+    }
+
     // A scene that fails to build during the run stops it: headless runs report, never limp on.
     auto failedLoads = std::make_shared<std::vector<LoadProblem>>();
-    std::vector<SceneEntry> list = campaign.scenes;
+    std::vector<SceneEntry> list = withFieldOverrides(campaign.scenes, std::move(overrides));
     for (auto& entry : list) {
         if (!entry.build) continue;
         entry.build = [inner = entry.build, failedLoads](Engine& e, int index) {

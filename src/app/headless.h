@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
+#include "platform/loader.h"
 
 namespace trap {
 
@@ -24,6 +25,9 @@ struct HeadlessOptions {
     std::string dumpFile;     // "" = no file; the final dump is returned either way
     int dumpEvery = 0;        // > 0: also dump every K frames (into dumps, and the file)
     bool echoLog = false;     // echo debug log lines to stderr as they happen
+    // Field values for every scene (--set, --touch), after the script's "set" (so they win);
+    // checked against the registry before anything runs.
+    std::vector<FieldOverride> fieldOverrides;
     // Installs the behaviours and game hooks; default installGame.
     std::function<void(Engine&)> install;
     // Called after each frame (tests may look at the engine between frames).

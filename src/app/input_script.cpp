@@ -166,6 +166,31 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
     return ok;
 }
 
+// "set": {"Player.Computer": false, ...}: field overrides for the whole run, checked against
+// the registry by the runner.
+void readFieldOverrides(const json& v, const JsonPlace& at, Problems& p, std::vector<FieldOverride>& out) {
+    if (!v.is_object()) {
+        addProblem(p, at, "expected an object {\"TYPE.FIELD\": value, ...}, got " + describeJson(v));
+        return;
+    }
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const JsonPlace where = at / it.key();
+        const std::string& key = it.key();
+        const std::size_t dot = key.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == key.size()) {
+            addProblem(p, where, "expected a key TYPE.FIELD, for example \"Player.Computer\"");
+            continue;
+        }
+        FieldOverride o;
+        o.type = key.substr(0, dot);
+        o.field = key.substr(dot + 1);
+        o.value = std::make_shared<const json>(it.value());
+        o.file = where.file;
+        o.pointer = where.pointer;
+        out.push_back(std::move(o));
+    }
+}
+
 }  // namespace
 
 std::optional<Key> keyFromName(const std::string& name) {
@@ -185,14 +210,16 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
         return std::nullopt;
     }
     for (auto it = j->begin(); it != j->end(); ++it)
-        if (it.key() != "events" && it.key() != "comment")
-            addProblem(problems, root / it.key(), "unknown key \"" + it.key() + "\" (expected \"events\")");
+        if (it.key() != "events" && it.key() != "set" && it.key() != "comment")
+            addProblem(problems, root / it.key(),
+                       "unknown key \"" + it.key() + "\" (expected \"events\" or \"set\")");
     const json& events = (*j)["events"];
     if (!events.is_array()) {
         addProblem(problems, root / "events", "expected a list of events, got " + describeJson(events));
         return std::nullopt;
     }
     InputScript script;
+    if (j->contains("set")) readFieldOverrides((*j)["set"], root / "set", problems, script.fieldOverrides);
     for (std::size_t i = 0; i < events.size(); ++i) {
         ScriptEvent e;
         const JsonPlace at = root / "events" / i;

@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/loader.h"
 
 namespace trap {
 
@@ -36,7 +37,8 @@ struct ScriptEvent {
 };
 
 struct InputScript {
-    std::vector<ScriptEvent> events;  // sorted by frame, file order kept within a frame
+    std::vector<ScriptEvent> events;            // sorted by frame, file order kept within a frame
+    std::vector<FieldOverride> fieldOverrides;  // "set": for every scene of the run
 };
 
 // Parses a script; problems name the file and the JSON pointer of the bad event.

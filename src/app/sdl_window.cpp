@@ -12,6 +12,7 @@
 
 #include "app/sdl_audio.h"
 #include "app/sdl_draw.h"
+#include "app/touch_mode.h"
 #include "app/window.h"
 #include "game.h"
 #include "platform/engine.h"
@@ -207,8 +208,14 @@ std::optional<int> startScene(const Engine& engine, const Campaign& campaign, co
 
 class Window {
 public:
-    Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir)
-        : options_(options), target_(target), engine_(engine), painter_(target.renderer.get(), campaignDir) {}
+    Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir,
+           std::vector<SceneEntry> scenes)
+        : options_(options),
+          target_(target),
+          engine_(engine),
+          painter_(target.renderer.get(), campaignDir),
+          scenes_(std::move(scenes)),
+          overrides_(options.fieldOverrides) {}
 
     int run(int startIndex);
     // Shows problem lines over the scene for a while (and prints them).
@@ -219,6 +226,7 @@ private:
     void pointerAt(float windowX, float windowY);
     void pointerButton(bool down);
     void reload();
+    void switchTouchMode();
     void watchLoadProblems();
     void tickAdvert(float realDt);
     bool saveScreenshot(const Viewport& viewport);
@@ -227,6 +235,8 @@ private:
     Target& target_;
     Engine& engine_;
     sdl::Painter painter_;
+    std::vector<SceneEntry> scenes_;        // the campaign's, without field overrides
+    std::vector<FieldOverride> overrides_;  // what every scene loads with now (F2 changes it)
     Viewport viewport_{};
     bool quit_ = false;
     bool debug_ = false;
@@ -257,6 +267,18 @@ void Window::reload() {
     }
     seenProblems_.clear();
     for (const LoadProblem& p : engine_.lastLoadProblems()) seenProblems_.push_back(p.text());
+}
+
+// F2: the same scene again, with the player switched between touch and keyboard input. Like F5 it
+// starts the scene over.
+void Window::switchTouchMode() {
+    const bool touch = !inTouchMode(overrides_);
+    overrides_ = withTouchMode(std::move(overrides_), touch);
+    engine_.setSceneList(withFieldOverrides(scenes_, overrides_));
+    reload();
+    if (notice_.empty())
+        notice({touch ? "touch mode: on-screen joystick and buttons (F2: keyboard)"
+                      : "keyboard mode as the level files set it (F2: touch)"});
 }
 
 // A load that the game requested during a frame and that failed leaves its problems here.
@@ -306,6 +328,10 @@ void Window::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F2) {
+                switchTouchMode();
+                break;
+            }
             std::optional<Key> key = keyOf(e.key.keysym.scancode);
             if (!key) break;
             bool down = e.type == SDL_KEYDOWN;
@@ -453,6 +479,18 @@ int runWindow(const WindowOptions& options) {
         return 1;
     }
 
+    {
+        // Before anything opens: a typo in --set is a usage error, not a window of problems.
+        Registry registry;
+        registerGameBehaviours(registry);
+        std::vector<LoadProblem> problems =
+            checkFieldOverrides(options.fieldOverrides, registry, campaign.settings.physics.layerNames);
+        if (!problems.empty()) {
+            printLines(problemLines("bad field overrides:", problems));
+            return 2;
+        }
+    }
+
     SdlSession session(options.dummyVideo);
     if (!session.error().empty()) {
         std::fprintf(stderr, "trapworks: %s\n", session.error().c_str());
@@ -475,7 +513,7 @@ int runWindow(const WindowOptions& options) {
     std::unique_ptr<SoundBackend> sound = sdl::openSoundBackend(campaignDir, options.dummyVideo);
     Engine engine(campaign.settings, std::move(store), std::move(sound));
     installGame(engine);
-    engine.setSceneList(campaign.scenes);
+    engine.setSceneList(withFieldOverrides(campaign.scenes, options.fieldOverrides));
     engine.setScreenSize(reference);
 
     std::optional<int> start = startScene(engine, campaign, options.scene, error);
@@ -483,7 +521,7 @@ int runWindow(const WindowOptions& options) {
         std::fprintf(stderr, "trapworks: %s\n", error.c_str());
         return 2;
     }
-    Window window(options, *target, engine, campaignDir);
+    Window window(options, *target, engine, campaignDir, campaign.scenes);
     if (!storeProblem.empty()) window.notice({"settings store: " + storeProblem});
     std::vector<LoadProblem> problems = engine.loadSceneNow(*start);
     if (!problems.empty()) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/loader.h"
 
 namespace trap {
 
@@ -13,6 +16,8 @@ struct WindowOptions {
     std::string screenshot;   // PNG written after the last frame
     bool dummyVideo = false;  // SDL's dummy video driver (no display needed)
     float dt = 0.0f;          // > 0: fixed frame time instead of the real clock
+    // Field values for every scene (--set, --touch); checked before the window opens.
+    std::vector<FieldOverride> fieldOverrides;
 };
 
 // What runWindow returns when no window can be opened: SDL's video does not start (no display,

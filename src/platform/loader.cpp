@@ -444,6 +444,28 @@ std::string describeCarried(const SceneObject& o, const Registry& registry) {
     return names.empty() ? "nothing" : listOf(names);
 }
 
+// The field of that name that files may set, or nullptr with the problem reported.
+const FieldInfo* publicField(const TypeInfo& type, const std::string& name, const JsonPlace& at,
+                             Problems& p) {
+    const FieldInfo* f = type.field(name);
+    if (f == nullptr) {
+        std::vector<std::string> names;
+        for (const auto& field : type.fields)
+            if (field.access == Access::Public) names.push_back(field.name);
+        addProblem(p, at,
+                   "unknown field " + inQuotes(name) + " of " + type.name +
+                       " (public fields: " + listOf(names) + ")");
+        return nullptr;
+    }
+    if (f->access == Access::Private) {
+        addProblem(p, at,
+                   "field " + inQuotes(name) + " of " + type.name +
+                       " is private (run-time state); only public fields can be set");
+        return nullptr;
+    }
+    return f;
+}
+
 class Builder {
 public:
     Builder(Engine& engine, Scene& scene, Problems& problems)
@@ -496,6 +518,14 @@ public:
     void resolveLinks() {
         for (auto& link : links_) resolveLink(link);
         for (auto& button : buttons_) resolveButton(button);
+    }
+
+    // Sets one field of `b` from a file's value; links are set by resolveLinks.
+    void setField(Behaviour& b, const TypeInfo& type, const std::string& name, const Src& src) {
+        const FieldInfo* f = publicField(type, name, src.at, p_);
+        if (f == nullptr) return;
+        if (isLinkField(*f)) links_.push_back({&b, &type, f, src});
+        else setFieldFromJson(b, *f, *src.v, src.at, p_, layers_);
     }
 
 private:
@@ -597,26 +627,7 @@ private:
                 continue;
             }
             std::unique_ptr<Behaviour> b = type->create();
-            for (const auto& [name, src] : bs.fields) {
-                const FieldInfo* f = type->field(name);
-                if (f == nullptr) {
-                    std::vector<std::string> names;
-                    for (const auto& field : type->fields)
-                        if (field.access == Access::Public) names.push_back(field.name);
-                    addProblem(p_, src.at,
-                               "unknown field " + inQuotes(name) + " of " + type->name +
-                                   " (public fields: " + listOf(names) + ")");
-                    continue;
-                }
-                if (f->access == Access::Private) {
-                    addProblem(p_, src.at,
-                               "field " + inQuotes(name) + " of " + type->name +
-                                   " is private (run-time state); level files set only public fields");
-                    continue;
-                }
-                if (isLinkField(*f)) links_.push_back({b.get(), type, f, src});
-                else setFieldFromJson(*b, *f, *src.v, src.at, p_, layers_);
-            }
+            for (const auto& [name, src] : bs.fields) setField(*b, *type, name, src);
             bool enabled = true;
             if (bs.enabled) readValue(*bs.enabled->v, bs.enabled->at, p_, enabled);
             Behaviour& ref = *b;
@@ -1162,6 +1173,109 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                        p);
     if (p.empty()) out.scene = std::move(scene);
     return out;
+}
+
+std::optional<FieldOverride> parseFieldOverride(const std::string& text, Problems& problems,
+                                                const std::string& origin) {
+    const std::string file = origin.empty() ? "--set " + text : origin;
+    const std::size_t eq = text.find('=');
+    const std::size_t dot = text.substr(0, eq).find('.');
+    if (eq == std::string::npos || dot == std::string::npos || dot == 0 || dot + 1 == eq) {
+        problems.push_back({file, "", "expected TYPE.FIELD=VALUE, for example Player.Computer=false"});
+        return std::nullopt;
+    }
+    json value = json::parse(text.substr(eq + 1), nullptr, false);
+    if (value.is_discarded()) {
+        problems.push_back({file, "",
+                            "expected a value in the level-file form after \"=\" (true, false, a number, "
+                            "\"a string\" in double quotes, [x, y], null), got " +
+                                inQuotes(text.substr(eq + 1))});
+        return std::nullopt;
+    }
+    FieldOverride out;
+    out.type = text.substr(0, dot);
+    out.field = text.substr(dot + 1, eq - dot - 1);
+    out.value = std::make_shared<const json>(std::move(value));
+    out.file = file;
+    return out;
+}
+
+std::vector<LoadProblem> checkFieldOverrides(const std::vector<FieldOverride>& overrides,
+                                             const Registry& registry,
+                                             const std::vector<std::string>& layerNames) {
+    Problems p;
+    for (const FieldOverride& o : overrides) {
+        const JsonPlace at{o.file, o.pointer};
+        const TypeInfo* type = registry.find(o.type);
+        if (type == nullptr) {
+            addProblem(p, at,
+                       "unknown behaviour type " + inQuotes(o.type) + " (`trapworks behaviours` lists them)");
+            continue;
+        }
+        const FieldInfo* f = publicField(*type, o.field, at, p);
+        if (f == nullptr || !o.value) continue;
+        const json& v = *o.value;
+        if (!isLinkField(*f)) {
+            // The value is tried on a behaviour of its own, so every kind reads as in a level file.
+            std::unique_ptr<Behaviour> scratch = type->create();
+            setFieldFromJson(*scratch, *f, v, at, p, layerNames);
+            continue;
+        }
+        auto linkShape = [&p](const json& e, const JsonPlace& where) {
+            if (!e.is_null() && !e.is_string())
+                addProblem(p, where,
+                           "expected a link: the id of an object (or null), got " + describeJson(e));
+        };
+        if (!f->isArray) {
+            linkShape(v, at);
+        } else if (!v.is_array()) {
+            addProblem(p, at, "expected an array of links (ids or null), got " + describeJson(v));
+        } else {
+            for (std::size_t i = 0; i < v.size(); ++i) linkShape(v[i], at / i);
+        }
+    }
+    return p;
+}
+
+void applyFieldOverrides(Engine& engine, Scene& scene, const std::vector<FieldOverride>& overrides,
+                         Problems& problems) {
+    if (overrides.empty()) return;
+    Problems found;
+    Builder builder(engine, scene, found);
+    const Registry& registry = engine.registry();
+    for (SceneObject* o : scene.objects()) {
+        for (const auto& c : o->components()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            const TypeInfo* type = b != nullptr ? registry.of(*b) : nullptr;
+            if (type == nullptr) continue;
+            for (const FieldOverride& ov : overrides)
+                if (ov.type == type->name && ov.value)
+                    builder.setField(*b, *type, ov.field,
+                                     Src{ov.value.get(), JsonPlace{ov.file, ov.pointer}, nullptr});
+        }
+    }
+    builder.resolveLinks();
+    // One override meets many instances; each problem is worth saying once.
+    std::set<std::string> seen;
+    for (auto& problem : found)
+        if (seen.insert(problem.text()).second) problems.push_back(std::move(problem));
+}
+
+std::vector<SceneEntry> withFieldOverrides(std::vector<SceneEntry> scenes,
+                                           std::vector<FieldOverride> overrides) {
+    if (overrides.empty()) return scenes;
+    auto shared = std::make_shared<const std::vector<FieldOverride>>(std::move(overrides));
+    for (SceneEntry& entry : scenes) {
+        if (!entry.build) continue;
+        entry.build = [inner = std::move(entry.build), shared](Engine& engine, int buildIndex) {
+            SceneBuild build = inner(engine, buildIndex);
+            if (build.scene == nullptr) return build;
+            applyFieldOverrides(engine, *build.scene, *shared, build.problems);
+            if (!build.problems.empty()) build.scene.reset();
+            return build;
+        };
+    }
+    return scenes;
 }
 
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&)) {

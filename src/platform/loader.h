@@ -3,6 +3,8 @@
 // pointer of the offending value and what was expected; a scene with problems is never built.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,39 @@ SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const s
 SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const std::string& text, const nlohmann::json* overrides,
                          const std::string& sceneName, int buildIndex);
+
+// ---- campaign-wide field overrides ----
+
+// A value for one public field of every behaviour of a type, for a whole run
+// (`--set Player.Computer=false`). It is applied to each scene as the scene loads, after the
+// scene's own field values, so it wins over the level files and their templates.
+struct FieldOverride {
+    std::string type;                             // a registered behaviour type
+    std::string field;                            // one of its public fields
+    std::shared_ptr<const nlohmann::json> value;  // in the level-file form of the field's kind
+    std::string file;                             // where it was written, for problems:
+    std::string pointer;                          // "--set Player.Speed=7" and "", or a file and a pointer
+};
+
+// Reads "TYPE.FIELD=VALUE", VALUE in the level-file JSON form (`false`, `7`, `"text"`, `[1, 2]`).
+// Problems (no "." or "=", a value that is not JSON) name `origin` as their file ("" =
+// "--set TEXT"), which the override keeps.
+std::optional<FieldOverride> parseFieldOverride(const std::string& text, std::vector<LoadProblem>& problems,
+                                                const std::string& origin = "");
+// Checks overrides before anything loads: a registered type, a public field of it and a value of
+// the field's kind (layer names from the campaign). A link's id is looked up in each scene as it
+// loads; a scene without it fails to load.
+std::vector<LoadProblem> checkFieldOverrides(const std::vector<FieldOverride>& overrides,
+                                             const Registry& registry,
+                                             const std::vector<std::string>& layerNames);
+// Sets the overridden fields of every behaviour of the named types in a built scene, active or
+// not (before its creation hooks run). Problems are added to `problems`.
+void applyFieldOverrides(Engine& engine, Scene& scene, const std::vector<FieldOverride>& overrides,
+                         std::vector<LoadProblem>& problems);
+// The scene list with `overrides` applied to every scene as it builds (later overrides of the
+// same field win). A scene whose overrides fail is not built.
+std::vector<SceneEntry> withFieldOverrides(std::vector<SceneEntry> scenes,
+                                           std::vector<FieldOverride> overrides);
 
 // Loads every scene of a campaign into a scratch engine and returns every problem found (of the
 // campaign file, every scene and every template file, used or not), each reported once.

@@ -12,6 +12,7 @@
 
 #include "app/app_support.h"
 #include "app/cli.h"
+#include "app/touch_mode.h"
 #include "game.h"
 
 namespace trap::test {
@@ -71,6 +72,25 @@ const BadArgs kBadArgs[] = {
      {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--input",
       "tests/fixtures/broken_campaign/scenes/two.json"},
      2, "tests/fixtures/broken_campaign/scenes/two.json: malformed JSON at line 3"},
+    {"set without its value", {"run", "--headless", "--frames", "1", "--set"}, 2, "run: --set needs TYPE.FIELD=VALUE"},
+    {"set without an equals sign", {"run", "--headless", "--frames", "1", "--set", "Player.Computer"}, 2,
+     "run: --set Player.Computer: expected TYPE.FIELD=VALUE"},
+    {"set with a value that is not JSON", {"run", "--headless", "--frames", "1", "--set", "Player.Computer=flase"}, 2,
+     "run: --set Player.Computer=flase: expected a value in the level-file form"},
+    {"set of an unknown type", {"run", "--headless", "--frames", "1", "--set", "Playr.Speed=7"}, 2,
+     "--set Playr.Speed=7: unknown behaviour type \"Playr\""},
+    {"set of an unknown field", {"run", "--headless", "--frames", "1", "--set", "Player.Sped=7"}, 2,
+     "--set Player.Sped=7: unknown field \"Sped\" of Player (public fields: "},
+    {"set of a private field", {"run", "--headless", "--frames", "1", "--set", "Player.isDie=true"}, 2,
+     "--set Player.isDie=true: field \"isDie\" of Player is private"},
+    {"set with a value of the wrong kind", {"run", "--headless", "--frames", "1", "--set", "Player.Speed=\"fast\""}, 2,
+     "--set Player.Speed=\"fast\": expected a number, got the string \"fast\""},
+    {"set of a bool given a number", {"run", "--headless", "--frames", "1", "--touch", "--set", "Player.Computer=0"}, 2,
+     "--set Player.Computer=0: expected true or false, got the integer 0"},
+    {"set in a window run", {"run", "--campaign", "levels", "--set", "Player.Speed=fast"}, 2,
+     "run: --set Player.Speed=fast: expected a value in the level-file form"},
+    {"plain play with another option", {"--touch", "--frames", "3"}, 2, "unknown option --frames (options for a run go after run)"},
+    {"plain play with a bad set", {"--set", "Player"}, 2, "--set Player: expected TYPE.FIELD=VALUE"},
 };
 // clang-format on
 
@@ -166,6 +186,20 @@ TEST(Cli, RunWithoutHeadlessHandsTheOptionsToTheWindow) {
     EXPECT_EQ(seen.scene, "Level1");
     EXPECT_GT(seen.dt, 0.0f);
 
+    EXPECT_TRUE(seen.fieldOverrides.empty());
+
+    ASSERT_EQ(
+        cli({"run", "--touch", "--set", "Player.Speed=7", "--set", R"(Player.Computer=true)"}, hooks).code,
+        0);
+    ASSERT_EQ(seen.fieldOverrides.size(), 3u);
+    EXPECT_EQ(seen.fieldOverrides[0].file, "--touch");
+    EXPECT_EQ(seen.fieldOverrides[0].field, "Computer");
+    EXPECT_EQ(*seen.fieldOverrides[0].value, false);
+    EXPECT_EQ(seen.fieldOverrides[1].type, "Player");
+    EXPECT_EQ(seen.fieldOverrides[1].field, "Speed");
+    EXPECT_EQ(*seen.fieldOverrides[1].value, 7);
+    EXPECT_FALSE(inTouchMode(seen.fieldOverrides)) << "the last Player.Computer override wins";
+
     EXPECT_EQ(cli({"run", "--screenshot", "shot.png"}, hooks).code, 2) << "a screenshot needs a frame count";
     CliRun noWindow = cli({"run"});
     EXPECT_EQ(noWindow.code, 1);
@@ -197,6 +231,46 @@ TEST(Cli, WhenNoWindowCanOpenTheProgramPlaysTheDemoHeadlessAndTellsWhatHappened)
         EXPECT_EQ(played.out.find("no window available"), std::string::npos)
             << "only the no-display code falls back to the demo; got " << played.out;
     }
+}
+
+TEST(Cli, PlainPlayTakesTouchAndSetAndWithoutAWindowTheDemoPlaysInTouchMode) {
+    std::filesystem::current_path(TRAP_SOURCE_DIR);
+    std::vector<FieldOverride> seen;
+    CliHooks hooks;
+    hooks.window = [&seen](const WindowOptions& w) {
+        seen = w.fieldOverrides;
+        return kNoDisplay;
+    };
+    CliRun keyboard = cli({}, hooks);
+    CliRun touch = cli({"--touch"}, hooks);
+    ASSERT_EQ(touch.code, 0) << touch.err;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(inTouchMode(seen)) << "the window gets the override first";
+    EXPECT_NE(touch.out.find("in touch mode, pushing the on-screen joystick right and back"),
+              std::string::npos)
+        << touch.out;
+    // The demo's walk goes right and back either way; where it ends differs with the input.
+    const auto endOf = [](const std::string& out) { return out.substr(out.find("player \"")); };
+    EXPECT_NE(endOf(touch.out), endOf(keyboard.out));
+
+    CliRun bad = cli({"--set", "Player.Speed=\"fast\""}, hooks);
+    EXPECT_EQ(bad.code, 2) << "the headless demo checks the overrides too";
+    EXPECT_NE(bad.err.find("--set Player.Speed=\"fast\": expected a number"), std::string::npos) << bad.err;
+}
+
+TEST(TouchMode, F2SwitchesBetweenTheTouchOverrideAndTheLevelFilesOwnMode) {
+    std::vector<LoadProblem> problems;
+    std::vector<FieldOverride> overrides = {*parseFieldOverride("Player.Speed=7", problems),
+                                            *parseFieldOverride("Player.Computer=true", problems)};
+    EXPECT_FALSE(inTouchMode(overrides));
+    std::vector<FieldOverride> on = withTouchMode(overrides, true);
+    EXPECT_TRUE(inTouchMode(on));
+    ASSERT_EQ(on.size(), 2u) << "the keyboard override goes, the touch one comes";
+    EXPECT_EQ(on[0].field, "Speed");
+    std::vector<FieldOverride> off = withTouchMode(on, false);
+    EXPECT_FALSE(inTouchMode(off));
+    ASSERT_EQ(off.size(), 1u) << "off leaves no Player.Computer override: the level files decide";
+    EXPECT_EQ(off[0].field, "Speed");
 }
 
 // ---- the real program ----
@@ -276,6 +350,40 @@ TEST(Program, WithAnUnusableVideoDriverTheProgramAlonePlaysTheDemoHeadless) {
             << driver << ": " << r.out << r.err;
         EXPECT_NE(r.out.find("scenes visited: "), std::string::npos) << r.out;
     }
+}
+
+// The player of level 1 (build index 2) at its start, and after the on-screen joystick (the
+// rocker of templates/touch_controls.json: centre (170, 550), 240 pixels wide, on the 1280 x 720
+// headless screen) is pressed and pushed right.
+TEST(Program, TouchModeLetsTheOnScreenJoystickMoveThePlayerOfLevelOne) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trap_prog_touch_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "push.json").string();
+    std::ofstream(script) << R"({"events": [{"frame": 10, "pointer": "down", "at": [170, 550]},
+                                            {"frame": 12, "pointer": "move", "at": [280, 550]}]})";
+    auto player = [&](const std::string& mode) {
+        ProcessRun r =
+            program("run --headless --scene 2 --frames 60 --input '" + script + "' --dump - " + mode);
+        EXPECT_EQ(r.code, 0) << mode << ": " << r.err;
+        const nlohmann::json d = nlohmann::json::parse(r.out);
+        EXPECT_EQ(d["scene"]["name"], "Level1");
+        for (const auto& o : d["objects"])
+            if (o["id"] == "player") return o;
+        ADD_FAILURE() << "no player in the dump";
+        return nlohmann::json();
+    };
+    const nlohmann::json keyboard = player("");
+    const nlohmann::json touch = player("--touch");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(keyboard.is_object() && touch.is_object());
+    EXPECT_EQ(keyboard["behaviours"][0]["fields"]["Computer"], true) << "level 1 is written for the keyboard";
+    EXPECT_EQ(touch["behaviours"][0]["fields"]["Computer"], false);
+    const float still = keyboard["position"][0].get<float>();
+    const float pushed = touch["position"][0].get<float>();
+    EXPECT_GT(pushed - still, 3.0f)
+        << "in keyboard mode the joystick does not move the player; in touch mode it "
+        << "walks right (from " << still << " to " << pushed << ")";
 }
 
 TEST(Program, DumpToStandardOutput) {

@@ -207,6 +207,28 @@ TEST(Headless, EventsAfterTheLastFrameAreNoted) {
     EXPECT_TRUE(mentions(r, "1 input event(s) fall after the last frame run (3)")) << messages(r);
 }
 
+TEST(Headless, FieldOverridesReachEverySceneOfTheRunAndTheOptionsWinOverTheScript) {
+    const std::string script = R"({"set": {"InputProbe.label": "scripted"},
+                                   "events": [{"frame": 2, "click": "next_button"}]})";
+    std::vector<std::string> labels;
+    HeadlessOptions o = probeRun(4, script);
+    o.afterFrame = [&labels](Engine& e, int) {
+        labels.push_back(e.scene().findById("probe")->get<InputProbe>()->label);
+    };
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Start", "Next"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"scripted", "scripted", "scripted", "scripted"}))
+        << "both scenes write their own label; the override comes after it";
+
+    std::vector<LoadProblem> problems;
+    o = probeRun(4, script);
+    o.fieldOverrides = {*parseFieldOverride(R"(InputProbe.label="given")", problems)};
+    r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["label"], "given");
+}
+
 struct BadScript {
     const char* name;
     const char* text;
@@ -245,6 +267,14 @@ const BadScript kBadScripts[] = {
      "expected \"reward\" or \"dismiss\""},
     {"a key written twice in an event", R"({"events": [{"frame": 1, "tap": "J"}, {"frame": 2, "tap": "J", "frame": 3}]})",
      "/events/1/frame", "duplicate key \"frame\""},
+    {"set that is not an object", R"({"events": [], "set": ["InputProbe.label"]})", "/set",
+     "expected an object {\"TYPE.FIELD\": value, ...}"},
+    {"set key without a field", R"({"events": [], "set": {"InputProbe": 1}})", "/set/InputProbe",
+     "expected a key TYPE.FIELD"},
+    {"set of an unknown type", R"({"events": [], "set": {"Nope.label": "x"}})", "/set/Nope.label",
+     "unknown behaviour type \"Nope\""},
+    {"set with a value of the wrong kind", R"({"events": [], "set": {"InputProbe.label": 3}})", "/set/InputProbe.label",
+     "expected a string, got the integer 3"},
     {"unknown thread", R"({"events": [{"frame": 1, "advert": "reward", "thread": "worker"}]})", "/events/0/thread",
      "expected \"main\" or \"other\""},
 };

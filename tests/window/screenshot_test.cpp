@@ -182,6 +182,21 @@ TEST_F(Screenshot, ASceneThatCannotLoadFailsWithItsProblems) {
     EXPECT_FALSE(fs::exists(shot));
 }
 
+TEST_F(Screenshot, FieldOverridesReachAScreenshotRunAndBadOnesAreRefusedBeforeItStarts) {
+    const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
+    const fs::path touch = dir_ / "touch.png";
+    Outcome run = screenshot(levels, 3, touch, "--scene 2 --touch --set Player.Speed=7");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(touch));
+
+    const fs::path bad = dir_ / "bad.png";
+    Outcome refused = screenshot(levels, 3, bad, "--scene 2 --set Player.Spede=7");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--set Player.Spede=7: unknown field \"Spede\" of Player"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(bad));
+}
+
 // A window run (not a screenshot) where SDL's video cannot start: the program says why and exits
 // with the code that makes `trapworks` alone fall back to the headless demo.
 TEST_F(Screenshot, AWindowRunWithAnUnusableVideoDriverExitsWithTheNoDisplayCode) {
