@@ -114,10 +114,10 @@ TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
     const int left = r.first([](const Frame& f) { return f.loads > 1; });
     ASSERT_GT(left, 635) << "the exit comes at the end";
     for (int k = 1; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
-    // The continue point was passed on the way.
+    // The continue point, after the gate, was passed on the way.
     const int saved = r.first([](const Frame& f) { return f.loadNumber == 2; });
     ASSERT_GT(saved, 0);
-    EXPECT_NEAR(r.frames[saved].player.x, 21.0f, 1.0f);
+    EXPECT_NEAR(r.frames[saved].player.x, 47.0f, 1.0f);
     // The camera followed the player until the stop area, then stood still.
     EXPECT_EQ(r.frames[300].camera, (Vec3{r.frames[300].player.x, r.frames[300].player.y, 0.0f}));
     EXPECT_LT(r.frames[600].camera.x, 55.0f);
@@ -199,25 +199,41 @@ TEST(Level01Replay, DeathPlaysTheWholeRoadOnce) {
     EXPECT_TRUE(fieldsOf(d, "player", "Player")["isDie"].get<bool>());
 }
 
-TEST(Level01Replay, DeathAfterTheContinuePointResumesThereInTheSecondScene) {
-    Replay r = play("Level1", "level01_spikes.json", 720);
+// The second scene starts afresh (no coins counted, the bridge down behind the pit), so the level
+// must be winnable from the continue point with nothing from before it.
+TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon) {
+    Replay r = play("Level1", "level01_spikes.json", 900, 10);
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     const int over = r.first([](const Frame& f) { return f.gameOver; });
     ASSERT_GT(over, 0);
-    EXPECT_NEAR(r.frames[over].player.x, 49.5f, 1.0f);  // the spikes
+    EXPECT_NEAR(r.frames[over].player.x, 51.0f, 1.0f);  // the spikes
     EXPECT_EQ(r.frames[over].loadNumber, 2);
     const int menu = r.first([](const Frame& f) { return f.menu; });
     ASSERT_GT(menu, over);
     EXPECT_EQ(r.first([](const Frame& f) { return f.loads > 1; }), 700);  // R at frame 700
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level1", "Level1b"}));
     const int resumed = r.first([](const Frame& f) { return f.scene == "Level1b"; });
     ASSERT_GT(resumed, 0);
-    EXPECT_EQ(r.frames[resumed].player.x, 21.5f);  // placed on the continue spot
-    const json& dump = r.result.dump;
-    EXPECT_EQ(dump["scene"]["buildIndex"], 3);
-    EXPECT_FALSE(objectOf(dump, "continue_point")["activeSelf"].get<bool>());
-    EXPECT_EQ(fieldsOf(dump, "game_controller", "GameManager")["LoadNumber"], 1);
-    EXPECT_EQ(dump["timeScale"], 1.0);
+    EXPECT_FLOAT_EQ(r.frames[resumed].player.x, 47.3f);  // placed on the continue spot
+    const int left = r.first([](const Frame& f) { return f.loads > 2; }, resumed);
+    ASSERT_GT(left, resumed) << "the exit of the second scene is reached";
+    for (int k = resumed + 1; k < left; ++k)
+        ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
+
+    const json* inSecond = nullptr;
+    for (const json& d : r.result.dumps)
+        if (d["scene"]["name"] == "Level1b") inSecond = &d;
+    ASSERT_NE(inSecond, nullptr);
+    EXPECT_EQ((*inSecond)["scene"]["buildIndex"], 3);
+    EXPECT_FALSE(objectOf(*inSecond, "continue_point")["activeSelf"].get<bool>());
+    EXPECT_EQ(fieldsOf(*inSecond, "game_controller", "GameManager")["LoadNumber"], 1);
+    EXPECT_EQ((*inSecond)["timeScale"], 1.0);
+
+    const CampaignLoad campaign = loadCampaign(kCampaign);
+    ASSERT_TRUE(campaign.ok());
+    ASSERT_GT(campaign.campaign.scenes.size(), 4u);
+    EXPECT_EQ(r.result.scenesVisited,
+              (std::vector<std::string>{"Level1", "Level1b", campaign.campaign.scenes[4].name}));
+    EXPECT_EQ(r.result.dump["scene"]["buildIndex"], 4);
 }
 
 TEST(Level01Replay, TipIsLockedUntilTheAdvertRewardOnTheMainThread) {
