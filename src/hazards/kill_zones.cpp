@@ -62,23 +62,13 @@ void GroundThun::describe(TypeBuilder<GroundThun>& t) {
     t.link("GameManager", &GroundThun::GameManager, "GameManager");
 }
 
-namespace {
-
-void showRenderer(SceneObject& object) {
-    Renderer& r = need<Renderer>(&object, "Renderer");
-    r.setEnabled(true);
-    r.desc.visible = true;
-}
-
-}  // namespace
-
 void GroundThun::onTriggerEnter(Collider& other) {
     if (other.compareTag("Player")) {
         gameOver(GameManager);
-        showRenderer(object());
+        need<Renderer>(&object(), "Renderer").show();
     }
     if (other.compareTag("Enemy")) {
-        showRenderer(object());
+        need<Renderer>(&object(), "Renderer").show();
         killSlime(other);
     }
 }

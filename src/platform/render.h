@@ -32,6 +32,12 @@ class Renderer : public Component {
     explicit Renderer(Desc d) : desc(std::move(d)) {}
     // Drawn at all: enabled, visible and on an object active in the hierarchy.
     [[nodiscard]] bool drawn() const;
+    // What the game's "enable the renderer" means: enabled, and visible too, since level data may
+    // hide a renderer by either.
+    void show() {
+        setEnabled(true);
+        desc.visible = true;
+    }
     Desc desc;
 };
 

@@ -94,9 +94,7 @@ void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
 
 void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
     if (!other.compareTag("Player") || !triggerOf(Trigger).isTrigger) return;
-    Renderer& renderer = need<Renderer>(&object(), "Renderer");
-    renderer.setEnabled(true);
-    renderer.desc.visible = true;
+    need<Renderer>(&object(), "Renderer").show();
 }
 
 void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
