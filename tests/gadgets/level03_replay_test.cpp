@@ -49,10 +49,10 @@ TEST(Level03Replay, WalkthroughPassesEveryMovingTrapAndTheExitLoadsLevel4) {
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level3", "Level4"}));
 
-    const int left = r.first([](const ReplayFrame& f) { return f.scene != "Level3"; });
+    const int left = r.firstOutside("Level3");
     ASSERT_GT(left, 800);
     for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
-    const int saved = r.first([](const ReplayFrame& f) { return f.loadNumber == 2; });
+    const int saved = r.firstSaved();
     ASSERT_GT(saved, 0);
     EXPECT_NEAR(r.frames[saved].player.x, 31.0f, 1.0f);
 
@@ -73,9 +73,9 @@ TEST(Level03Replay, RunningUnderTheCrusherKillsAndRRestarts) {
     const int death = r.firstDeath();
     ASSERT_GT(death, 0);
     EXPECT_NEAR(r.frames[death].player.x, 0.0f, 1.2f) << "under the crusher";
-    const int menu = r.first([](const ReplayFrame& f) { return f.menu; });
+    const int menu = r.firstMenu();
     EXPECT_NEAR(menu - death, 60, 2);
-    const int restart = r.first([](const ReplayFrame& f) { return f.loads == 2; });
+    const int restart = r.firstReload();
     EXPECT_EQ(restart, 170);
     EXPECT_TRUE(r.frames[restart + 1].alive);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.01f);
@@ -90,7 +90,7 @@ TEST(Level03Replay, DeathUnderTheLogResumesAtTheContinuePoint) {
     ASSERT_GT(death, 0);
     EXPECT_EQ(r.frames[death].loadNumber, 2);
     EXPECT_NEAR(r.frames[death].player.x, 36.0f, 1.5f) << "under the log";
-    const int resumed = r.first([](const ReplayFrame& f) { return f.scene == "Level3b"; });
+    const int resumed = r.firstIn("Level3b");
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 31.5f, 0.01f);
     EXPECT_TRUE(r.frames[resumed + 1].alive);

@@ -61,10 +61,10 @@ TEST(Level04Replay, WalkthroughEarnsCleverWithItsBannerAndTheExitLoadsLevel5) {
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level5"}));
 
-    const int left = r.first([](const ReplayFrame& f) { return f.scene != "Level4"; });
+    const int left = r.firstOutside("Level4");
     ASSERT_GT(left, 1000);
     for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
-    const int saved = r.first([](const ReplayFrame& f) { return f.loadNumber == 2; });
+    const int saved = r.firstSaved();
     ASSERT_GT(saved, 0);
     EXPECT_NEAR(r.frames[saved].player.x, 32.0f, 1.0f);
 
@@ -111,9 +111,9 @@ TEST(Level04Replay, TrapdoorDeathAndRRestart) {
     ASSERT_GT(death, 0);
     EXPECT_LT(r.frames[death].player.y, -6.0f) << "fell through the trapdoor into the pit";
     EXPECT_NEAR(r.frames[death].player.x, 3.0f, 1.5f);
-    const int menu = r.first([](const ReplayFrame& f) { return f.menu; });
+    const int menu = r.firstMenu();
     EXPECT_NEAR(menu - death, 60, 2);
-    EXPECT_EQ(r.first([](const ReplayFrame& f) { return f.loads == 2; }), 220);
+    EXPECT_EQ(r.firstReload(), 220);
 }
 
 TEST(Level04Replay, DeathOnTheSpikesAheadResumesAtTheContinuePoint) {
@@ -125,7 +125,7 @@ TEST(Level04Replay, DeathOnTheSpikesAheadResumesAtTheContinuePoint) {
     ASSERT_GT(death, 0);
     EXPECT_EQ(r.frames[death].loadNumber, 2);
     EXPECT_NEAR(r.frames[death].player.x, 37.8f, 0.6f) << "ran into the spikes that came up ahead";
-    const int resumed = r.first([](const ReplayFrame& f) { return f.scene == "Level4b"; });
+    const int resumed = r.firstIn("Level4b");
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 32.5f, 0.01f);
     EXPECT_TRUE(r.frames[resumed + 1].alive);

@@ -23,10 +23,10 @@ TEST(Level02Replay, WalkthroughPassesEveryHazardAndTheExitLoadsLevel3) {
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level2", "Level3"}));
 
-    const int left = r.first([](const ReplayFrame& f) { return f.scene != "Level2"; });
+    const int left = r.firstOutside("Level2");
     ASSERT_GT(left, 400);
     for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
-    const int saved = r.first([](const ReplayFrame& f) { return f.loadNumber == 2; });
+    const int saved = r.firstSaved();
     ASSERT_GT(saved, 0);
     EXPECT_NEAR(r.frames[saved].player.x, 17.0f, 1.0f);
 
@@ -52,7 +52,7 @@ TEST(Level02Replay, SpikeDeathShowsTheMenuOneSecondLaterAndRRestarts) {
     ASSERT_GT(death, 0);
     EXPECT_NEAR(r.frames[death].player.x, -4.0f, 1.2f);  // at the spikes
     EXPECT_FALSE(r.frames[death + 1].alive);
-    const int menu = r.first([](const ReplayFrame& f) { return f.menu; });
+    const int menu = r.firstMenu();
     ASSERT_GT(menu, death);
     EXPECT_NEAR(menu - death, 60, 2) << "one second of 60 frames";
     for (int k = death; k < menu; ++k) EXPECT_EQ(r.frames[k].timeScale, 1.0f) << "frame " << k;
@@ -60,7 +60,7 @@ TEST(Level02Replay, SpikeDeathShowsTheMenuOneSecondLaterAndRRestarts) {
 
     // R, held from frame 130, loads the scene again at the end of that frame; the new scene is
     // created at the start of the next one.
-    const int restart = r.first([](const ReplayFrame& f) { return f.loads == 2; });
+    const int restart = r.firstReload();
     EXPECT_EQ(restart, 130);
     const ReplayFrame& again = r.frames[restart + 1];
     EXPECT_TRUE(again.alive);
@@ -91,7 +91,7 @@ TEST(Level02Replay, DeathAfterTheContinuePointResumesInTheSecondScene) {
     EXPECT_LT(r.frames[death].player.y, 2.4f) << "the body's lower half is back inside it";
     EXPECT_GT(r.frames[death - 20].player.y, r.frames[death].player.y) << "falling";
 
-    const int resumed = r.first([](const ReplayFrame& f) { return f.scene == "Level2b"; });
+    const int resumed = r.firstIn("Level2b");
     ASSERT_GT(resumed, death);
     const ReplayFrame& start = r.frames[resumed + 1];
     EXPECT_NEAR(start.player.x, 17.5f, 0.01f);

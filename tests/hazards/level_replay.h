@@ -41,6 +41,23 @@ struct Replay {
     [[nodiscard]] int firstDeath() const {
         return first([](const ReplayFrame& f) { return f.gameOver; });
     }
+    [[nodiscard]] int firstMenu() const {
+        return first([](const ReplayFrame& f) { return f.menu; });
+    }
+    // The first frame past the continue point (LoadNumber 2).
+    [[nodiscard]] int firstSaved() const {
+        return first([](const ReplayFrame& f) { return f.loadNumber == 2; });
+    }
+    // The frame at whose end the second scene load (a restart or the next level) was made.
+    [[nodiscard]] int firstReload() const {
+        return first([](const ReplayFrame& f) { return f.loads == 2; });
+    }
+    [[nodiscard]] int firstIn(const std::string& scene) const {
+        return first([&scene](const ReplayFrame& f) { return f.scene == scene; });
+    }
+    [[nodiscard]] int firstOutside(const std::string& scene) const {
+        return first([&scene](const ReplayFrame& f) { return f.scene != scene; });
+    }
 };
 
 struct ReplayRun {
