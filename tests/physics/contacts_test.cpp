@@ -16,6 +16,9 @@ using Events = std::vector<std::string>;
 constexpr float kStep = 0.02f;  // one fixed step per frame
 
 struct Scene1 {
+    Scene1() = default;
+    explicit Scene1(EngineSettings settings) : t(std::move(settings)) {}
+
     TestEngine t;
     SceneBuilder b = t.builder();
     void start() { t.start(b); }
@@ -202,31 +205,31 @@ TEST(Contacts, ChangingABodyTypeToStaticEndsItsContactWithAStaticSensor) {
     EXPECT_EQ(zone.get<ContactLog>()->events, (Events{"enter Ball", "exit Ball", "enter Ball"}));
 }
 
-TEST(Contacts, ALayerChangeEndsAContactTheMatrixForbidsAtTheNextDispatch) {
+// Settings whose collision matrix keeps layer 9 apart from layer 0.
+EngineSettings layerNineApartFromZero() {
     EngineSettings settings;
     settings.physics.collides[0] &= ~(1u << 9);
     settings.physics.collides[9] &= ~(1u << 0);
-    TestEngine t(settings);
-    SceneBuilder b = t.builder();
-    SceneObject& zone =
-        b.object("Zone").with<Collider>({.size = {4, 4}, .isSensor = true}).behaviour<ContactLog>();
-    SceneObject& ball = b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
-    t.start(b);
-    t.step(2, kStep);
+    return settings;
+}
+
+TEST(Contacts, ALayerChangeEndsAContactTheMatrixForbidsAtTheNextDispatch) {
+    Scene1 s(layerNineApartFromZero());
+    SceneObject& zone = s.loggingZone();
+    SceneObject& ball = s.b.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>();
+    s.start();
+    s.steps(2);
     ball.setLayer(9);
     EXPECT_FALSE(zone.get<Collider>()->isTouchingLayers(LayerMask::all())) << "the contact ends at once";
-    t.step(1, kStep);
+    s.steps(1);
     EXPECT_EQ(zone.get<ContactLog>()->events, (Events{"enter Ball", "exit Ball"}));
     ball.setLayer(0);
-    t.step(1, kStep);
+    s.steps(1);
     EXPECT_EQ(zone.get<ContactLog>()->events, (Events{"enter Ball", "exit Ball", "enter Ball"}));
 }
 
 TEST(Contacts, ALayerTheMatrixForbidsLetsABodyFallThroughTheGround) {
-    EngineSettings settings;
-    settings.physics.collides[0] &= ~(1u << 9);
-    settings.physics.collides[9] &= ~(1u << 0);
-    TestEngine t(settings);
+    TestEngine t(layerNineApartFromZero());
     SceneBuilder b = t.builder();
     b.object("Ground").with<Collider>({.size = {10, 1}});
     SceneObject& box = b.object("Box", {.position = {0, 1}}).with<Body>().with<Collider>();
