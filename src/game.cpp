@@ -16,7 +16,7 @@ void registerGameBehaviours(Registry& registry) {
     registerDragBehaviours(registry);
 }
 
-void installGameRewardHandler(Engine& engine);  // flow/game_manager.cpp
+void installGameRewardHandler(Engine& engine);  // flow/reward_hook.cpp
 
 void installGame(Engine& engine) {
     registerGameBehaviours(engine.registry());

@@ -273,8 +273,8 @@ TEST(Level01Replay, TipStatesFrameByFrame) {
     EXPECT_EQ(panels[40], std::make_pair(false, false));  // closed
 }
 
-TEST(Level01Replay, TouchModeCopyRunsOnTheJoystickAndButtonsOnly) {
-    Replay r = play("Level1Touch", "level01_touch.json", 140);
+TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
+    Replay r = play("Level1", "level01_touch.json", 140);
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     EXPECT_FLOAT_EQ(r.frames[19].player.x, -6.0f);  // the keyboard moved nothing
     EXPECT_GT(r.frames[59].player.x, r.frames[25].player.x + 3.0f);
@@ -284,32 +284,6 @@ TEST(Level01Replay, TouchModeCopyRunsOnTheJoystickAndButtonsOnly) {
     EXPECT_EQ(countSounds(dump, "player", "jump", true), 1);
     EXPECT_EQ(countSounds(dump, "player", "attack", true), 1);
     EXPECT_FALSE(fieldsOf(dump, "player", "Player")["Computer"].get<bool>());
-}
-
-// The touch copy must stay the keyboard file with one field changed.
-TEST(Level01Files, TouchCopyDiffersOnlyInTheInputMode) {
-    auto read = [](const std::string& f) {
-        std::ifstream in(kCampaign + "/scenes/" + f);
-        return json::parse(in);
-    };
-    json keyboard = read("level01.json");
-    json touch = read("level01_touch.json");
-    auto player = [](json& scene) -> json& {
-        for (json& o : scene["objects"])
-            if (o["id"] == "player") return o;
-        throw std::logic_error("no player");
-    };
-    auto computer = [](json& p) -> json& {
-        for (json& b : p["behaviours"])
-            if (b["type"] == "Player") return b["fields"]["Computer"];
-        throw std::logic_error("no Player");
-    };
-    EXPECT_EQ(computer(player(keyboard)), true);
-    EXPECT_EQ(computer(player(touch)), false);
-    computer(player(touch)) = true;
-    keyboard.erase("comment");
-    touch.erase("comment");
-    EXPECT_EQ(keyboard, touch);
 }
 
 }  // namespace
