@@ -33,7 +33,7 @@ struct LaserTest : ::testing::Test {
         }
         hit = &addHitArea(b, {-0.6f, 0.5f, 0.0f});
         SceneObject* gc = l.p.controller;
-        ObjectSpec placing{.position = {-5.0f, 0.5f, 0.0f}, .rotation = rotation, .scale = scale};
+        ObjectDesc placing{.position = {-5.0f, 0.5f, 0.0f}, .rotation = rotation, .scale = scale};
         if (onArm) {
             arm = &b.object("Arm", {.position = {-6.0f, 0.5f, 0.0f}, .rotation = 90.0f + rotation}).object();
             placing = {.position = {0.0f, -1.0f, 0.0f}, .rotation = -90.0f, .parent = arm};

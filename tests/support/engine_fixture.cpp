@@ -9,9 +9,9 @@
 
 namespace trap::test {
 
-ObjectBuilder ObjectBuilder::child(std::string name, ObjectSpec spec) {
-    spec.parent = object_;
-    return scene_->object(std::move(name), std::move(spec));
+ObjectBuilder ObjectBuilder::child(std::string name, ObjectDesc desc) {
+    desc.parent = object_;
+    return scene_->object(std::move(name), std::move(desc));
 }
 
 SceneBuilder::SceneBuilder(Engine& engine, std::string name, int buildIndex)
@@ -19,16 +19,16 @@ SceneBuilder::SceneBuilder(Engine& engine, std::string name, int buildIndex)
 
 SceneBuilder::SceneBuilder(Scene& scene) : scene_(&scene) {}
 
-ObjectBuilder SceneBuilder::object(std::string name, ObjectSpec spec) {
-    SceneObject& o = scene_->create(std::move(name), spec.parent);
-    if (!spec.id.empty()) o.setId(spec.id);
-    if (spec.tag != o.tag()) o.setTag(spec.tag);
-    if (spec.layer != 0) o.setLayer(spec.layer);
+ObjectBuilder SceneBuilder::object(std::string name, ObjectDesc desc) {
+    SceneObject& o = scene_->create(std::move(name), desc.parent);
+    if (!desc.id.empty()) o.setId(desc.id);
+    if (desc.tag != o.tag()) o.setTag(desc.tag);
+    if (desc.layer != 0) o.setLayer(desc.layer);
     Transform& t = o.transform();
-    t.setLocalPosition(spec.position);
-    t.setLocalRotation(spec.rotation);
-    t.setLocalScale(spec.scale);
-    if (!spec.active) o.setActive(false);
+    t.setLocalPosition(desc.position);
+    t.setLocalRotation(desc.rotation);
+    t.setLocalScale(desc.scale);
+    if (!desc.active) o.setActive(false);
     return ObjectBuilder(*this, o);
 }
 

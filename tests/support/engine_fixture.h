@@ -33,7 +33,7 @@
 namespace trap::test {
 
 // What an object starts with. Designated initialisers: {.tag = "Enemy", .layer = 8}.
-struct ObjectSpec {
+struct ObjectDesc {
     std::string tag = "Untagged";
     int layer = 0;
     Vec3 position{};        // local position (world position for root objects)
@@ -70,7 +70,7 @@ public:
     ObjectBuilder& behaviour(std::function<void(B&)> setup = {});
 
     // A child of this object.
-    ObjectBuilder child(std::string name, ObjectSpec spec = {});
+    ObjectBuilder child(std::string name, ObjectDesc desc = {});
 
     // The component or behaviour T on the object (throws when there is none: a broken test).
     template <class T>
@@ -97,7 +97,7 @@ public:
     // Adopts a scene made elsewhere (the scene-list recipes get one).
     explicit SceneBuilder(Scene& scene);
 
-    ObjectBuilder object(std::string name, ObjectSpec spec = {});
+    ObjectBuilder object(std::string name, ObjectDesc desc = {});
 
     template <class C>
     requires requires { typename C::Desc; }
