@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "hazards/level_replay.h"
+#include "support/level_replay.h"
 #include "platform/physics.h"
 
 namespace trap::test {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "hazards/level_replay.h"
+#include "support/level_replay.h"
 
 namespace trap::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hazards/level_replay.h"
+#include "support/level_replay.h"
 
 namespace trap::test {
 namespace {

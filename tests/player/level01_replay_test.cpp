@@ -3,18 +3,12 @@
 // final dump.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/headless.h"
-#include "flow/game_manager.h"
 #include "platform/loader.h"
-#include "platform/scene.h"
-#include "player/player.h"
-#include "player/player_scene.h"
+#include "support/level_replay.h"
 
 namespace trap::test {
 namespace {
@@ -26,64 +20,6 @@ constexpr float kDt = 0.02f;
 
 std::string script(const std::string& name) {
     return TRAP_SOURCE_DIR "/tests/player/replays/" + name;
-}
-
-// What the tests follow from frame to frame.
-struct Frame {
-    std::string scene;
-    int loads = 0;  // scenes loaded so far, the start included
-    float timeScale = 1.0f;
-    Vec3 player{};
-    Vec3 camera{};
-    bool alive = true;
-    bool gameOver = false;
-    bool menu = false;
-    int loadNumber = 0;
-};
-
-struct Replay {
-    HeadlessResult result;
-    std::vector<Frame> frames;  // frames[k]: the state after frame k
-
-    // The first frame at or after `from` for which `pred` holds, or -1.
-    [[nodiscard]] int first(const std::function<bool(const Frame&)>& pred, int from = 0) const {
-        for (int k = from; k < static_cast<int>(frames.size()); ++k)
-            if (pred(frames[k])) return k;
-        return -1;
-    }
-};
-
-Replay play(const std::string& scene, const std::string& input, int frames, int dumpEvery = 0) {
-    Replay r;
-    HeadlessOptions o;
-    o.dumpEvery = dumpEvery;
-    o.campaignDir = kCampaign;
-    o.scene = scene;
-    o.frames = frames;
-    o.dt = kDt;
-    o.inputFile = script(input);
-    o.afterFrame = [&r](Engine& e, int) {
-        Frame f;
-        f.scene = e.sceneName();
-        f.loads = e.scenesLoaded();
-        f.timeScale = e.timeScale();
-        Scene& s = e.scene();
-        if (SceneObject* p = s.findById("player")) {
-            f.player = p->transform().position();
-            if (auto* pl = p->get<Player>()) f.alive = pl->isAlive;
-        }
-        if (SceneObject* c = s.findById("camera")) f.camera = c->transform().position();
-        if (SceneObject* gc = s.findById("game_controller")) {
-            if (auto* m = gc->get<GameManager>()) {
-                f.gameOver = fieldOf<bool>(e, *m, "gameOver");
-                f.loadNumber = m->LoadNumber;
-            }
-        }
-        if (SceneObject* menu = s.findById("game_controller/game_over_menu")) f.menu = menu->activeSelf();
-        r.frames.push_back(f);
-    };
-    r.result = runHeadless(o);
-    return r;
 }
 
 const json& objectOf(const json& dump, const std::string& id) {
@@ -98,24 +34,21 @@ const json& fieldsOf(const json& dump, const std::string& id, const std::string&
     throw std::logic_error("no " + type + " on " + id);
 }
 
-int countSounds(const json& dump, const std::string& object, const std::string& source, bool play) {
-    int n = 0;
-    for (const json& e : dump["soundEvents"])
-        if (e["object"] == object && e["source"] == source && e["play"] == play) ++n;
-    return n;
-}
-
 TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
-    Replay r = play("Level1", "level01_walkthrough.json", 660, 10);
+    Replay r = playReplay({.scene = "Level1",
+                           .script = script("level01_walkthrough.json"),
+                           .frames = 660,
+                           .dt = kDt,
+                           .dumpEvery = 10});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     ASSERT_EQ(r.frames.size(), 660u);
 
     // The death never came while the level ran.
-    const int left = r.first([](const Frame& f) { return f.loads > 1; });
+    const int left = r.first([](const ReplayFrame& f) { return f.loads > 1; });
     ASSERT_GT(left, 635) << "the exit comes at the end";
     for (int k = 1; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
     // The continue point, after the gate, was passed on the way.
-    const int saved = r.first([](const Frame& f) { return f.loadNumber == 2; });
+    const int saved = r.firstSaved();
     ASSERT_GT(saved, 0);
     EXPECT_NEAR(r.frames[saved].player.x, 47.0f, 1.0f);
     // The camera followed the player until the stop area, then stood still.
@@ -141,9 +74,9 @@ TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
     EXPECT_TRUE(objectOf(dump, "bridge_plank")["activeSelf"].get<bool>());
     EXPECT_TRUE(fieldsOf(dump, "crate_flag", "Trigger")["isTrigger"].get<bool>());
     EXPECT_TRUE(fieldsOf(dump, "camera_stop", "Trigger")["isTrigger"].get<bool>());
-    EXPECT_EQ(countSounds(dump, "player", "attack", true), 2);
-    EXPECT_EQ(countSounds(dump, "player", "jump", true), 4);
-    EXPECT_EQ(countSounds(dump, "player", "death", true), 0);
+    EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 2);
+    EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 4);
+    EXPECT_EQ(soundsPlayed(dump, "player", "death"), 0);
 
     // The exit asks for the scene after the level's two, build index 4.
     const CampaignLoad campaign = loadCampaign(kCampaign);
@@ -154,15 +87,16 @@ TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
 }
 
 TEST(Level01Replay, PitDeathShowsTheMenuAfterOneSecondAndRRestarts) {
-    Replay r = play("Level1", "level01_pit.json", 300);
+    Replay r =
+        playReplay({.scene = "Level1", .script = script("level01_pit.json"), .frames = 300, .dt = kDt});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
-    const int over = r.first([](const Frame& f) { return f.gameOver; });
+    const int over = r.firstDeath();
     ASSERT_GT(over, 0);
     EXPECT_GT(r.frames[over].player.x, 12.0f);  // past the edge of the pit
     EXPECT_FALSE(r.frames[over + 1].alive);
     // R is held from frame 200, during the countdown: nothing happens before the menu's first
     // frame, which sees R and restarts the scene.
-    const int restart = r.first([](const Frame& f) { return f.loads == 2; });
+    const int restart = r.firstReload();
     ASSERT_GT(restart, over);
     EXPECT_GE(restart - over, 50);  // one second of 0.02 s frames
     EXPECT_LE(restart - over, 52);
@@ -192,8 +126,8 @@ TEST(Level01Replay, DeathPlaysTheWholeRoadOnce) {
     EXPECT_EQ(d["timeScale"], 0.0);
     EXPECT_TRUE(objectOf(d, "game_controller/game_over_menu")["activeSelf"].get<bool>());
     EXPECT_FALSE(objectOf(d, "game_controller/hud")["activeSelf"].get<bool>());
-    EXPECT_EQ(countSounds(d, "game_controller", "bgm", false), 1);
-    EXPECT_EQ(countSounds(d, "player", "death", true), 1);
+    EXPECT_EQ(soundsStopped(d, "game_controller", "bgm"), 1);
+    EXPECT_EQ(soundsPlayed(d, "player", "death"), 1);
     EXPECT_EQ(objectOf(d, "player")["animator"]["triggerCounts"]["Die"], 1);
     EXPECT_EQ(objectOf(d, "player")["animator"]["state"], "Die");
     EXPECT_TRUE(fieldsOf(d, "player", "Player")["isDie"].get<bool>());
@@ -202,19 +136,23 @@ TEST(Level01Replay, DeathPlaysTheWholeRoadOnce) {
 // The second scene starts afresh (no coins counted, the bridge down behind the pit), so the level
 // must be winnable from the continue point with nothing from before it.
 TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon) {
-    Replay r = play("Level1", "level01_spikes.json", 900, 10);
+    Replay r = playReplay({.scene = "Level1",
+                           .script = script("level01_spikes.json"),
+                           .frames = 900,
+                           .dt = kDt,
+                           .dumpEvery = 10});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
-    const int over = r.first([](const Frame& f) { return f.gameOver; });
+    const int over = r.firstDeath();
     ASSERT_GT(over, 0);
     EXPECT_NEAR(r.frames[over].player.x, 51.0f, 1.0f);  // the spikes
     EXPECT_EQ(r.frames[over].loadNumber, 2);
-    const int menu = r.first([](const Frame& f) { return f.menu; });
+    const int menu = r.firstMenu();
     ASSERT_GT(menu, over);
-    EXPECT_EQ(r.first([](const Frame& f) { return f.loads > 1; }), 700);  // R at frame 700
-    const int resumed = r.first([](const Frame& f) { return f.scene == "Level1b"; });
+    EXPECT_EQ(r.first([](const ReplayFrame& f) { return f.loads > 1; }), 700);  // R at frame 700
+    const int resumed = r.firstIn("Level1b");
     ASSERT_GT(resumed, 0);
     EXPECT_FLOAT_EQ(r.frames[resumed].player.x, 47.3f);  // placed on the continue spot
-    const int left = r.first([](const Frame& f) { return f.loads > 2; }, resumed);
+    const int left = r.first([](const ReplayFrame& f) { return f.loads > 2; }, resumed);
     ASSERT_GT(left, resumed) << "the exit of the second scene is reached";
     for (int k = resumed + 1; k < left; ++k)
         ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
@@ -237,7 +175,7 @@ TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon)
 }
 
 TEST(Level01Replay, TipIsLockedUntilTheAdvertRewardOnTheMainThread) {
-    Replay r = play("Level1", "level01_tip.json", 80);
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_tip.json"), .frames = 80, .dt = kDt});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     // Frozen from the tip button (frame 10) until the close button (frame 40).
     EXPECT_FLOAT_EQ(r.frames[12].player.x, r.frames[38].player.x);
@@ -274,15 +212,16 @@ TEST(Level01Replay, TipStatesFrameByFrame) {
 }
 
 TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
-    Replay r = play("Level1", "level01_touch.json", 140);
+    Replay r =
+        playReplay({.scene = "Level1", .script = script("level01_touch.json"), .frames = 140, .dt = kDt});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     EXPECT_FLOAT_EQ(r.frames[19].player.x, -6.0f);  // the keyboard moved nothing
     EXPECT_GT(r.frames[59].player.x, r.frames[25].player.x + 3.0f);
     EXPECT_FLOAT_EQ(r.frames[69].player.x, r.frames[62].player.x);  // let go: stands at once
     EXPECT_GT(r.frames[85].player.y, 1.5f);                         // the jump button
     const json& dump = r.result.dump;
-    EXPECT_EQ(countSounds(dump, "player", "jump", true), 1);
-    EXPECT_EQ(countSounds(dump, "player", "attack", true), 1);
+    EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 1);
+    EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 1);
     EXPECT_FALSE(fieldsOf(dump, "player", "Player")["Computer"].get<bool>());
 }
 

@@ -1,6 +1,6 @@
 // Headless replays of the demo levels: an input script from a replays/ folder is played by the
-// in-process runner at 60 frames a second, and the state the tests follow is recorded after
-// every frame.
+// in-process runner (60 frames a second unless the run says otherwise), and the state the tests
+// follow is recorded after every frame.
 #pragma once
 
 #include <functional>
@@ -21,6 +21,7 @@ struct ReplayFrame {
     int loads = 0;  // scenes loaded so far, the start included
     float timeScale = 1.0f;
     Vec3 player{};
+    Vec3 camera{};  // the "camera" object's position, if the scene has one
     bool alive = true;
     bool gameOver = false;
     bool menu = false;
@@ -64,6 +65,8 @@ struct ReplayRun {
     std::string scene;
     std::string script;  // path of the input script
     int frames = 0;
+    float dt = 1.0f / 60.0f;                 // real seconds per frame
+    int dumpEvery = 0;                       // > 0: also dump every K frames into result.dumps
     std::vector<std::string> watch;          // ids whose positions each frame records
     std::string storePath;                   // "" = an empty in-memory store
     std::function<void(Engine&, int)> look;  // also called after every frame
@@ -75,6 +78,8 @@ inline Replay playReplay(const ReplayRun& run) {
     o.campaignDir = TRAP_SOURCE_DIR "/levels";
     o.scene = run.scene;
     o.frames = run.frames;
+    o.dt = run.dt;
+    o.dumpEvery = run.dumpEvery;
     o.inputFile = run.script;
     o.storePath = run.storePath;
     o.afterFrame = [&r, &run](Engine& e, int frame) {
@@ -87,6 +92,7 @@ inline Replay playReplay(const ReplayRun& run) {
             f.player = p->transform().position();
             if (auto* pl = p->get<Player>()) f.alive = pl->isAlive;
         }
+        if (SceneObject* c = s.findById("camera")) f.camera = c->transform().position();
         if (SceneObject* gc = s.findById("game_controller")) {
             if (auto* m = gc->get<GameManager>()) {
                 f.gameOver = fieldOf<bool>(e, *m, "gameOver");
@@ -103,12 +109,19 @@ inline Replay playReplay(const ReplayRun& run) {
     return r;
 }
 
-// How often `source` on `object` was played, by the final dump.
-inline int soundsPlayed(const nlohmann::json& dump, const std::string& object, const std::string& source) {
+// How often `source` on `object` was played (play true) or stopped (play false), by `dump`.
+inline int soundEvents(const nlohmann::json& dump, const std::string& object, const std::string& source,
+                       bool play) {
     int n = 0;
     for (const auto& e : dump["soundEvents"])
-        if (e["object"] == object && e["source"] == source && e["play"] == true) ++n;
+        if (e["object"] == object && e["source"] == source && e["play"] == play) ++n;
     return n;
+}
+inline int soundsPlayed(const nlohmann::json& dump, const std::string& object, const std::string& source) {
+    return soundEvents(dump, object, source, true);
+}
+inline int soundsStopped(const nlohmann::json& dump, const std::string& object, const std::string& source) {
+    return soundEvents(dump, object, source, false);
 }
 
 inline std::string messagesOf(const HeadlessResult& r) {
