@@ -7,12 +7,6 @@
 
 namespace trap {
 
-namespace {
-
-bool triggerFlag(SceneObject* link) { return need<trap::Trigger>(link, "Trigger").isTrigger; }
-
-}  // namespace
-
 void Move::describe(TypeBuilder<Move>& t) {
     t.field("rb", &Move::rb, Access::Private);
     t.field("SpeedX", &Move::SpeedX);
@@ -23,7 +17,7 @@ void Move::describe(TypeBuilder<Move>& t) {
 void Move::onCreate() { rb = object().get<Body>(); }
 
 void Move::onFrame() {
-    if (triggerFlag(Trigger)) need(rb, "rb").setVelocity({SpeedX, SpeedY});
+    if (isTriggered(Trigger, "Trigger")) need(rb, "rb").setVelocity({SpeedX, SpeedY});
 }
 
 void MoveLeftRight::describe(TypeBuilder<MoveLeftRight>& t) {
@@ -43,7 +37,7 @@ void MoveLeftRight::onCreate() {
 }
 
 void MoveLeftRight::onFrame() {
-    if (!triggerFlag(Trigger)) return;
+    if (!isTriggered(Trigger, "Trigger")) return;
     if (Timer < 0.0f) {
         need(rb, "rb").setVelocity({SpeedX, SpeedY});
     } else {
@@ -79,14 +73,14 @@ void MoveWithTimeX::onCreate() {
 void MoveWithTimeX::onFrame() {
     if (isEnemy) {
         const bool alive = need<SHIlaimu>(&object(), "SHIlaimu").isAlive;
-        if (alive && triggerFlag(Trigger)) {
+        if (alive && isTriggered(Trigger, "Trigger")) {
             isMoveX = true;
         } else if (!alive) {
             // Only later frames stop; this one runs on.
             setEnabled(false);
         }
     }
-    if (triggerFlag(Trigger) && !isEnemy) isMoveX = true;
+    if (isTriggered(Trigger, "Trigger") && !isEnemy) isMoveX = true;
     if (!isMoveX) return;
     if (StartTime > 0.0f) {
         StartTime -= engine().deltaTime();
@@ -116,7 +110,7 @@ void MoveWithTimeY::describe(TypeBuilder<MoveWithTimeY>& t) {
 void MoveWithTimeY::onCreate() { rb = object().get<Body>(); }
 
 void MoveWithTimeY::onFrame() {
-    if (!triggerFlag(Trigger)) return;
+    if (!isTriggered(Trigger, "Trigger")) return;
     if (StartTime > 0.0f) {
         StartTime -= engine().deltaTime();
         return;
@@ -141,7 +135,7 @@ void TriggerMoveSpeed::describe(TypeBuilder<TriggerMoveSpeed>& t) {
 }
 
 void TriggerMoveSpeed::onFrame() {
-    if (!triggerFlag(Trigger)) return;
+    if (!isTriggered(Trigger, "Trigger")) return;
     if (NewX) {
         need<MoveWithTimeX>(&object(), "MoveWithTimeX").SpeedX = NewSpeedX;
     } else if (NewY) {
@@ -160,7 +154,7 @@ void Rotate::describe(TypeBuilder<Rotate>& t) {
 }
 
 void Rotate::onFrame() {
-    if (!triggerFlag(Trigger)) return;
+    if (!isTriggered(Trigger, "Trigger")) return;
     const float dt = engine().deltaTime();
     if (StartTime > 0.0f) {
         StartTime -= dt;

@@ -11,7 +11,7 @@ void FollowMain::describe(TypeBuilder<FollowMain>& t) {
 }
 
 void FollowMain::onAfterFrame() {
-    if (need<trap::Trigger>(Trigger, "Trigger").isTrigger) return;
+    if (isTriggered(Trigger, "Trigger")) return;
     const Vec3 target = need(obj, "obj").transform().position();
     need(obj2, "obj2").transform().setPosition({target.x, target.y, 0.0f});
 }

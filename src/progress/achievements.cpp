@@ -59,7 +59,7 @@ void Achievements::onCreate() {
 
 void Achievements::onFrame() {
     Store& store = engine().store();
-    if (ByTrigger && need<trap::Trigger>(Trigger, "Trigger").isTrigger && store.get(AchievementName) == 0) {
+    if (ByTrigger && isTriggered(Trigger, "Trigger") && store.get(AchievementName) == 0) {
         AchievementShow();
         store.set(AchievementName, 1);
     }

@@ -8,12 +8,6 @@
 
 namespace trap {
 
-namespace {
-
-trap::Trigger& triggerOf(SceneObject* link) { return need<trap::Trigger>(link, "Trigger"); }
-
-}  // namespace
-
 void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
     t.link("Trigger", &TriggerSetActive::Trigger, "Trigger");
     t.field("BeSetActiveTrue", &TriggerSetActive::BeSetActiveTrue);
@@ -25,11 +19,11 @@ void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
 }
 
 void TriggerSetActive::onFrame() {
-    if (!AlreadySet && triggerOf(Trigger).isTrigger) {
+    if (!AlreadySet && isTriggered(Trigger, "Trigger")) {
         SetActive();
         return;
     }
-    if (NewTrigger && triggerOf(Trigger).nowTrigger) SetActive();
+    if (NewTrigger && need<trap::Trigger>(Trigger, "Trigger").nowTrigger) SetActive();
 }
 
 void TriggerSetActive::SetActive() {
@@ -62,7 +56,7 @@ void TriggerEnterNoExit::describe(TypeBuilder<TriggerEnterNoExit>& t) {
 }
 
 void TriggerEnterNoExit::onFrame() {
-    if (triggerOf(Trigger).isTrigger)
+    if (isTriggered(Trigger, "Trigger"))
         need<trap::TriggerEnterExitSetActive>(TriggerEnterExitSetActive, "TriggerEnterExitSetActive").noExit =
             true;
 }
@@ -78,7 +72,7 @@ void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
 void TriggerTLSetActive::onCreate() { Player = object().scene().findByTag("Player"); }
 
 void TriggerTLSetActive::onFrame() {
-    if (!triggerOf(Trigger).isTrigger || isSet) return;
+    if (!isTriggered(Trigger, "Trigger") || isSet) return;
     isSet = true;
     const float facing = need(Player, "Player").transform().localScale().x;
     if (facing > 0.0f) {
@@ -93,7 +87,7 @@ void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
 }
 
 void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
-    if (!other.compareTag("Player") || !triggerOf(Trigger).isTrigger) return;
+    if (!other.compareTag("Player") || !isTriggered(Trigger, "Trigger")) return;
     need<Renderer>(&object(), "Renderer").show();
 }
 
@@ -130,7 +124,7 @@ void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
 void TriggerCantMove::onCreate() { player = object().scene().findByTag("Player"); }
 
 void TriggerCantMove::onFrame() {
-    if (!triggerOf(Trigger).isTrigger || AlreadySet) return;
+    if (!isTriggered(Trigger, "Trigger") || AlreadySet) return;
     AlreadySet = true;
     auto& controller = need<Player>(player, "player");
     if (CantAttact) controller.CantAttact = true;
@@ -144,7 +138,7 @@ void CollDisappear::describe(TypeBuilder<CollDisappear>& t) {
 }
 
 void CollDisappear::onFrame() {
-    if (triggerOf(Trigger).isTrigger) need<Collider>(&object(), "Collider").setEnabled(false);
+    if (isTriggered(Trigger, "Trigger")) need<Collider>(&object(), "Collider").setEnabled(false);
 }
 
 }  // namespace trap

@@ -43,7 +43,7 @@ void TriggerOnTrigger::describe(TypeBuilder<TriggerOnTrigger>& t) {
 }
 
 void TriggerOnTrigger::onFrame() {
-    if (triggerOn(Trigger, "Trigger").isTrigger) boxColliderOf(object()).setEnabled(true);
+    if (isTriggered(Trigger, "Trigger")) boxColliderOf(object()).setEnabled(true);
 }
 
 void TriggerColl::describe(TypeBuilder<TriggerColl>& t) {
@@ -51,7 +51,7 @@ void TriggerColl::describe(TypeBuilder<TriggerColl>& t) {
 }
 
 void TriggerColl::onFrame() {
-    if (triggerOn(Trigger, "Trigger").isTrigger) boxColliderOf(object()).setEnabled(true);
+    if (isTriggered(Trigger, "Trigger")) boxColliderOf(object()).setEnabled(true);
 }
 
 void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
@@ -107,7 +107,7 @@ void TriggerFalseByTrigger::describe(TypeBuilder<TriggerFalseByTrigger>& t) {
 }
 
 void TriggerFalseByTrigger::onFrame() {
-    if (!ByAttact && triggerOn(Trigger, "Trigger").isTrigger) clearFalseTrigger();
+    if (!ByAttact && isTriggered(Trigger, "Trigger")) clearFalseTrigger();
 }
 
 void TriggerFalseByTrigger::onTriggerEnter(Collider& other) {

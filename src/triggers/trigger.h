@@ -2,6 +2,8 @@
 // flags through links to the area's object; the area never clears a latched flag itself.
 #pragma once
 
+#include <string_view>
+
 #include "platform/behaviour.h"
 #include "platform/reflect.h"
 
@@ -21,5 +23,11 @@ public:
     bool AttactTrigger = false;    // latched: the player's attack has touched the area
     bool usefal = false;           // ignore "Player" and "Enemy"; only the attack rule works
 };
+
+// The latched flag of the Trigger on the object `link` holds, read afresh at each call. A missing
+// link or a link without a Trigger aborts the hook, naming `what`.
+[[nodiscard]] inline bool isTriggered(SceneObject* link, std::string_view what) {
+    return need<Trigger>(link, what).isTrigger;
+}
 
 }  // namespace trap

@@ -124,6 +124,30 @@ TEST(TriggerTest, LevelDataFlagsStandUntilSomethingEnters) {
     EXPECT_TRUE(area.AttactTrigger);
 }
 
+TEST(TriggerTest, IsTriggeredReadsTheLatchAtEachCallAndAbortsNamingAMissingLinkOrTrigger) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    Trigger& area = triggerArea(b, "Area");
+    SceneObject& bare = b.object("Bare").object();
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    SceneObject* link = &area.object();
+    EXPECT_FALSE(isTriggered(link, "Trigger"));
+    moveTo(player, {});
+    t.step(2);
+    EXPECT_TRUE(isTriggered(link, "Trigger"));
+    area.isTrigger = false;
+    EXPECT_FALSE(isTriggered(link, "Trigger"));
+    for (SceneObject* missing : {static_cast<SceneObject*>(nullptr), &bare}) {
+        try {
+            (void)isTriggered(missing, "FalseTrigger");
+            ADD_FAILURE() << "no abort";
+        } catch (const HookAborted& a) {
+            EXPECT_EQ(a.what, "FalseTrigger");
+        }
+    }
+}
+
 TEST(TriggerTest, RegisteredWithItsSixPublicFlagsInOrder) {
     TestEngine t;
     const TypeInfo* type = t.engine().registry().find("Trigger");
