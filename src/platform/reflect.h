@@ -155,12 +155,10 @@ bool assignOne(E& slot, SceneObject* object) {
 }
 }  // namespace detail
 
-class Registry;
-
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(TypeInfo& info, const Registry& registry) : info_(info), registry_(registry) {}
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     // A field; the kind follows the member's type. `target` names what a link's object must carry
     // (a behaviour type name or engine component name); for component pointers it defaults to
@@ -249,7 +247,6 @@ private:
     static int parseInt(const std::string& s);
     static float parseFloat(const std::string& s);
     TypeInfo& info_;
-    const Registry& registry_;
 };
 
 // Maps behaviour type names to their TypeInfo. The engine owns one; the game fills it once.
@@ -271,7 +268,7 @@ public:
         byType_[info->type] = raw;
         byName_[name] = raw;
         order_.push_back(std::move(info));
-        TypeBuilder<T> builder(*raw, *this);
+        TypeBuilder<T> builder(*raw);
         T::describe(builder);
     }
     [[nodiscard]] const TypeInfo* find(std::string_view name) const;
