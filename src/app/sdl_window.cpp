@@ -298,10 +298,11 @@ void Window::pointerAt(float windowX, float windowY) {
 }
 
 void Window::pointerButton(bool down) {
-    // While the stand-in advert covers the screen, a click claims the reward and the game does
-    // not see that press.
+    // While the stand-in advert covers the screen, a click closes it and the game does not see
+    // that press. It pays only once it has run its full length (tickAdvert), so a click that
+    // closes it early earns nothing.
     if (down && advertShown_ >= 0.0f) {
-        engine_.adverts().reward();
+        engine_.adverts().dismiss();
         advertShown_ = -1.0f;
         swallowPointerUp_ = true;
         return;
