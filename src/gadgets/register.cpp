@@ -1,3 +1,4 @@
+#include "gadgets/flip_mirror.h"
 #include "gadgets/movers.h"
 #include "game.h"
 
@@ -10,6 +11,11 @@ void registerGadgetBehaviours(Registry& registry) {
     registry.add<MoveWithTimeY>("MoveWithTimeY");
     registry.add<TriggerMoveSpeed>("TriggerMoveSpeed");
     registry.add<Rotate>("Rotate");
+    registry.add<TrunBack>("TrunBack");
+    registry.add<TriggerTrunAround>("TriggerTrunAround");
+    registry.add<TriggerTrunBig>("TriggerTrunBig");
+    registry.add<MirrorMove>("MirrorMove");
+    registry.add<SpeedFollow>("SpeedFollow");
 }
 
 }  // namespace trap
