@@ -209,6 +209,7 @@ struct BumpCase {
     Vec3 playerAt;
     Key key;  // Space to jump, D to walk
     bool removed;
+    bool jumpUnderACeiling = false;  // also jump, under another ground object at y 1.3
 };
 void PrintTo(const BumpCase& c, std::ostream* os) { *os << c.name; }
 
@@ -220,12 +221,17 @@ TEST_P(DestoryDownBumps, GoesOnlyWhenBumpedFromBelow) {
     SceneBuilder b = t.builder();
     Level l = buildLevel(b, {.position = c.playerAt});
     SceneObject* block = &b.object("Block", {.tag = "Ground", .layer = kGroundLayer, .position = c.block})
-                              .with<Collider>({.size = {2.0f, 1.0f}})
+                              .with<Collider>({.size = {2.0f, c.jumpUnderACeiling ? 1.3f : 1.0f}})
                               .behaviour<DestoryDown>()
                               .object();
+    if (c.jumpUnderACeiling) {
+        b.object("Ceiling", {.tag = "Ground", .layer = kGroundLayer, .position = {0.0f, 1.8f, 0.0f}})
+            .with<Collider>({.size = {6.0f, 1.0f}});
+    }
     t.start(b);
     t.step(20, kDt);  // settle (a player set on the block lands on it)
     EXPECT_TRUE(block->activeSelf());
+    if (c.jumpUnderACeiling) t.press(Key::Space);
     t.press(c.key);
     t.step(40, kDt);
     EXPECT_EQ(block->activeSelf(), !c.removed);
@@ -236,7 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BumpCase{"JumpIntoItFromBelow", {0.0f, 2.5f, 0.0f}, {0.0f, 0.5f, 0.0f}, Key::Space, true},
         BumpCase{"JumpingOnItLeavesIt", {0.0f, 0.5f, 0.0f}, {0.0f, 1.6f, 0.0f}, Key::Space, false},
-        BumpCase{"WalkingIntoItsSideLeavesIt", {2.0f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}, Key::D, false}),
+        BumpCase{"WalkingIntoItsSideLeavesIt", {2.0f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}, Key::D, false},
+        BumpCase{"SideBumpWhileTheRayHitsACeilingLeavesIt",
+                 {1.5f, 0.65f, 0.0f},
+                 {0.0f, 0.5f, 0.0f},
+                 Key::D,
+                 false,
+                 true}),
     kCaseName);
 
 // ---- DestoryWithJump ----
