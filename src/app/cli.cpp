@@ -154,7 +154,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
         o.scene = value("--scene");
         o.frames = frames;
-        o.dt = dt;
+        if (values.count("--dt")) o.dt = dt;
         o.inputFile = value("--input");
         o.storePath = value("--store");
         const std::string dump = value("--dump");
