@@ -8,8 +8,9 @@
 //      deltaTime = dt x time scale;
 //   3. fixed physics steps from an accumulator of scaled time, at most maxStepsPerFrame (each:
 //      physics-step hooks, step, contact dispatch);
-//   4. pointer press/release: the topmost overlay element under the pointer, else the world
-//      collider under it;
+//   4. pointer press/release, for each pointer (the mouse, each finger) on its own: the topmost
+//      overlay element under it, else the world collider under it; its up releases what its down
+//      pressed;
 //   5. frame hooks;  6. routines;  7. animators;  8. after-frame hooks;
 //   then the sound backend's update and the store flush (if a value changed);
 //   9. a requested scene load replaces the scene (last request wins).
@@ -158,6 +159,9 @@ public:
             callHook(*b, hookName, [&] { f(*b); });
         }
     }
+    // Inside an onPress or onRelease hook: the pointer whose down or up raised it (the mouse or a
+    // finger, see Input). kNoPointer anywhere else.
+    [[nodiscard]] PointerId pressingPointer() const { return pressingPointer_; }
     // Calls a registered public method by name (buttons, animation events). False if not found.
     bool callMethod(Behaviour& b, std::string_view method, const std::string& arg = {});
 
@@ -165,7 +169,9 @@ public:
 
 private:
     void runRoutines();
-    void routePointer();
+    void routePointers();
+    void pointerWentDown(PointerId p, Vec2 pixel);
+    void pointerWentUp(PointerId p, Vec2 pixel);
 
     EngineSettings settings_;
     Registry registry_;
@@ -187,6 +193,7 @@ private:
     unsigned long long frameCount_ = 0;
     int scenesLoaded_ = 0;
     bool quitRequested_ = false;
+    PointerId pressingPointer_ = kNoPointer;
     Vec2 screenSize_{1280.0f, 720.0f};
 };
 

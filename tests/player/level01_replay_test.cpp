@@ -214,5 +214,22 @@ TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
     EXPECT_FALSE(fieldsOf(dump, "player", "Player")["Computer"].get<bool>());
 }
 
+TEST(Level01Replay, WithTwoThumbsThePlayerKeepsRunningWhileJumpingAndAttacking) {
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_two_thumbs.json"), .frames = 110, .dt = kDt});
+    ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
+    // The left thumb holds the joystick from frame 20 to 100; the right one taps jump at 40.
+    // Full speed (6 units a second) from before the jump until it has landed.
+    for (int k = 30; k + 10 <= 70; k += 10)
+        EXPECT_NEAR(r.frames[k + 10].player.x - r.frames[k].player.x, 6.0f * 10 * kDt, 0.01f)
+            << "frames " << k << " to " << k + 10;
+    EXPECT_GT(r.frames[60].player.y, 2.0f);
+    EXPECT_TRUE(r.frames[109].alive);
+    const json& dump = r.result.dump;
+    EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 1);
+    EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 1);
+    EXPECT_TRUE(dump["pointers"].empty());
+}
+
 }  // namespace
 }  // namespace trap::test
