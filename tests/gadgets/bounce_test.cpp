@@ -374,8 +374,11 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     frames(10);
     EXPECT_EQ(body.gravityScale(), c.gra) << "re-applied every frame";
     EXPECT_EQ(block.transform().localScale().y, c.flip ? -2.0f : 2.0f) << "turned over once";
-    if (c.gra < 0.0f) EXPECT_GT(block.transform().position().y, 5.0f);
-    if (c.gra > 0.0f) EXPECT_LT(block.transform().position().y, 5.0f);
+    if (c.gra < 0.0f) {
+        EXPECT_GT(block.transform().position().y, 5.0f) << "falls up";
+    } else {
+        EXPECT_LT(block.transform().position().y, 5.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, GravityRelease,
