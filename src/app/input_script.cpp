@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -243,6 +244,15 @@ std::optional<InputScript> loadInputScript(const std::string& path, Problems& pr
     std::optional<std::string> text = readTextFile(path, problems);
     if (!text) return std::nullopt;
     return parseInputScript(*text, path, problems);
+}
+
+InputScript retimed(const InputScript& script, float dt) {
+    if (!script.dt || *script.dt == dt) return script;
+    InputScript out = script;
+    const double scale = static_cast<double>(*script.dt) / dt;
+    for (ScriptEvent& e : out.events) e.frame = std::llround(static_cast<double>(e.frame) * scale);
+    out.dt = dt;
+    return out;
 }
 
 std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
