@@ -69,6 +69,7 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
         return fail(2, "");
     }
     r.dt = o.dt ? *o.dt : script->dt ? *script->dt : 1.0f / 60.0f;
+    script = retimed(*script, r.dt);
 
     CampaignLoad load = loadCampaign(o.campaignDir);
     if (!load.ok()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -294,6 +295,15 @@ namespace {
 PointerId pointerOf(const ScriptEvent& e) { return e.finger < 0 ? kMousePointer : fingerPointer(e.finger); }
 
 }  // namespace
+
+InputScript retimed(const InputScript& script, float dt) {
+    if (!script.dt || *script.dt == dt) return script;
+    InputScript out = script;
+    const double scale = static_cast<double>(*script.dt) / dt;
+    for (ScriptEvent& e : out.events) e.frame = std::llround(static_cast<double>(e.frame) * scale);
+    out.dt = dt;
+    return out;
+}
 
 std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
     Input& input = engine.input();

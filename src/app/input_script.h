@@ -49,6 +49,11 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
                                             std::vector<LoadProblem>& problems);
 std::optional<InputScript> loadInputScript(const std::string& path, std::vector<LoadProblem>& problems);
 
+// The script played at another frame time: every event keeps its moment (frame x the script's
+// "dt") and happens at the nearest frame of `dt`, in the same order. A script without "dt" is
+// returned as it is: its frame numbers are all it says.
+InputScript retimed(const InputScript& script, float dt);
+
 // Feeds a script into an engine frame by frame.
 class ScriptPlayer {
 public:

@@ -229,6 +229,8 @@ ToleranceResult measureTolerance(const ToleranceOptions& o) {
         return fail(2, "");
     }
     r.dt = o.dt ? *o.dt : script->dt ? *script->dt : 1.0f / 60.0f;
+    // Moves count frames of the run, not of the frame time the script was made for.
+    script = retimed(*script, r.dt);
 
     CampaignLoad load = loadCampaign(o.campaignDir);
     if (!load.ok()) {

@@ -379,6 +379,24 @@ TEST(Headless, AScriptsFrameTimeIsUsedUnlessTheRunNamesOne) {
     EXPECT_FLOAT_EQ(plain.dt, 1.0f / 60.0f) << "neither: 60 frames a second";
 }
 
+TEST(Headless, AtAnotherFrameTimeAScriptsEventsKeepTheirMoments) {
+    // Frame 10 at 0.02 s is 0.2 s: frame 5 at 0.04 s, the sixth frame of the run.
+    const std::string script = R"({"dt": 0.02, "events": [{"frame": 10, "tap": "Space"}]})";
+    HeadlessOptions five = probeRun(5, script);
+    five.dt = 0.04f;
+    EXPECT_EQ(fieldsOf(runHeadless(five).dump, "probe")["spaceDowns"], 0);
+    HeadlessOptions six = probeRun(6, script);
+    six.dt = 0.04f;
+    EXPECT_EQ(fieldsOf(runHeadless(six).dump, "probe")["spaceDowns"], 1);
+    // Without a declared frame time the frame number is all the script says.
+    HeadlessOptions plain = probeRun(11, R"({"events": [{"frame": 10, "tap": "Space"}]})");
+    plain.dt = 0.04f;
+    HeadlessResult r = runHeadless(plain);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["spaceDowns"], 1);
+    plain.frames = 10;
+    EXPECT_EQ(fieldsOf(runHeadless(plain).dump, "probe")["spaceDowns"], 0);
+}
+
 TEST(Headless, StopAfterEndsTheRunAfterTheFrameItHoldsFor) {
     HeadlessOptions o = probeRun(50);
     o.stopAfter = [](Engine& e) { return e.frameCount() == 7; };
