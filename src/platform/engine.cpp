@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/animator.h"
+#include "platform/focus.h"
 #include "platform/overlay.h"
 #include "platform/render.h"
 
@@ -84,6 +85,10 @@ struct Engine::Impl {
     // repeat the same line.
     std::set<std::string> abortsNoted;
 
+    OverlayButton* focused = nullptr;
+    std::function<bool(const Engine&)> focusGate;
+    std::function<void(Scene&)> sceneSetUp;
+
     bool inFrame = false;
     std::unique_ptr<Scene> sceneWaiting;  // setScene() called from inside a frame
 
@@ -99,6 +104,7 @@ struct Engine::Impl {
             p.objects.clear();
             p.button = nullptr;
         }
+        focused = nullptr;
     }
 };
 
@@ -199,7 +205,10 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     ++scenesLoaded_;
     for (SceneObject* o : scene_->objects())
         for (std::size_t i = 0; i < o->components().size(); ++i) componentAttached(*o->components()[i]);
+    if (impl_->sceneSetUp) impl_->sceneSetUp(*scene_);
 }
+
+void Engine::setSceneSetUp(std::function<void(Scene&)> setUp) { impl_->sceneSetUp = std::move(setUp); }
 
 // ---- components and behaviours ----
 
@@ -289,6 +298,12 @@ bool Engine::callMethod(Behaviour& b, std::string_view method, const std::string
     return true;
 }
 
+// ---- focus ----
+
+OverlayButton* Engine::focusedButton() const { return impl_->focused; }
+
+void Engine::setFocusGate(std::function<bool(const Engine&)> gate) { impl_->focusGate = std::move(gate); }
+
 // ---- screen ----
 
 Camera* Engine::mainCamera() const {
@@ -372,8 +387,9 @@ void Engine::frame(float dt) {
         // instead of spiralling into ever more steps per frame.
         if (accumulator_ > 0.0f) accumulator_ = 0.0f;
 
-        // 4. pointers
+        // 4. pointers, then the focus
         routePointers();
+        im.focused = !im.focusGate || im.focusGate(*this) ? stepFocus(*this, im.focused) : nullptr;
 
         // 5. frame hooks
         runList(*this, im.frameHooks, "onFrame", [](Behaviour& b) { b.onFrame(); });
