@@ -39,6 +39,7 @@ struct ScriptEvent {
 struct InputScript {
     std::vector<ScriptEvent> events;            // sorted by frame, file order kept within a frame
     std::vector<FieldOverride> fieldOverrides;  // "set": for every scene of the run
+    std::optional<float> dt;                    // "dt": the frame time the script was made for, seconds
 };
 
 // Parses a script; problems name the file and the JSON pointer of the bad event.
