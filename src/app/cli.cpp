@@ -53,8 +53,9 @@ constexpr const char* kUsage =
     "  trapworks describe TYPE            a behaviour's fields and methods\n"
     "  trapworks --help | --version\n"
     "\n"
-    "Headless runs use an in-memory settings store unless --store names a file; windowed runs use\n"
-    "--store or the per-user store. Formats: docs/headless.md, docs/level-format.md.\n";
+    "Headless and screenshot runs use an in-memory settings store unless --store names a file;\n"
+    "windowed runs use --store or the per-user store. Formats: docs/headless.md,\n"
+    "docs/level-format.md.\n";
 
 // A usage error: the message, then a pointer to --help; exit code 2.
 int usageError(std::ostream& err, const std::string& message) {

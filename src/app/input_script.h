@@ -31,9 +31,11 @@ struct ScriptEvent {
     int axis = 0;              // Axis: -1, 0 or 1
     Vec2 at{};                 // pointer events, screen pixels
     bool hasAt = false;        // down / up may leave the position where it is
+    int finger = -1;           // pointer events: the finger 0..9, or -1 for the primary pointer
     std::string id;            // Click: the button's object id
     bool otherThread = false;  // AdvertReward from a thread other than the main one
     std::string place;         // "file:/events/3", for run-time messages
+    std::string pointer;       // "/events/3", for problems found after sorting
 };
 
 struct InputScript {

@@ -52,6 +52,24 @@ TEST(Headless, PointerEventsAreScreenPixelsAndAClickOnAButtonRunsItsBinding) {
     EXPECT_EQ(r.dump["scene"]["buildIndex"], 1);
 }
 
+TEST(Headless, FingersArePointersOfTheirOwnAndTheDumpShowsEachOneDown) {
+    // Finger 0 touches first and is the primary pointer; finger 3 joins, taps the next button
+    // (1220, 690) and lifts, which loads the next scene while finger 0 stays down.
+    HeadlessResult r = runHeadless(probeRun(6, R"({"events": [
+        {"frame": 1, "pointer": "down", "finger": 0, "at": [100, 100]},
+        {"frame": 2, "pointer": "down", "finger": 3, "at": [1220, 690]},
+        {"frame": 2, "pointer": "move", "finger": 0, "at": [110, 120]},
+        {"frame": 3, "pointer": "up", "finger": 3},
+        {"frame": 4, "pointer": "down", "at": [400, 300]}]})"));
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Start", "Next"}));
+    EXPECT_EQ(r.dump["pointers"], nlohmann::json::parse(R"([
+        {"pointer": "mouse", "at": [400, 300], "primary": true},
+        {"pointer": "finger", "finger": 0, "at": [110, 120], "primary": true}])"));
+    const auto& f = fieldsOf(r.dump, "probe");
+    EXPECT_EQ(f["pointerDowns"], 0) << "the mouse went down while finger 0 kept the primary pointer held";
+}
+
 TEST(Headless, ClickByIdCallsTheButtonAndAnUnpressableOneIsNoted) {
     HeadlessResult r = runHeadless(probeRun(4, R"({"events": [
         {"frame": 1, "click": "dead_button"}, {"frame": 2, "click": "next_button"}]})"));
@@ -281,6 +299,24 @@ const BadScript kBadScripts[] = {
     {"frame time as text", R"({"dt": "1/60", "events": []})", "/dt", "expected a frame time in seconds"},
     {"frame time too long", R"({"dt": 11, "events": []})", "/dt",
      "expected a frame time in seconds, above 0 and at most 10, got the integer 11"},
+    {"finger out of range", R"({"events": [{"frame": 1, "pointer": "down", "finger": 10, "at": [5, 5]}]})",
+     "/events/0/finger", "expected a finger number from 0 to 9, got the integer 10"},
+    {"finger that is no number", R"({"events": [{"frame": 1, "pointer": "down", "finger": "1", "at": [5, 5]}]})",
+     "/events/0/finger", "expected a finger number from 0 to 9"},
+    {"finger on a key event", R"({"events": [{"frame": 1, "tap": "J", "finger": 1}]})", "/events/0/finger",
+     "\"finger\" does not go with \"tap\""},
+    {"finger down without a place", R"({"events": [{"frame": 1, "pointer": "down", "finger": 1}]})", "/events/0",
+     "expected \"at\": [x, y] in screen pixels where finger 1 touches the screen"},
+    {"finger down twice", R"({"events": [{"frame": 1, "pointer": "down", "finger": 1, "at": [5, 5]},
+        {"frame": 2, "pointer": "down", "finger": 0, "at": [5, 5]}, {"frame": 3, "pointer": "down", "finger": 1, "at": [9, 9]}]})",
+     "/events/2", "finger 1 goes down at frame 3 while it is already down (since /events/0, frame 1)"},
+    {"finger up without a down", R"({"events": [{"frame": 1, "pointer": "down", "finger": 1, "at": [5, 5]},
+        {"frame": 3, "pointer": "up", "finger": 2}]})", "/events/1", "finger 2 comes up at frame 3 without being down"},
+    {"finger up before its down", R"({"events": [{"frame": 4, "pointer": "down", "finger": 0, "at": [5, 5]},
+        {"frame": 3, "pointer": "up", "finger": 0}]})", "/events/1", "finger 0 comes up at frame 3 without being down"},
+    {"finger moving after its up", R"({"events": [{"frame": 1, "pointer": "down", "finger": 4, "at": [5, 5]},
+        {"frame": 2, "pointer": "up", "finger": 4}, {"frame": 3, "pointer": "move", "finger": 4, "at": [6, 6]}]})",
+     "/events/2", "finger 4 moves at frame 3 without being down"},
 };
 // clang-format on
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/loader.h"
+#include "platform/overlay.h"
 #include "support/level_replay.h"
 #include "support/tolerance.h"
 
@@ -237,6 +238,53 @@ TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
     EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 1);
     EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 1);
     EXPECT_FALSE(fieldsOf(dump, "player", "Player")["Computer"].get<bool>());
+}
+
+TEST(Level01Replay, WithTwoThumbsThePlayerKeepsRunningWhileJumpingAndAttacking) {
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_two_thumbs.json"), .frames = 110, .dt = kDt});
+    ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
+    // The left thumb holds the joystick from frame 20 to 100; the right one taps jump at 40.
+    // Full speed (6 units a second) from before the jump until it has landed.
+    for (int k = 30; k + 10 <= 70; k += 10)
+        EXPECT_NEAR(r.frames[k + 10].player.x - r.frames[k].player.x, 6.0f * 10 * kDt, 0.01f)
+            << "frames " << k << " to " << k + 10;
+    EXPECT_GT(r.frames[60].player.y, 2.0f);
+    EXPECT_TRUE(r.frames[109].alive);
+    const json& dump = r.result.dump;
+    EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 1);
+    EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 1);
+    EXPECT_TRUE(dump["pointers"].empty());
+}
+
+TEST(Level01Replay, TheOnScreenControlsAreLiveOnlyInTouchMode) {
+    struct Case {
+        bool touch;
+        bool live;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        HeadlessOptions o;
+        o.campaignDir = TRAP_SOURCE_DIR "/levels";
+        o.scene = "Level1";
+        o.frames = 40;
+        o.inputText = std::string(R"({"set": {"Player.Computer": )") + (c.touch ? "false" : "true") +
+                      R"(}, "events": [{"frame": 10, "pointer": "down", "finger": 0, "at": [1160, 580]},
+                                      {"frame": 12, "pointer": "up", "finger": 0}]})";
+        bool sawRects = false;
+        o.afterFrame = [&](Engine& e, int) {
+            for (const char* id : {"touch/rocker", "touch/jump_button", "touch/attack_button"}) {
+                const SceneObject* control = e.scene().findById(id);
+                ASSERT_NE(control, nullptr) << id;
+                EXPECT_EQ(control->get<OverlayRect>()->live(), c.live) << id;
+                EXPECT_TRUE(control->activeInHierarchy()) << id << ": the player reads the joystick in both modes";
+            }
+            sawRects = true;
+        };
+        HeadlessResult r = runHeadless(o);
+        ASSERT_EQ(r.exitCode, 0) << messagesOf(r);
+        EXPECT_TRUE(sawRects);
+        EXPECT_EQ(soundsPlayed(r.dump, "player", "jump"), c.live ? 1 : 0) << "touch " << c.touch;
+    }
 }
 
 }  // namespace
