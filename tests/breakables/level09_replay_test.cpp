@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -73,6 +74,12 @@ TEST(Level09Replay, RunningIntoTheSlimeBelowKillsAndRRestarts) {
     EXPECT_NEAR(r.firstMenu() - death, 60, 2);
     EXPECT_EQ(r.firstReload(), 400);
     EXPECT_NEAR(r.frames[401].player.x, -8.0f, 0.01f);
+}
+
+TEST(Level09Replay, WalkthroughWinsWithHumanTiming) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level9", .script = script("level09_walkthrough.json"), .frames = 460, .tries = 40, .seed = 9});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -58,6 +59,12 @@ TEST(Level10Replay, JumpingDownOntoTheGlassShattersItAndRRestarts) {
     EXPECT_NEAR(r.firstMenu() - death, 60, 2);
     EXPECT_EQ(r.firstReload(), 260);
     EXPECT_NEAR(r.frames[261].player.x, -8.0f, 0.01f);
+}
+
+TEST(Level10Replay, WalkthroughWinsWithHumanTiming) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level10", .script = script("level10_walkthrough.json"), .frames = 300, .tries = 40, .seed = 10});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace

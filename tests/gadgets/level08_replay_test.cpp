@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -99,6 +100,12 @@ TEST(Level08Replay, FifthTurnOfThePatrollerEarnsBackAgain) {
         for (const auto& b : o["behaviours"])
             if (b["type"] == "TrunBack") EXPECT_GE(b["fields"]["Number"], 5);
     }
+}
+
+TEST(Level08Replay, WalkthroughWinsWithHumanTiming) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level8", .script = script("level08_walkthrough.json"), .frames = 420, .tries = 40, .seed = 8});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace
