@@ -27,9 +27,12 @@ TEST(Level10Replay, WalkthroughBumpsTheBlockAndHardensTheLastGlassOnThePlate) {
                                      Scene& s = e.scene();
                                      glassHeld = glassHeld && s.findById("glass")->activeSelf() &&
                                                  s.findById("last_glass")->activeSelf();
-                                     if (!s.findById("loose_block")->activeSelf() && bumped < 0) bumped = frame;
-                                     if (s.findById("last_glass_hard")->activeSelf() && hardened < 0) hardened = frame;
-                                     lastGlassBreakable = s.findById("last_glass")->get<DestoryWithJump>()->CanDestroy;
+                                     if (!s.findById("loose_block")->activeSelf() && bumped < 0)
+                                         bumped = frame;
+                                     if (s.findById("last_glass_hard")->activeSelf() && hardened < 0)
+                                         hardened = frame;
+                                     lastGlassBreakable =
+                                         s.findById("last_glass")->get<DestoryWithJump>()->CanDestroy;
                                  }});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level10", "Level11"}));
@@ -89,8 +92,11 @@ TEST(Level10Replay, SkippingThePlateLeavesTheLastGlassToShatter) {
 }
 
 TEST(Level10Replay, WalkthroughWinsWithHumanTiming) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level10", .script = script("level10_walkthrough.json"), .frames = 520, .tries = 40, .seed = 10});
+    const ToleranceResult t = measureTolerance({.scene = "Level10",
+                                                .script = script("level10_walkthrough.json"),
+                                                .frames = 520,
+                                                .tries = 40,
+                                                .seed = 10});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 

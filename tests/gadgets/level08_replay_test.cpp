@@ -23,29 +23,31 @@ TEST(Level08Replay, WalkthroughJumpsThePatrollerAndTheTwinOpensTheBarrierAndTheG
     int twinAttacks = 0;
     int patrollerTurns = 0;
     float lastScale = 1.0f;
-    const Replay r = playReplay(
-        {.scene = "Level8",
-         .script = script("level08_walkthrough.json"),
-         .frames = 620,
-         .look = [&](Engine& e, int frame) {
-             if (e.sceneName() != "Level8") return;
-             Scene& s = e.scene();
-             SceneObject* twin = s.findById("twin");
-             const Vec3 p = s.findById("player")->transform().position();
-             if (twin->activeSelf()) {
-                 const Vec3 t = twin->transform().position();
-                 mirrored = mirrored && std::fabs(t.x - p.x) < 1e-4f && std::fabs(t.y - (-6.0f - p.y)) < 1e-4f;
-             } else if (twinGone < 0) {
-                 twinGone = frame;
-             }
-             if (!s.findById("gate")->activeSelf() && gateGone < 0) gateGone = frame;
-             if (!s.findById("reflected_slime")->activeSelf() && slimeGone < 0) slimeGone = frame;
-             if (!s.findById("barrier")->activeSelf() && barrierGone < 0) barrierGone = frame;
-             twinAttacks = twin->get<Animator>()->triggerCount("Attact");
-             const float scale = s.findById("patroller")->transform().localScale().x;
-             if (scale != lastScale) ++patrollerTurns;
-             lastScale = scale;
-         }});
+    const Replay r = playReplay({.scene = "Level8",
+                                 .script = script("level08_walkthrough.json"),
+                                 .frames = 620,
+                                 .look = [&](Engine& e, int frame) {
+                                     if (e.sceneName() != "Level8") return;
+                                     Scene& s = e.scene();
+                                     SceneObject* twin = s.findById("twin");
+                                     const Vec3 p = s.findById("player")->transform().position();
+                                     if (twin->activeSelf()) {
+                                         const Vec3 t = twin->transform().position();
+                                         mirrored = mirrored && std::fabs(t.x - p.x) < 1e-4f &&
+                                                    std::fabs(t.y - (-6.0f - p.y)) < 1e-4f;
+                                     } else if (twinGone < 0) {
+                                         twinGone = frame;
+                                     }
+                                     if (!s.findById("gate")->activeSelf() && gateGone < 0) gateGone = frame;
+                                     if (!s.findById("reflected_slime")->activeSelf() && slimeGone < 0)
+                                         slimeGone = frame;
+                                     if (!s.findById("barrier")->activeSelf() && barrierGone < 0)
+                                         barrierGone = frame;
+                                     twinAttacks = twin->get<Animator>()->triggerCount("Attact");
+                                     const float scale = s.findById("patroller")->transform().localScale().x;
+                                     if (scale != lastScale) ++patrollerTurns;
+                                     lastScale = scale;
+                                 }});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level8", "Level9"}));
     const int left = r.firstOutside("Level8");
@@ -64,12 +66,14 @@ TEST(Level08Replay, WalkthroughJumpsThePatrollerAndTheTwinOpensTheBarrierAndTheG
     ASSERT_GT(twinGone, barrierGone) << "the twin died on the reflected spikes and faded";
     EXPECT_GE(gateGone, twinGone);
     EXPECT_LE(gateGone, twinGone + 1) << "the gate opens as soon as the twin is gone";
-    EXPECT_NEAR(r.frames[twinGone - 60].player.x, 24.0f, 1.0f) << "it died one second earlier, over the spikes";
+    EXPECT_NEAR(r.frames[twinGone - 60].player.x, 24.0f, 1.0f)
+        << "it died one second earlier, over the spikes";
     EXPECT_EQ(soundsPlayed(r.result.dump, "twin", "die"), 1);
 }
 
 TEST(Level08Replay, RunningIntoThePatrollerKillsAndRRestarts) {
-    const Replay r = playReplay({.scene = "Level8", .script = script("level08_patroller.json"), .frames = 250});
+    const Replay r =
+        playReplay({.scene = "Level8", .script = script("level08_patroller.json"), .frames = 250});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level8", "Level8"}));
     const int death = r.firstDeath();
@@ -81,7 +85,8 @@ TEST(Level08Replay, RunningIntoThePatrollerKillsAndRRestarts) {
 }
 
 TEST(Level08Replay, DeathAfterTheContinuePointResumesThere) {
-    const Replay r = playReplay({.scene = "Level8", .script = script("level08_continue.json"), .frames = 440});
+    const Replay r =
+        playReplay({.scene = "Level8", .script = script("level08_continue.json"), .frames = 440});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level8", "Level8b"}));
     const int death = r.firstDeath();
@@ -114,8 +119,11 @@ TEST(Level08Replay, FifthTurnOfThePatrollerEarnsBackAgain) {
 }
 
 TEST(Level08Replay, WalkthroughWinsWithHumanTiming) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level8", .script = script("level08_walkthrough.json"), .frames = 620, .tries = 40, .seed = 8});
+    const ToleranceResult t = measureTolerance({.scene = "Level8",
+                                                .script = script("level08_walkthrough.json"),
+                                                .frames = 620,
+                                                .tries = 40,
+                                                .seed = 8});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
