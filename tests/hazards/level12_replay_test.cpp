@@ -8,6 +8,7 @@
 
 #include "hazards/slime.h"
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -25,7 +26,8 @@ std::function<void(Engine&, int)> watchCopycats(Copycats& c) {
         if (e.sceneName() != "Level12") return;
         Scene& s = e.scene();
         c.secondPackShown = c.secondPackShown || s.findById("second_pack")->activeSelf();
-        for (const char* id : {"copycat_1", "copycat_2", "copycat_3", "copycat_4", "copycat_5", "copycat_6"}) {
+        for (const char* id :
+             {"copycat_1", "copycat_2", "copycat_3", "copycat_4", "copycat_5", "copycat_6"}) {
             if (c.diedAt.contains(id)) continue;
             SceneObject* o = s.findById(id);
             if (!o->get<SHIlaimu>()->isAlive) c.diedAt[id] = frame;
@@ -56,8 +58,18 @@ TEST(Level12Replay, WalkthroughSetsBothPacksJumpingIntoTheHangingSpikes) {
     for (const char* id : {"copycat_4", "copycat_5", "copycat_6"}) EXPECT_NEAR(c.diedAt[id], 283, 8) << id;
 }
 
+TEST(Level12Replay, WalkthroughWinsWithHumanTiming) {
+    const ToleranceResult t = measureTolerance({.scene = "Level12",
+                                                .script = script("level12_walkthrough.json"),
+                                                .frames = 520,
+                                                .tries = 24,
+                                                .seed = 12});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
+}
+
 TEST(Level12Replay, JumpingOverTheFirstPackPutsYourHeadInTheSpikesAndRRestarts) {
-    const Replay r = playReplay({.scene = "Level12", .script = script("level12_copycats.json"), .frames = 240});
+    const Replay r =
+        playReplay({.scene = "Level12", .script = script("level12_copycats.json"), .frames = 240});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level12", "Level12"}));
     const int death = r.firstDeath();
