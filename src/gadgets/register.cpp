@@ -1,4 +1,5 @@
 #include "gadgets/bounce.h"
+#include "gadgets/flip_mirror.h"
 #include "gadgets/movers.h"
 #include "game.h"
 
@@ -19,6 +20,11 @@ void registerGadgetBehaviours(Registry& registry) {
     registry.add<ConveyorBelt>("ConveyorBelt");
     registry.add<GavrityMove>("GavrityMove");
     registry.add<PushWithJump>("PushWithJump");
+    registry.add<TrunBack>("TrunBack");
+    registry.add<TriggerTrunAround>("TriggerTrunAround");
+    registry.add<TriggerTrunBig>("TriggerTrunBig");
+    registry.add<MirrorMove>("MirrorMove");
+    registry.add<SpeedFollow>("SpeedFollow");
 }
 
 }  // namespace trap
