@@ -7,6 +7,7 @@
 
 #include "gadgets/bounce.h"
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -80,6 +81,12 @@ TEST(Level18Replay, JumpingUnderALowBlockDropsOntoTheSpikesAndResumesAtTheContin
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 8.5f, 0.01f);
     EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+TEST(Level18Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level18", .script = script("level18_walkthrough.json"), .frames = 840, .tries = 30, .seed = 18});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace
