@@ -17,10 +17,14 @@ void registerGameBehaviours(Registry& registry) {
 }
 
 void installGameRewardHandler(Engine& engine);  // flow/reward_hook.cpp
+void installGameFocusGate(Engine& engine);       // flow/menu_focus.cpp
+void installGameSceneSetUp(Engine& engine);      // player/touch_controls.cpp
 
 void installGame(Engine& engine) {
     registerGameBehaviours(engine.registry());
     installGameRewardHandler(engine);
+    installGameFocusGate(engine);
+    installGameSceneSetUp(engine);
 }
 
 }  // namespace trap

@@ -7,7 +7,8 @@
 namespace trap {
 
 void registerGameBehaviours(Registry& registry);
-// Registers the behaviours (if not yet) and installs the advert reward handler.
+// Registers the behaviours (if not yet) and installs the advert reward handler, the focus gate
+// and the scene set-up that fits the on-screen controls to the input mode.
 void installGame(Engine& engine);
 
 // One per subsystem folder, in src/<folder>/register.cpp.

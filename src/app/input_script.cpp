@@ -1,6 +1,8 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +19,7 @@ namespace {
 constexpr std::pair<const char*, Key> kKeyNames[] = {
     {"Space", Key::Space},   {"J", Key::J},       {"R", Key::R},         {"O", Key::O},   {"A", Key::A},
     {"D", Key::D},           {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
-    {"Escape", Key::Escape}, {"F1", Key::F1},     {"F5", Key::F5}};
+    {"Escape", Key::Escape}, {"F1", Key::F1},     {"F5", Key::F5},       {"Enter", Key::Enter}};
 
 std::string keyList() {
     std::string out;
@@ -41,7 +43,7 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
         return false;
     }
     static const char* const kActions[] = {"down", "up", "tap", "axis", "pointer", "click", "advert"};
-    static const char* const kExtras[] = {"frame", "value", "at", "thread", "comment"};
+    static const char* const kExtras[] = {"frame", "value", "at", "finger", "thread", "comment"};
     int actions = 0;
     std::string action;
     bool ok = true;
@@ -79,7 +81,7 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
         return false;
     }
     auto allowOnly = [&](std::initializer_list<const char*> extras) {
-        for (const char* k : {"value", "at", "thread"}) {
+        for (const char* k : {"value", "at", "finger", "thread"}) {
             bool allowed =
                 std::any_of(extras.begin(), extras.end(), [&](const char* a) { return std::string(a) == k; });
             if (!allowed && e.contains(k)) {
@@ -117,7 +119,7 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
         return ok;
     }
     if (action == "pointer") {
-        allowOnly({"at"});
+        allowOnly({"at", "finger"});
         const std::string what = v.is_string() ? v.get<std::string>() : "";
         if (what == "move") out.kind = ScriptEvent::Kind::PointerMove;
         else if (what == "down") out.kind = ScriptEvent::Kind::PointerDown;
@@ -126,11 +128,25 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
             addProblem(p, aAt, "expected \"move\", \"down\" or \"up\", got " + describeJson(v));
             return false;
         }
+        if (e.contains("finger")) {
+            const json& f = e["finger"];
+            if (!f.is_number_integer() || f.get<long long>() < 0 || f.get<long long>() >= kFingers) {
+                addProblem(p, at / "finger",
+                           "expected a finger number from 0 to " + std::to_string(kFingers - 1) + ", got " +
+                               describeJson(f));
+                return false;
+            }
+            out.finger = f.get<int>();
+        }
         if (e.contains("at")) {
             out.hasAt = readValue(e["at"], at / "at", p, out.at);
             ok = ok && out.hasAt;
         } else if (out.kind == ScriptEvent::Kind::PointerMove) {
             addProblem(p, at, "expected \"at\": [x, y] in screen pixels for a pointer move");
+            return false;
+        } else if (out.finger >= 0 && out.kind == ScriptEvent::Kind::PointerDown) {
+            addProblem(p, at, "expected \"at\": [x, y] in screen pixels where finger " +
+                                  std::to_string(out.finger) + " touches the screen");
             return false;
         }
         return ok;
@@ -191,6 +207,31 @@ void readFieldOverrides(const json& v, const JsonPlace& at, Problems& p, std::ve
     }
 }
 
+// Each finger goes down, moves and comes up in that order: a finger is on the screen only from
+// its down to its up. Checked in the order the events are fed.
+void checkFingers(const std::vector<ScriptEvent>& events, const std::string& file, Problems& p) {
+    std::array<const ScriptEvent*, kFingers> downAt{};
+    for (const ScriptEvent& e : events) {
+        if (e.finger < 0) continue;
+        const ScriptEvent*& down = downAt[static_cast<std::size_t>(e.finger)];
+        const std::string finger = "finger " + std::to_string(e.finger);
+        const JsonPlace at{file, e.pointer};
+        if (e.kind == ScriptEvent::Kind::PointerDown) {
+            if (down != nullptr)
+                addProblem(p, at,
+                           finger + " goes down at frame " + std::to_string(e.frame) + " while it is already down (since " +
+                               down->pointer + ", frame " + std::to_string(down->frame) + ")");
+            down = &e;
+        } else if (down == nullptr) {
+            addProblem(p, at,
+                       finger + (e.kind == ScriptEvent::Kind::PointerUp ? " comes up" : " moves") + " at frame " +
+                           std::to_string(e.frame) + " without being down");
+        } else if (e.kind == ScriptEvent::Kind::PointerUp) {
+            down = nullptr;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<Key> keyFromName(const std::string& name) {
@@ -210,9 +251,9 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
         return std::nullopt;
     }
     for (auto it = j->begin(); it != j->end(); ++it)
-        if (it.key() != "events" && it.key() != "set" && it.key() != "comment")
+        if (it.key() != "events" && it.key() != "set" && it.key() != "dt" && it.key() != "comment")
             addProblem(problems, root / it.key(),
-                       "unknown key \"" + it.key() + "\" (expected \"events\" or \"set\")");
+                       "unknown key \"" + it.key() + "\" (expected \"events\", \"set\" or \"dt\")");
     const json& events = (*j)["events"];
     if (!events.is_array()) {
         addProblem(problems, root / "events", "expected a list of events, got " + describeJson(events));
@@ -220,15 +261,25 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
     }
     InputScript script;
     if (j->contains("set")) readFieldOverrides((*j)["set"], root / "set", problems, script.fieldOverrides);
+    if (j->contains("dt")) {
+        const json& dt = (*j)["dt"];
+        if (dt.is_number() && dt.get<double>() > 0.0 && dt.get<double>() <= 10.0) script.dt = dt.get<float>();
+        else
+            addProblem(problems, root / "dt",
+                       "expected a frame time in seconds, above 0 and at most 10, got " + describeJson(dt));
+    }
     for (std::size_t i = 0; i < events.size(); ++i) {
         ScriptEvent e;
         const JsonPlace at = root / "events" / i;
         e.place = file + ":" + at.pointer;
+        e.pointer = at.pointer;
         if (parseEvent(events[i], at, problems, e)) script.events.push_back(std::move(e));
     }
     if (problems.size() != before) return std::nullopt;
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    checkFingers(script.events, file, problems);
+    if (problems.size() != before) return std::nullopt;
     return script;
 }
 
@@ -236,6 +287,22 @@ std::optional<InputScript> loadInputScript(const std::string& path, Problems& pr
     std::optional<std::string> text = readTextFile(path, problems);
     if (!text) return std::nullopt;
     return parseInputScript(*text, path, problems);
+}
+
+namespace {
+
+// Events without a finger are the mouse, which is always the primary pointer.
+PointerId pointerOf(const ScriptEvent& e) { return e.finger < 0 ? kMousePointer : fingerPointer(e.finger); }
+
+}  // namespace
+
+InputScript retimed(const InputScript& script, float dt) {
+    if (!script.dt || *script.dt == dt) return script;
+    InputScript out = script;
+    const double scale = static_cast<double>(*script.dt) / dt;
+    for (ScriptEvent& e : out.events) e.frame = std::llround(static_cast<double>(e.frame) * scale);
+    out.dt = dt;
+    return out;
 }
 
 std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
@@ -267,15 +334,15 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
                 input.setKey(Key::A, e.axis < 0);
                 break;
             case ScriptEvent::Kind::PointerMove:
-                input.setPointer(e.at);
+                input.setPointer(pointerOf(e), e.at);
                 break;
             case ScriptEvent::Kind::PointerDown:
-                if (e.hasAt) input.setPointer(e.at);
-                input.setPointerButton(true);
+                if (e.hasAt) input.setPointer(pointerOf(e), e.at);
+                input.setPointerButton(pointerOf(e), true);
                 break;
             case ScriptEvent::Kind::PointerUp:
-                if (e.hasAt) input.setPointer(e.at);
-                input.setPointerButton(false);
+                if (e.hasAt) input.setPointer(pointerOf(e), e.at);
+                input.setPointerButton(pointerOf(e), false);
                 break;
             case ScriptEvent::Kind::Click: {
                 SceneObject* o = engine.hasScene() ? engine.scene().findById(e.id) : nullptr;

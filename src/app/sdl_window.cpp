@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -223,8 +224,9 @@ public:
 
 private:
     void handle(const SDL_Event& e);
-    void pointerAt(float windowX, float windowY);
-    void pointerButton(bool down);
+    void pointerAt(PointerId p, float windowX, float windowY);
+    void pointerButton(PointerId p, bool down);
+    void finger(const SDL_TouchFingerEvent& e, Uint32 type);
     void reload();
     void switchTouchMode();
     void watchLoadProblems();
@@ -241,8 +243,8 @@ private:
     bool quit_ = false;
     bool debug_ = false;
     int wantedScene_ = 0;  // what F5 reloads while no scene could be loaded
-    std::optional<SDL_FingerID> finger_;
-    bool swallowPointerUp_ = false;
+    std::array<std::optional<SDL_FingerID>, kFingers> fingers_{};  // which SDL finger each slot holds
+    std::array<bool, kPointers> swallowPointerUp_{};
     float advertShown_ = -1.0f;  // seconds the current advert has been up; < 0: none
     std::vector<std::string> notice_;
     float noticeLeft_ = 0.0f;
@@ -291,26 +293,52 @@ void Window::watchLoadProblems() {
         notice(problemLines("a scene load failed; the scene stays:", engine_.lastLoadProblems()));
 }
 
-void Window::pointerAt(float windowX, float windowY) {
+void Window::pointerAt(PointerId p, float windowX, float windowY) {
     Vec2 scale = target_.outputPerWindow();
-    engine_.input().setPointer({windowX * scale.x - static_cast<float>(viewport_.x),
-                                windowY * scale.y - static_cast<float>(viewport_.y)});
+    engine_.input().setPointer(p, {windowX * scale.x - static_cast<float>(viewport_.x),
+                                   windowY * scale.y - static_cast<float>(viewport_.y)});
 }
 
-void Window::pointerButton(bool down) {
+void Window::pointerButton(PointerId p, bool down) {
     // While the stand-in advert covers the screen, a click claims the reward and the game does
     // not see that press.
+    bool& swallow = swallowPointerUp_[static_cast<std::size_t>(p)];
     if (down && advertShown_ >= 0.0f) {
         engine_.adverts().reward();
         advertShown_ = -1.0f;
-        swallowPointerUp_ = true;
+        swallow = true;
         return;
     }
-    if (!down && swallowPointerUp_) {
-        swallowPointerUp_ = false;
+    if (!down && swallow) {
+        swallow = false;
         return;
     }
-    engine_.input().setPointerButton(down);
+    engine_.input().setPointerButton(p, down);
+}
+
+// Each finger takes a free slot at its down and keeps it until its up; an eleventh finger is
+// ignored.
+void Window::finger(const SDL_TouchFingerEvent& e, Uint32 type) {
+    int slot = -1;
+    for (int i = 0; i < kFingers; ++i)
+        if (fingers_[static_cast<std::size_t>(i)] == e.fingerId) slot = i;
+    if (slot < 0 && type == SDL_FINGERDOWN)
+        for (int i = 0; i < kFingers && slot < 0; ++i)
+            if (!fingers_[static_cast<std::size_t>(i)]) {
+                slot = i;
+                fingers_[static_cast<std::size_t>(i)] = e.fingerId;
+            }
+    if (slot < 0) return;
+    int w = static_cast<int>(viewport_.w);
+    int h = static_cast<int>(viewport_.h);
+    if (target_.window) SDL_GetWindowSize(target_.window.get(), &w, &h);
+    const PointerId p = fingerPointer(slot);
+    pointerAt(p, e.x * static_cast<float>(w), e.y * static_cast<float>(h));
+    if (type == SDL_FINGERDOWN) pointerButton(p, true);
+    if (type == SDL_FINGERUP) {
+        pointerButton(p, false);
+        fingers_[static_cast<std::size_t>(slot)].reset();
+    }
 }
 
 void Window::handle(const SDL_Event& e) {
@@ -343,31 +371,20 @@ void Window::handle(const SDL_Event& e) {
         // Touch screens also send synthesised mouse events; those are dropped so a tap counts once.
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                pointerAt(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                pointerAt(kMousePointer, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            pointerAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            pointerButton(e.type == SDL_MOUSEBUTTONDOWN);
+            pointerAt(kMousePointer, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            pointerButton(kMousePointer, e.type == SDL_MOUSEBUTTONDOWN);
             break;
-        // The first finger down is the primary pointer until it lifts; others are ignored.
+        // Every finger is a pointer of its own (the engine picks the primary one).
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
-            if (!finger_ || *finger_ != e.tfinger.fingerId) break;
-            int w = static_cast<int>(viewport_.w);
-            int h = static_cast<int>(viewport_.h);
-            if (target_.window) SDL_GetWindowSize(target_.window.get(), &w, &h);
-            pointerAt(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-            if (e.type == SDL_FINGERDOWN) pointerButton(true);
-            if (e.type == SDL_FINGERUP) {
-                pointerButton(false);
-                finger_.reset();
-            }
+        case SDL_FINGERUP:
+            finger(e.tfinger, e.type);
             break;
-        }
         default:
             break;
     }
@@ -506,9 +523,18 @@ int runWindow(const WindowOptions& options) {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
 
-    std::string storePath = options.storePath.empty() ? FileStore::defaultPath() : options.storePath;
-    auto store = std::make_unique<FileStore>(storePath);
-    std::string storeProblem = store->problem();
+    // A screenshot run renders frames for a script or a test: like a headless run it keeps the
+    // player's saved game out of it unless a store is named.
+    std::unique_ptr<Store> store;
+    std::string storeProblem;
+    if (!options.screenshot.empty() && options.storePath.empty()) {
+        store = std::make_unique<MemoryStore>();
+    } else {
+        auto file = std::make_unique<FileStore>(options.storePath.empty() ? FileStore::defaultPath()
+                                                                          : options.storePath);
+        storeProblem = file->problem();
+        store = std::move(file);
+    }
     // Screenshot runs are for machines without a sound card: no audio device is opened.
     std::unique_ptr<SoundBackend> sound = sdl::openSoundBackend(campaignDir, options.dummyVideo);
     Engine engine(campaign.settings, std::move(store), std::move(sound));

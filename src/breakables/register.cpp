@@ -1,3 +1,4 @@
+#include "breakables/platforms.h"
 #include "breakables/removers.h"
 #include "breakables/teleports.h"
 #include "game.h"
@@ -5,6 +6,11 @@
 namespace trap {
 
 void registerBreakableBehaviours(Registry& registry) {
+    registry.add<Brige>("Brige");
+    registry.add<Crack>("Crack");
+    registry.add<DestoryDown>("DestoryDown");
+    registry.add<DestoryWithJump>("DestoryWithJump");
+
     // Removers and teleports.
     registry.add<Destroy>("Destroy");
     registry.add<DistoryWithTrigger>("DistoryWithTrigger");

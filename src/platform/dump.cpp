@@ -139,6 +139,19 @@ json dumpState(Engine& engine) {
             events.push_back(
                 {{"frame", e.frame}, {"object", e.object}, {"source", e.source}, {"play", e.play}});
     j["soundEvents"] = events;
+    json pointers = json::array();
+    const Input& in = engine.input();
+    for (PointerId p = 0; p < kPointers; ++p) {
+        const PointerState& pointer = in.pointer(p);
+        if (!pointer.held) continue;
+        json entry = json::object();
+        if (p == kMousePointer) entry["pointer"] = "mouse";
+        else entry = {{"pointer", "finger"}, {"finger", fingerOf(p)}};
+        entry["at"] = toJson(pointer.position);
+        entry["primary"] = p == kMousePointer || fingerOf(p) == in.primaryFinger();
+        pointers.push_back(std::move(entry));
+    }
+    j["pointers"] = pointers;
     j["adverts"] = {{"showing", engine.adverts().showing()}, {"requests", engine.adverts().requests()}};
     return j;
 }

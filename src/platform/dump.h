@@ -9,7 +9,8 @@
 namespace trap {
 
 // The whole state: scene, frame, time, every object with its components and behaviours (all
-// fields, private ones included), the store, the debug log and the recorded sound events.
+// fields, private ones included), the store, the debug log, the recorded sound events and the
+// pointers that are down (the mouse, each finger).
 // Without a current scene "scene" is null and "objects" empty.
 [[nodiscard]] nlohmann::json dumpState(Engine& engine);
 

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "platform/animator.h"
+#include "platform/focus.h"
 #include "platform/overlay.h"
 #include "platform/render.h"
 
@@ -71,14 +73,21 @@ struct Engine::Impl {
     std::vector<Camera*> cameras;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
 
-    // The current press: the objects that got onPress (they get the matching onRelease) and the
-    // button held down, which clicks when the pointer comes up on it.
-    std::vector<SceneObject*> pressed;
-    OverlayButton* pressedButton = nullptr;
+    // Each pointer's current press: the objects that got onPress (they get the matching
+    // onRelease) and the button held down, which clicks when that pointer comes up on it.
+    struct Press {
+        std::vector<SceneObject*> objects;
+        OverlayButton* button = nullptr;
+    };
+    std::array<Press, kPointers> presses;
 
     // Aborts already reported, across scene loads, so a level reloaded after each death does not
     // repeat the same line.
     std::set<std::string> abortsNoted;
+
+    OverlayButton* focused = nullptr;
+    std::function<bool(const Engine&)> focusGate;
+    std::function<void(Scene&)> sceneSetUp;
 
     bool inFrame = false;
     std::unique_ptr<Scene> sceneWaiting;  // setScene() called from inside a frame
@@ -91,8 +100,11 @@ struct Engine::Impl {
         animators.clear();
         cameras.clear();
         routines.clear();
-        pressed.clear();
-        pressedButton = nullptr;
+        for (Press& p : presses) {
+            p.objects.clear();
+            p.button = nullptr;
+        }
+        focused = nullptr;
     }
 };
 
@@ -193,7 +205,10 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     ++scenesLoaded_;
     for (SceneObject* o : scene_->objects())
         for (std::size_t i = 0; i < o->components().size(); ++i) componentAttached(*o->components()[i]);
+    if (impl_->sceneSetUp) impl_->sceneSetUp(*scene_);
 }
+
+void Engine::setSceneSetUp(std::function<void(Scene&)> setUp) { impl_->sceneSetUp = std::move(setUp); }
 
 // ---- components and behaviours ----
 
@@ -283,6 +298,12 @@ bool Engine::callMethod(Behaviour& b, std::string_view method, const std::string
     return true;
 }
 
+// ---- focus ----
+
+OverlayButton* Engine::focusedButton() const { return impl_->focused; }
+
+void Engine::setFocusGate(std::function<bool(const Engine&)> gate) { impl_->focusGate = std::move(gate); }
+
 // ---- screen ----
 
 Camera* Engine::mainCamera() const {
@@ -366,8 +387,9 @@ void Engine::frame(float dt) {
         // instead of spiralling into ever more steps per frame.
         if (accumulator_ > 0.0f) accumulator_ = 0.0f;
 
-        // 4. pointer
-        routePointer();
+        // 4. pointers, then the focus
+        routePointers();
+        im.focused = !im.focusGate || im.focusGate(*this) ? stepFocus(*this, im.focused) : nullptr;
 
         // 5. frame hooks
         runList(*this, im.frameHooks, "onFrame", [](Behaviour& b) { b.onFrame(); });
@@ -419,47 +441,59 @@ void Engine::runRoutines() {
     std::erase_if(im.routines, [](const auto& e) { return e->stopped || e->routine.done(); });
 }
 
-void Engine::routePointer() {
-    Impl& im = *impl_;
-    const Vec2 pixel = input_.pointerPosition();
-    if (input_.pointerDown()) {
-        im.pressed.clear();
-        im.pressedButton = nullptr;
-        OverlayRect* top = overlayAt(*scene_, pixel, screenSize_, settings_.referenceResolution);
-        if (top != nullptr) {
-            SceneObject& o = top->object();
-            im.pressed.push_back(&o);
-            OverlayButton* button = o.get<OverlayButton>();
-            if (button != nullptr && button->pressable()) {
-                im.pressedButton = button;
-                button->setPressed(true);
-                if (button->desc.onPress) button->click();
-            }
-            callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
-        }
-        if (top == nullptr) {
-            if (Collider* c = scene_->physics().overlapPoint(screenToWorld(pixel))) {
-                SceneObject& o = c->object();
-                if (std::find(im.pressed.begin(), im.pressed.end(), &o) == im.pressed.end())
-                    im.pressed.push_back(&o);
-                callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
-            }
-        }
+void Engine::routePointers() {
+    for (PointerId p = 0; p < kPointers; ++p) {
+        const PointerState& pointer = input_.pointer(p);
+        if (pointer.wentDown) pointerWentDown(p, pointer.position);
+        if (pointer.wentUp) pointerWentUp(p, pointer.position);
     }
-    if (input_.pointerUp()) {
-        if (OverlayButton* button = im.pressedButton) {
-            im.pressedButton = nullptr;
-            const OverlayRect* top = overlayAt(*scene_, pixel, screenSize_, settings_.referenceResolution);
-            const bool overIt = top != nullptr && &top->object() == &button->object();
-            if (button->pressed() && overIt && !button->desc.onPress) button->click();
-            button->setPressed(false);
+}
+
+void Engine::pointerWentDown(PointerId p, Vec2 pixel) {
+    Impl::Press& press = impl_->presses[static_cast<std::size_t>(p)];
+    press.objects.clear();
+    press.button = nullptr;
+    pressingPointer_ = p;
+    OverlayRect* top = overlayAt(*scene_, pixel, screenSize_, settings_.referenceResolution);
+    if (top != nullptr) {
+        SceneObject& o = top->object();
+        press.objects.push_back(&o);
+        OverlayButton* button = o.get<OverlayButton>();
+        if (button != nullptr && button->pressable()) {
+            press.button = button;
+            button->setPressed(true);
+            if (button->desc.onPress) button->click();
         }
-        // The release goes to whatever got the press, wherever the pointer is now.
-        std::vector<SceneObject*> released;
-        released.swap(im.pressed);
-        for (SceneObject* o : released)
-            callHooks(*o, kHookRelease, "onRelease", [](Behaviour& b) { b.onRelease(); });
+        callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
+    } else if (Collider* c = scene_->physics().overlapPoint(screenToWorld(pixel))) {
+        SceneObject& o = c->object();
+        press.objects.push_back(&o);
+        callHooks(o, kHookPress, "onPress", [](Behaviour& b) { b.onPress(); });
     }
+    pressingPointer_ = kNoPointer;
+}
+
+void Engine::pointerWentUp(PointerId p, Vec2 pixel) {
+    Impl::Press& press = impl_->presses[static_cast<std::size_t>(p)];
+    if (OverlayButton* button = press.button) {
+        press.button = nullptr;
+        const OverlayRect* top = overlayAt(*scene_, pixel, screenSize_, settings_.referenceResolution);
+        const bool overIt = top != nullptr && &top->object() == &button->object();
+        if (button->pressed() && overIt && !button->desc.onPress) button->click();
+        // Another finger still holding the same button keeps it down.
+        const bool heldElsewhere = std::any_of(impl_->presses.begin(), impl_->presses.end(),
+                                               [button](const Impl::Press& other) { return other.button == button; });
+        if (!heldElsewhere) button->setPressed(false);
+    }
+    // The release goes to whatever this pointer pressed, wherever it is now.
+    pressingPointer_ = p;
+    std::vector<SceneObject*> released;
+    released.swap(press.objects);
+    for (SceneObject* o : released)
+        callHooks(*o, kHookRelease, "onRelease", [](Behaviour& b) { b.onRelease(); });
+    released.clear();
+    if (press.objects.empty()) press.objects.swap(released);  // keeps the capacity for the next press
+    pressingPointer_ = kNoPointer;
 }
 
 }  // namespace trap

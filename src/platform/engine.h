@@ -8,8 +8,9 @@
 //      deltaTime = dt x time scale;
 //   3. fixed physics steps from an accumulator of scaled time, at most maxStepsPerFrame (each:
 //      physics-step hooks, step, contact dispatch);
-//   4. pointer press/release: the topmost overlay element under the pointer, else the world
-//      collider under it;
+//   4. pointer press/release, for each pointer (the mouse, each finger) on its own: the topmost
+//      overlay element under it, else the world collider under it; its up releases what its down
+//      pressed; then the keyboard / pad focus over the overlay's buttons (platform/focus.h);
 //   5. frame hooks;  6. routines;  7. animators;  8. after-frame hooks;
 //   then the sound backend's update and the store flush (if a value changed);
 //   9. a requested scene load replaces the scene (last request wins).
@@ -34,6 +35,8 @@
 #include "platform/store.h"
 
 namespace trap {
+
+class OverlayButton;
 
 // What a scene load produces: the scene, or the problems that stopped it (nothing half-loaded).
 struct LoadProblem {
@@ -158,6 +161,20 @@ public:
             callHook(*b, hookName, [&] { f(*b); });
         }
     }
+    // Called with each scene as it becomes current, before its creation hooks: the game adjusts
+    // what the level data cannot know (which on-screen controls the input mode uses).
+    void setSceneSetUp(std::function<void(Scene&)> setUp);
+
+    // ---- focus navigation (platform/focus.h) ----
+    // The button the keyboard or pad focus is on, null while none is shown.
+    [[nodiscard]] OverlayButton* focusedButton() const;
+    // Whether the arrows, Enter and the pad's south button belong to the focus this frame
+    // (checked at step 4; closed: the focus is hidden). Without a gate they always do.
+    void setFocusGate(std::function<bool(const Engine&)> gate);
+
+    // Inside an onPress or onRelease hook: the pointer whose down or up raised it (the mouse or a
+    // finger, see Input). kNoPointer anywhere else.
+    [[nodiscard]] PointerId pressingPointer() const { return pressingPointer_; }
     // Calls a registered public method by name (buttons, animation events). False if not found.
     bool callMethod(Behaviour& b, std::string_view method, const std::string& arg = {});
 
@@ -165,7 +182,9 @@ public:
 
 private:
     void runRoutines();
-    void routePointer();
+    void routePointers();
+    void pointerWentDown(PointerId p, Vec2 pixel);
+    void pointerWentUp(PointerId p, Vec2 pixel);
 
     EngineSettings settings_;
     Registry registry_;
@@ -187,6 +206,7 @@ private:
     unsigned long long frameCount_ = 0;
     int scenesLoaded_ = 0;
     bool quitRequested_ = false;
+    PointerId pressingPointer_ = kNoPointer;
     Vec2 screenSize_{1280.0f, 720.0f};
 };
 

@@ -32,8 +32,7 @@ float Joystick::horizontal() const {
 
 void Joystick::onActivityChanged() {
     if (enabled() && object().activeInHierarchy()) return;
-    held_ = false;
-    input_ = {};
+    letGo();
 }
 
 namespace {
@@ -55,41 +54,42 @@ void feedJoysticks(Engine& engine) {
     const Input& in = engine.input();
     const Vec2 screen = engine.screenSize();
     const Vec2 reference = engine.settings().referenceResolution;
-    const Vec2 pointer = in.pointerPosition();
     auto liveRect = [](const Joystick& stick) -> const OverlayRect* {
         if (!stick.enabled() || !stick.object().activeInHierarchy()) return nullptr;
         const auto* rect = stick.object().get<OverlayRect>();
         return rect != nullptr && rect->enabled() ? rect : nullptr;
     };
 
-    if (in.pointerDown()) {
+    for (PointerId p = 0; p < kPointers; ++p) {
+        const PointerState& pointer = in.pointer(p);
+        if (!pointer.wentDown) continue;
         Joystick* taken = nullptr;
         int takenOrder = 0;
         forEachJoystick(scene, [&](Joystick& stick) {
             const OverlayRect* rect = liveRect(stick);
-            if (rect == nullptr || !rect->box(screen, reference).contains(pointer)) return;
+            if (rect == nullptr || !rect->box(screen, reference).contains(pointer.position)) return;
             // Later in load order wins among equal orders, as in the overlay's routing.
             if (taken == nullptr || rect->desc.order >= takenOrder) {
                 taken = &stick;
                 takenOrder = rect->desc.order;
             }
         });
-        if (taken != nullptr) taken->setHeld(true);
+        if (taken != nullptr && (!taken->held() || taken->pointer() == p)) taken->take(p);
     }
 
     forEachJoystick(scene, [&](Joystick& stick) {
         if (!stick.held()) return;
+        const PointerState& pointer = in.pointer(stick.pointer());
         const OverlayRect* rect = liveRect(stick);
-        if (rect == nullptr || !in.pointerHeld() || in.pointerUp()) {
-            stick.setHeld(false);
-            stick.setInput({});
+        if (rect == nullptr || !pointer.held || pointer.wentUp) {
+            stick.letGo();
             return;
         }
         const OverlayRect::Box box = rect->box(screen, reference);
         const Vec2 centre = (box.min + box.max) * 0.5f;
         const float radius = std::min(box.max.x - box.min.x, box.max.y - box.min.y) * 0.5f;
         if (radius <= 0.0f) return;
-        const Vec2 d = pointer - centre;
+        const Vec2 d = pointer.position - centre;
         stick.setInput({d.x / radius, -d.y / radius});
     });
 }

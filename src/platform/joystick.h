@@ -1,12 +1,14 @@
-// The on-screen joystick: a stick fed by the primary pointer, drawn by the window front end.
+// The on-screen joystick: a stick fed by the pointer that took it, drawn by the window front end.
 //
-// It is placed by its object's OverlayRect (the base area). A pointer that goes down inside the
-// area takes the stick; moving it gives an input in the unit disc relative to the area's centre
-// (radius = half the area's smaller side, screen y down becomes input y up); releasing gives
-// (0, 0). The stick is fed once per frame by feedJoysticks, right after the input latch.
+// It is placed by its object's OverlayRect (the base area). A pointer (the mouse or any finger)
+// that goes down inside the area takes the stick, which then follows that pointer alone and
+// ignores every other: moving it gives an input in the unit disc relative to the area's centre
+// (radius = half the area's smaller side, screen y down becomes input y up); its up gives (0, 0).
+// The stick is fed once per frame by feedJoysticks, right after the input latch.
 #pragma once
 
 #include "platform/component.h"
+#include "platform/input.h"
 #include "platform/math.h"
 
 namespace trap {
@@ -34,20 +36,27 @@ class Joystick : public Component {
     // below 22.5 degrees or above 157.5 degrees, else -1 or +1.
     [[nodiscard]] float horizontal() const;
 
-    [[nodiscard]] bool held() const { return held_; }
-    void setHeld(bool h) { held_ = h; }
+    [[nodiscard]] bool held() const { return pointer_ != kNoPointer; }
+    // The pointer holding the stick, kNoPointer while untouched.
+    [[nodiscard]] PointerId pointer() const { return pointer_; }
+    void take(PointerId p) { pointer_ = p; }
+    void letGo() {
+        pointer_ = kNoPointer;
+        input_ = {};
+    }
     // A disabled joystick, or one whose object goes inactive, lets go and reads (0, 0).
     void onActivityChanged() override;
     Desc desc;
 
   private:
     Vec2 input_{};
-    bool held_ = false;
+    PointerId pointer_ = kNoPointer;
 };
 
-// Feeds every joystick of the current scene from the latched primary pointer: a pointer that
-// went down this frame inside an active joystick's area takes it (the topmost such joystick),
-// a held pointer moves the stick, a released one lets go. Idempotent within a frame.
+// Feeds every joystick of the current scene from the latched pointers: a pointer that went down
+// this frame inside an active joystick's area takes it (the topmost such joystick, unless another
+// pointer holds it), the holding pointer moves the stick, and its up lets go. Idempotent within a
+// frame.
 void feedJoysticks(Engine& engine);
 
 }  // namespace trap

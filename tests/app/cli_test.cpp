@@ -333,7 +333,7 @@ TEST(Program, ABadScriptNamesItsFileAndPlaceAndExitsNonZero) {
         std::filesystem::temp_directory_path() / ("trap_prog2_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string script = (dir / "script.json").string();
-    std::ofstream(script) << R"({"events": [{"frame": 4, "tap": "Enter"}]})";
+    std::ofstream(script) << R"({"events": [{"frame": 4, "tap": "Return"}]})";
     ProcessRun r = program("run --headless --campaign tests/fixtures/headless_game --frames 10 --input '" +
                            script + "'");
     EXPECT_EQ(r.code, 2);

@@ -52,6 +52,24 @@ TEST(Headless, PointerEventsAreScreenPixelsAndAClickOnAButtonRunsItsBinding) {
     EXPECT_EQ(r.dump["scene"]["buildIndex"], 1);
 }
 
+TEST(Headless, FingersArePointersOfTheirOwnAndTheDumpShowsEachOneDown) {
+    // Finger 0 touches first and is the primary pointer; finger 3 joins, taps the next button
+    // (1220, 690) and lifts, which loads the next scene while finger 0 stays down.
+    HeadlessResult r = runHeadless(probeRun(6, R"({"events": [
+        {"frame": 1, "pointer": "down", "finger": 0, "at": [100, 100]},
+        {"frame": 2, "pointer": "down", "finger": 3, "at": [1220, 690]},
+        {"frame": 2, "pointer": "move", "finger": 0, "at": [110, 120]},
+        {"frame": 3, "pointer": "up", "finger": 3},
+        {"frame": 4, "pointer": "down", "at": [400, 300]}]})"));
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Start", "Next"}));
+    EXPECT_EQ(r.dump["pointers"], nlohmann::json::parse(R"([
+        {"pointer": "mouse", "at": [400, 300], "primary": true},
+        {"pointer": "finger", "finger": 0, "at": [110, 120], "primary": true}])"));
+    const auto& f = fieldsOf(r.dump, "probe");
+    EXPECT_EQ(f["pointerDowns"], 0) << "the mouse went down while finger 0 kept the primary pointer held";
+}
+
 TEST(Headless, ClickByIdCallsTheButtonAndAnUnpressableOneIsNoted) {
     HeadlessResult r = runHeadless(probeRun(4, R"({"events": [
         {"frame": 1, "click": "dead_button"}, {"frame": 2, "click": "next_button"}]})"));
@@ -277,6 +295,28 @@ const BadScript kBadScripts[] = {
      "expected a string, got the integer 3"},
     {"unknown thread", R"({"events": [{"frame": 1, "advert": "reward", "thread": "worker"}]})", "/events/0/thread",
      "expected \"main\" or \"other\""},
+    {"frame time of zero", R"({"dt": 0, "events": []})", "/dt", "expected a frame time in seconds, above 0 and at most 10"},
+    {"frame time as text", R"({"dt": "1/60", "events": []})", "/dt", "expected a frame time in seconds"},
+    {"frame time too long", R"({"dt": 11, "events": []})", "/dt",
+     "expected a frame time in seconds, above 0 and at most 10, got the integer 11"},
+    {"finger out of range", R"({"events": [{"frame": 1, "pointer": "down", "finger": 10, "at": [5, 5]}]})",
+     "/events/0/finger", "expected a finger number from 0 to 9, got the integer 10"},
+    {"finger that is no number", R"({"events": [{"frame": 1, "pointer": "down", "finger": "1", "at": [5, 5]}]})",
+     "/events/0/finger", "expected a finger number from 0 to 9"},
+    {"finger on a key event", R"({"events": [{"frame": 1, "tap": "J", "finger": 1}]})", "/events/0/finger",
+     "\"finger\" does not go with \"tap\""},
+    {"finger down without a place", R"({"events": [{"frame": 1, "pointer": "down", "finger": 1}]})", "/events/0",
+     "expected \"at\": [x, y] in screen pixels where finger 1 touches the screen"},
+    {"finger down twice", R"({"events": [{"frame": 1, "pointer": "down", "finger": 1, "at": [5, 5]},
+        {"frame": 2, "pointer": "down", "finger": 0, "at": [5, 5]}, {"frame": 3, "pointer": "down", "finger": 1, "at": [9, 9]}]})",
+     "/events/2", "finger 1 goes down at frame 3 while it is already down (since /events/0, frame 1)"},
+    {"finger up without a down", R"({"events": [{"frame": 1, "pointer": "down", "finger": 1, "at": [5, 5]},
+        {"frame": 3, "pointer": "up", "finger": 2}]})", "/events/1", "finger 2 comes up at frame 3 without being down"},
+    {"finger up before its down", R"({"events": [{"frame": 4, "pointer": "down", "finger": 0, "at": [5, 5]},
+        {"frame": 3, "pointer": "up", "finger": 0}]})", "/events/1", "finger 0 comes up at frame 3 without being down"},
+    {"finger moving after its up", R"({"events": [{"frame": 1, "pointer": "down", "finger": 4, "at": [5, 5]},
+        {"frame": 2, "pointer": "up", "finger": 4}, {"frame": 3, "pointer": "move", "finger": 4, "at": [6, 6]}]})",
+     "/events/2", "finger 4 moves at frame 3 without being down"},
 };
 // clang-format on
 
@@ -319,6 +359,51 @@ TEST(BadScripts, EveryBadEventIsReportedAtOnce) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].pointer, "/events/0/tap");
     EXPECT_EQ(problems[1].pointer, "/events/2/frame");
+}
+
+TEST(Headless, AScriptsFrameTimeIsUsedUnlessTheRunNamesOne) {
+    const std::string script = R"({"dt": 0.05, "events": []})";
+    HeadlessResult declared = runHeadless(probeRun(10, script));
+    ASSERT_EQ(declared.exitCode, 0) << messages(declared);
+    EXPECT_FLOAT_EQ(declared.dt, 0.05f);
+    EXPECT_NEAR(declared.dump["time"].get<double>(), 0.5, 1e-4) << "ten frames of 0.05 s";
+
+    HeadlessOptions o = probeRun(10, script);
+    o.dt = 0.02f;
+    HeadlessResult named = runHeadless(o);
+    ASSERT_EQ(named.exitCode, 0) << messages(named);
+    EXPECT_FLOAT_EQ(named.dt, 0.02f) << "--dt wins over the script";
+    EXPECT_NEAR(named.dump["time"].get<double>(), 0.2, 1e-4);
+
+    HeadlessResult plain = runHeadless(probeRun(10, R"({"events": []})"));
+    EXPECT_FLOAT_EQ(plain.dt, 1.0f / 60.0f) << "neither: 60 frames a second";
+}
+
+TEST(Headless, AtAnotherFrameTimeAScriptsEventsKeepTheirMoments) {
+    // Frame 10 at 0.02 s is 0.2 s: frame 5 at 0.04 s, the sixth frame of the run.
+    const std::string script = R"({"dt": 0.02, "events": [{"frame": 10, "tap": "Space"}]})";
+    HeadlessOptions five = probeRun(5, script);
+    five.dt = 0.04f;
+    EXPECT_EQ(fieldsOf(runHeadless(five).dump, "probe")["spaceDowns"], 0);
+    HeadlessOptions six = probeRun(6, script);
+    six.dt = 0.04f;
+    EXPECT_EQ(fieldsOf(runHeadless(six).dump, "probe")["spaceDowns"], 1);
+    // Without a declared frame time the frame number is all the script says.
+    HeadlessOptions plain = probeRun(11, R"({"events": [{"frame": 10, "tap": "Space"}]})");
+    plain.dt = 0.04f;
+    HeadlessResult r = runHeadless(plain);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["spaceDowns"], 1);
+    plain.frames = 10;
+    EXPECT_EQ(fieldsOf(runHeadless(plain).dump, "probe")["spaceDowns"], 0);
+}
+
+TEST(Headless, StopAfterEndsTheRunAfterTheFrameItHoldsFor) {
+    HeadlessOptions o = probeRun(50);
+    o.stopAfter = [](Engine& e) { return e.frameCount() == 7; };
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.dump["frame"], 7);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["frames"], 7);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/loader.h"
+#include "platform/overlay.h"
 #include "support/level_replay.h"
 
 namespace trap::test {
@@ -18,9 +19,7 @@ using nlohmann::json;
 const std::string kCampaign = TRAP_SOURCE_DIR "/levels";
 constexpr float kDt = 0.02f;
 
-std::string script(const std::string& name) {
-    return TRAP_SOURCE_DIR "/tests/player/replays/" + name;
-}
+std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/player/replays/" + name; }
 
 const json& objectOf(const json& dump, const std::string& id) {
     for (const json& o : dump["objects"])
@@ -35,11 +34,8 @@ const json& fieldsOf(const json& dump, const std::string& id, const std::string&
 }
 
 TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
-    Replay r = playReplay({.scene = "Level1",
-                           .script = script("level01_walkthrough.json"),
-                           .frames = 660,
-                           .dt = kDt,
-                           .dumpEvery = 10});
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_walkthrough.json"), .frames = 660, .dumpEvery = 10});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     ASSERT_EQ(r.frames.size(), 660u);
 
@@ -87,8 +83,7 @@ TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
 }
 
 TEST(Level01Replay, PitDeathShowsTheMenuAfterOneSecondAndRRestarts) {
-    Replay r =
-        playReplay({.scene = "Level1", .script = script("level01_pit.json"), .frames = 300, .dt = kDt});
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_pit.json"), .frames = 300});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     const int over = r.firstDeath();
     ASSERT_GT(over, 0);
@@ -136,11 +131,8 @@ TEST(Level01Replay, DeathPlaysTheWholeRoadOnce) {
 // The second scene starts afresh (no coins counted, the bridge down behind the pit), so the level
 // must be winnable from the continue point with nothing from before it.
 TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon) {
-    Replay r = playReplay({.scene = "Level1",
-                           .script = script("level01_spikes.json"),
-                           .frames = 900,
-                           .dt = kDt,
-                           .dumpEvery = 10});
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_spikes.json"), .frames = 900, .dumpEvery = 10});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     const int over = r.firstDeath();
     ASSERT_GT(over, 0);
@@ -175,7 +167,7 @@ TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon)
 }
 
 TEST(Level01Replay, TipIsLockedUntilTheAdvertRewardOnTheMainThread) {
-    Replay r = playReplay({.scene = "Level1", .script = script("level01_tip.json"), .frames = 80, .dt = kDt});
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_tip.json"), .frames = 80});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     // Frozen from the tip button (frame 10) until the close button (frame 40).
     EXPECT_FLOAT_EQ(r.frames[12].player.x, r.frames[38].player.x);
@@ -196,7 +188,6 @@ TEST(Level01Replay, TipStatesFrameByFrame) {
     o.campaignDir = kCampaign;
     o.scene = "Level1";
     o.frames = 45;
-    o.dt = kDt;
     o.inputFile = script("level01_tip.json");
     std::vector<std::pair<bool, bool>> panels;  // (Tip, tips) after each frame
     o.afterFrame = [&](Engine& e, int) {
@@ -212,8 +203,7 @@ TEST(Level01Replay, TipStatesFrameByFrame) {
 }
 
 TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
-    Replay r =
-        playReplay({.scene = "Level1", .script = script("level01_touch.json"), .frames = 140, .dt = kDt});
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_touch.json"), .frames = 140});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     EXPECT_FLOAT_EQ(r.frames[19].player.x, -6.0f);  // the keyboard moved nothing
     EXPECT_GT(r.frames[59].player.x, r.frames[25].player.x + 3.0f);
@@ -223,6 +213,53 @@ TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
     EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 1);
     EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 1);
     EXPECT_FALSE(fieldsOf(dump, "player", "Player")["Computer"].get<bool>());
+}
+
+TEST(Level01Replay, WithTwoThumbsThePlayerKeepsRunningWhileJumpingAndAttacking) {
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_two_thumbs.json"), .frames = 110, .dt = kDt});
+    ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
+    // The left thumb holds the joystick from frame 20 to 100; the right one taps jump at 40.
+    // Full speed (6 units a second) from before the jump until it has landed.
+    for (int k = 30; k + 10 <= 70; k += 10)
+        EXPECT_NEAR(r.frames[k + 10].player.x - r.frames[k].player.x, 6.0f * 10 * kDt, 0.01f)
+            << "frames " << k << " to " << k + 10;
+    EXPECT_GT(r.frames[60].player.y, 2.0f);
+    EXPECT_TRUE(r.frames[109].alive);
+    const json& dump = r.result.dump;
+    EXPECT_EQ(soundsPlayed(dump, "player", "jump"), 1);
+    EXPECT_EQ(soundsPlayed(dump, "player", "attack"), 1);
+    EXPECT_TRUE(dump["pointers"].empty());
+}
+
+TEST(Level01Replay, TheOnScreenControlsAreLiveOnlyInTouchMode) {
+    struct Case {
+        bool touch;
+        bool live;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        HeadlessOptions o;
+        o.campaignDir = TRAP_SOURCE_DIR "/levels";
+        o.scene = "Level1";
+        o.frames = 40;
+        o.inputText = std::string(R"({"set": {"Player.Computer": )") + (c.touch ? "false" : "true") +
+                      R"(}, "events": [{"frame": 10, "pointer": "down", "finger": 0, "at": [1160, 580]},
+                                      {"frame": 12, "pointer": "up", "finger": 0}]})";
+        bool sawRects = false;
+        o.afterFrame = [&](Engine& e, int) {
+            for (const char* id : {"touch/rocker", "touch/jump_button", "touch/attack_button"}) {
+                const SceneObject* control = e.scene().findById(id);
+                ASSERT_NE(control, nullptr) << id;
+                EXPECT_EQ(control->get<OverlayRect>()->live(), c.live) << id;
+                EXPECT_TRUE(control->activeInHierarchy()) << id << ": the player reads the joystick in both modes";
+            }
+            sawRects = true;
+        };
+        HeadlessResult r = runHeadless(o);
+        ASSERT_EQ(r.exitCode, 0) << messagesOf(r);
+        EXPECT_TRUE(sawRects);
+        EXPECT_EQ(soundsPlayed(r.dump, "player", "jump"), c.live ? 1 : 0) << "touch " << c.touch;
+    }
 }
 
 }  // namespace

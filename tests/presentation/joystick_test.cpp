@@ -124,3 +124,32 @@ TEST(Joystick, DeactivatingTheStickLetsGo) {
 
 }  // namespace
 }  // namespace trap::test
+
+namespace trap::test {
+namespace {
+
+TEST(Joystick, TheStickFollowsTheFingerThatTookItAndIgnoresTheOthers) {
+    StickScene s;
+    s.t.fingerDown(0, StickScene::kCentre + Vec2{50.0f, 0.0f});
+    s.t.step();
+    // A second finger down on the stick, moving and lifting, changes nothing.
+    s.t.fingerDown(1, StickScene::kCentre + Vec2{-80.0f, 0.0f});
+    s.t.step();
+    s.t.fingerMove(1, StickScene::kCentre + Vec2{-100.0f, 0.0f});
+    s.t.step();
+    EXPECT_EQ(s.stick->pointer(), fingerPointer(0));
+    EXPECT_NEAR(s.stick->input().x, 0.5f, 1e-6f);
+    s.t.fingerUp(1);
+    s.t.step();
+    EXPECT_TRUE(s.stick->held());
+    s.t.fingerMove(0, StickScene::kCentre + Vec2{100.0f, 0.0f});
+    s.t.step();
+    EXPECT_NEAR(s.stick->input().x, 1.0f, 1e-6f);
+    s.t.fingerUp(0);
+    s.t.step();
+    EXPECT_FALSE(s.stick->held());
+    EXPECT_EQ(s.stick->input(), (Vec2{}));
+}
+
+}  // namespace
+}  // namespace trap::test

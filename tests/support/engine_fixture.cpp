@@ -107,6 +107,13 @@ void TestEngine::clickAt(Vec2 pixel) {
     step();
 }
 
+void TestEngine::fingerDown(int finger, Vec2 pixel) {
+    fingerMove(finger, pixel);
+    engine_->input().setPointerButton(fingerPointer(finger), true);
+}
+void TestEngine::fingerMove(int finger, Vec2 pixel) { engine_->input().setPointer(fingerPointer(finger), pixel); }
+void TestEngine::fingerUp(int finger) { engine_->input().setPointerButton(fingerPointer(finger), false); }
+
 SceneObject* TestEngine::findAny(const std::string& name) const {
     if (!engine_->hasScene()) return nullptr;
     for (auto* o : engine_->scene().objects())

@@ -171,6 +171,11 @@ public:
     void pointerPress();  // down where the pointer is
     // Down and up at `pixel` within one frame, then that frame runs.
     void clickAt(Vec2 pixel);
+    // A finger of a touch screen (0 ..), each a pointer of its own; the primary pointer is the
+    // one that went down while no other finger was down.
+    void fingerDown(int finger, Vec2 pixel);
+    void fingerMove(int finger, Vec2 pixel);
+    void fingerUp(int finger);
     // The pixel showing a world point (through the main camera).
     [[nodiscard]] Vec2 pixelOf(Vec2 world) const { return engine_->worldToScreen(world); }
 
