@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -82,6 +83,12 @@ TEST(Level19Replay, StoppingOnAQuickTileAfterTheContinuePointResumesThere) {
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 28.0f, 0.01f);
     EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+TEST(Level19Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level19", .script = script("level19_walkthrough.json"), .frames = 520, .tries = 30, .seed = 19});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace
