@@ -71,6 +71,15 @@ TEST(Level09Replay, WalkthroughGrowsBreaksTheBridgeAndShrinksForTheCorridor) {
     EXPECT_LT(r.frames[left - 1].player.y, -4.5f) << "left through the low corridor";
 }
 
+TEST(Level09Replay, TheGrownPlayerDoesNotFitInTheLowTunnel) {
+    const Replay r = playReplay({.scene = "Level9", .script = script("level09_tunnel.json"), .frames = 180});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    const ReplayFrame& last = r.frames.back();
+    EXPECT_TRUE(last.alive);
+    EXPECT_NEAR(last.player.x, -0.7f, 0.1f) << "stopped at the tunnel's mouth, its half width short of it";
+    EXPECT_NEAR(last.player.y, 0.9f, 0.05f) << "standing on the start ground, twice the size";
+}
+
 TEST(Level09Replay, RunningIntoTheSlimeBelowKillsAndRRestarts) {
     const Replay r =
         playReplay({.scene = "Level9", .script = script("level09_follower.json"), .frames = 430});
