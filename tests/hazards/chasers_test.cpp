@@ -10,8 +10,8 @@
 #include "hazards/hazard_scene.h"
 
 namespace trap::test {
+namespace {
 
-// Not in the anonymous namespace: gtest prints the cases through this.
 struct SightCase {
     const char* name;
     Vec3 player;                               // where the player stands (on the floor, or on a ledge)
@@ -21,7 +21,6 @@ struct SightCase {
 };
 void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
 
-namespace {
 
 constexpr int kWallLayer = 13;
 
