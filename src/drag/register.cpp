@@ -1,4 +1,5 @@
 #include "drag/drag_object.h"
+#include "drag/drag_object_ui.h"
 #include "game.h"
 
 namespace trap {
@@ -6,6 +7,7 @@ namespace trap {
 void registerDragBehaviours(Registry& registry) {
     registry.add<DragObject>("DragObject");
     registry.add<DragObjectAlways>("DragObjectAlways");
+    registry.add<DragObjectUI>("DragObjectUI");
 }
 
 }  // namespace trap
