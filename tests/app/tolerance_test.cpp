@@ -124,6 +124,8 @@ const MoveCase kMoves[] = {
     {"other keys may pass each other", R"([{"frame": 10, "down": "D"}, {"frame": 11, "tap": "Space"}])", {3, -3}, {8, 13}},
     {"clicks keep their order with the pointer", R"([{"frame": 5, "pointer": "down", "at": [1, 1]}, {"frame": 6, "click": "x"}])",
      {1, -1}, {6, 7}},
+    {"each finger keeps its own order", R"([{"frame": 5, "pointer": "down", "finger": 0, "at": [1, 1]}, {"frame": 6, "pointer": "down", "finger": 1, "at": [2, 2]}, {"frame": 7, "pointer": "up", "finger": 0}])",
+     {3, -3, -3}, {3, 8, 9}},
 };
 // clang-format on
 
