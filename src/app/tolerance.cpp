@@ -270,10 +270,14 @@ ToleranceResult measureTolerance(const ToleranceOptions& o) {
 
     const Trial trial{o, goal};
     std::vector<Vec3> positions;  // positions[k]: the player after frame k, as written
-    const Outcome written = trial.play(*script, [&positions](Engine& e, int) {
-        SceneObject* p = e.hasScene() ? e.scene().findById("player") : nullptr;
-        positions.push_back(p ? p->transform().position() : (positions.empty() ? Vec3{} : positions.back()));
-    });
+    std::function<void(Engine&, int)> record;
+    if (o.windows)
+        record = [&positions](Engine& e, int) {
+            SceneObject* p = e.hasScene() ? e.scene().findById("player") : nullptr;
+            positions.push_back(p ? p->transform().position()
+                                  : (positions.empty() ? Vec3{} : positions.back()));
+        };
+    const Outcome written = trial.play(*script, std::move(record));
     if (written.exitCode != 0) {
         r.messages = written.messages;
         return fail(written.exitCode,
