@@ -152,6 +152,25 @@ INSTANTIATE_TEST_SUITE_P(Table, MovedScripts, ::testing::ValuesIn(kMoves), [](co
     return n;
 });
 
+// Frame numbers mean nothing without the frame time, and the measure, the 30 and 144 frames a
+// second checks and anyone replaying a script by hand need it.
+TEST(Replays, EveryCommittedReplayDeclaresTheFrameTimeItWasMadeFor) {
+    int replays = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(TRAP_SOURCE_DIR "/tests")) {
+        const std::filesystem::path dir = folder.path() / "replays";
+        if (!std::filesystem::is_directory(dir)) continue;
+        for (const auto& file : std::filesystem::directory_iterator(dir)) {
+            if (file.path().extension() != ".json") continue;
+            ++replays;
+            std::vector<LoadProblem> problems;
+            const std::optional<InputScript> s = loadInputScript(file.path().string(), problems);
+            ASSERT_TRUE(s) << problems.front().text();
+            EXPECT_TRUE(s->dt.has_value()) << file.path().string() << " declares no \"dt\"";
+        }
+    }
+    EXPECT_GT(replays, 0);
+}
+
 TEST(Tolerance, BadRunsAreReportedAndNothingIsPlayed) {
     struct Case {
         ToleranceRun run;
