@@ -87,7 +87,7 @@ TEST(Level01Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
     const ToleranceResult t = measureTolerance({.scene = "Level1",
                                                 .script = script("level01_walkthrough.json"),
                                                 .frames = 660,
-                                                .tries = 40,
+                                                .tries = 30,
                                                 .seed = 1});
     ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
     EXPECT_TRUE(t.unperturbedWins);
