@@ -57,6 +57,9 @@ constexpr const char* kUsage =
     "windowed runs use --store or the per-user store. Formats: docs/headless.md,\n"
     "docs/level-format.md.\n";
 
+// The most frames one run may ask for (about 19 days of play at 60 frames a second).
+constexpr long long kMaxFrames = 100000000;
+
 // A usage error: the message, then a pointer to --help; exit code 2.
 int usageError(std::ostream& err, const std::string& message) {
     err << "trapworks: " << message << "\n(see trapworks --help)\n";
@@ -142,11 +145,13 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     int frames = 0;
     if (values.count("--frames")) {
         auto n = parseInteger(values["--frames"]);
-        if (!n || *n < 0 || *n > 100000000)
-            return usageError(
-                err, "run: --frames expects a whole number of frames 0 or more, got " + values["--frames"]);
+        if (!n || *n < 0 || *n > kMaxFrames)
+            return usageError(err, "run: --frames expects a whole number of frames 0 or more (at most " +
+                                       std::to_string(kMaxFrames) + "), got " + values["--frames"]);
         frames = static_cast<int>(*n);
     }
+    if (values.count("--scene") && values["--scene"].empty())
+        return usageError(err, "run: --scene expects a scene name or build index, got an empty one");
     float dt = 1.0f / 60.0f;
     if (values.count("--dt")) {
         auto d = parseDecimal(values["--dt"]);
@@ -170,9 +175,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (dump != "-") o.dumpFile = dump;
         if (values.count("--dump-every")) {
             auto k = parseInteger(values["--dump-every"]);
-            if (!k || *k < 1 || *k > 100000000)
-                return usageError(err, "run: --dump-every expects a whole number of frames 1 or more, got " +
-                                           values["--dump-every"]);
+            if (!k || *k < 1 || *k > kMaxFrames)
+                return usageError(err, "run: --dump-every expects a whole number of frames 1 or more (at most " +
+                                           std::to_string(kMaxFrames) + "), got " + values["--dump-every"]);
             if (dump.empty()) return usageError(err, "run: --dump-every needs --dump FILE");
             o.dumpEvery = static_cast<int>(*k);
         }
@@ -181,7 +186,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         HeadlessResult r = runHeadless(o);
         printResult(r, dump == "-" ? err : out, err);
         if (dump == "-" && !r.dump.is_null())
-            out << r.dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            out << dumpDocument(r, o.dumpEvery).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
         return r.exitCode;
     }
 

@@ -367,8 +367,9 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
                     other.join();
                     notes_.push_back(e.place + ": advert reward from another thread at frame " +
                                      std::to_string(frame) + (delivered ? " was delivered" : " was dropped"));
-                } else {
-                    engine.adverts().reward();
+                } else if (!engine.adverts().reward()) {
+                    notes_.push_back(e.place + ": advert reward at frame " + std::to_string(frame) +
+                                     " was dropped: no advert was asked for and showing");
                 }
                 break;
             case ScriptEvent::Kind::AdvertDismiss:

@@ -458,7 +458,7 @@ void Painter::drawAdvert(Vec2 screen, float secondsLeft) {
     OverlayRect::Box panel{centre - half, centre + half};
     fillBox(renderer_, panel, {0.95f, 0.75f, 0.2f, 1.0f});
     OverlayRect::Box title{panel.min, {panel.max.x, centre.y + 10.0f * uiScale_}};
-    drawText("Advert \xe2\x80\x94 click to claim reward", 36.0f, title, 0, {0.1f, 0.1f, 0.1f, 1.0f});
+    drawText("Advert \xe2\x80\x94 click to close (no reward)", 36.0f, title, 0, {0.1f, 0.1f, 0.1f, 1.0f});
     OverlayRect::Box countdown{{panel.min.x, centre.y}, panel.max};
     int seconds = static_cast<int>(std::ceil(std::max(0.0f, secondsLeft)));
     drawText("reward in " + std::to_string(seconds) + " s", 22.0f, countdown, 0, {0.2f, 0.2f, 0.2f, 1.0f});

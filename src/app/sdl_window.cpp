@@ -300,11 +300,12 @@ void Window::pointerAt(PointerId p, float windowX, float windowY) {
 }
 
 void Window::pointerButton(PointerId p, bool down) {
-    // While the stand-in advert covers the screen, a click claims the reward and the game does
-    // not see that press.
+    // While the stand-in advert covers the screen, a click closes it and the game does not see
+    // that press. It pays only once it has run its full length (tickAdvert), so a click that
+    // closes it early earns nothing.
     bool& swallow = swallowPointerUp_[static_cast<std::size_t>(p)];
     if (down && advertShown_ >= 0.0f) {
-        engine_.adverts().reward();
+        engine_.adverts().dismiss();
         advertShown_ = -1.0f;
         swallow = true;
         return;

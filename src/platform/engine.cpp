@@ -113,7 +113,9 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<Store> store, std::uniqu
       store_(store ? std::move(store) : std::make_unique<MemoryStore>()),
       sound_(sound ? std::move(sound) : std::make_unique<RecordingSoundBackend>()),
       impl_(std::make_unique<Impl>()),
-      screenSize_(settings_.referenceResolution) {}
+      screenSize_(settings_.referenceResolution) {
+    adverts_.setLog(&log_);
+}
 
 Engine::~Engine() {
     // Routines first (their frames belong to behaviours), then the scene, while sound and store
