@@ -137,4 +137,9 @@ std::unique_ptr<SoundBackend> openSoundBackend(const std::string& campaignDir, b
     return std::make_unique<RecordingSoundBackend>();
 }
 
+void setMuted(bool muted) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return;
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
 }  // namespace trap::sdl
