@@ -149,8 +149,16 @@ std::optional<Target> openTarget(const WindowOptions& options, const WindowConfi
                                  const std::string& title, int refW, int refH, std::string& error) {
     Target t;
     if (options.dummyVideo) {
-        t.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, refW, refH, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (t.surface) t.renderer.reset(SDL_CreateSoftwareRenderer(t.surface.get()));
+        // A window of exactly the reference size on the dummy driver, drawn by the software
+        // renderer, so the window's own keys (fullscreen) act as they would on a display; a plain
+        // surface where even that cannot be made.
+        t.window.reset(SDL_CreateWindow(title.c_str(), 0, 0, refW, refH, 0));
+        if (t.window) t.renderer.reset(SDL_CreateRenderer(t.window.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!t.renderer) {
+            t.window.reset();
+            t.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, refW, refH, 32, SDL_PIXELFORMAT_ARGB8888));
+            if (t.surface) t.renderer.reset(SDL_CreateSoftwareRenderer(t.surface.get()));
+        }
     } else {
         // The size kept from the last run, else the largest of the campaign's aspect that fits
         // nine tenths of the desktop; a kept size is shrunk to the desktop it opens on.
@@ -281,6 +289,7 @@ private:
     void openPad(int deviceIndex);
     void closePad();
     void padButton(Uint8 button, bool down);
+    void pressWindowKeys(int frame);
     void pointerAt(PointerId p, float windowX, float windowY);
     void pointerButton(PointerId p, bool down);
     void finger(const SDL_TouchFingerEvent& e, Uint32 type);
@@ -311,6 +320,7 @@ private:
     PauseMenu pause_;
     SDL_GameController* pad_ = nullptr;
     SDL_JoystickID padId_ = -1;
+    WindowSize windowedSize_{};  // the window's size before it went fullscreen
 };
 
 void Window::notice(std::vector<std::string> lines) {
@@ -600,7 +610,7 @@ void Window::handlePaused(const SDL_Event& e) {
 
 // Opens the pause menu. Whatever is held lets go, so nothing is still pressed on resuming.
 void Window::pause() {
-    if (pause_.open() || options_.frames > 0) return;
+    if (pause_.open()) return;
     engine_.input().releaseAll();
     fingers_ = {};
     pause_.show();
@@ -625,11 +635,22 @@ void Window::carryOut(PauseMenu::Item item) {
 }
 
 void Window::toggleFullscreen() {
-    if (!target_.window) return;
-    config_.fullscreen = !config_.fullscreen;
-    if (SDL_SetWindowFullscreen(target_.window.get(), config_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        config_.fullscreen = !config_.fullscreen;
+    SDL_Window* window = target_.window.get();
+    if (window == nullptr) return;
+    const bool wasFullscreen = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    int w = 0;
+    int h = 0;
+    if (!wasFullscreen) SDL_GetWindowSize(window, &w, &h);
+    if (SDL_SetWindowFullscreen(window, wasFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::fprintf(stderr, "trapworks: cannot switch fullscreen: %s\n", SDL_GetError());
+        return;
+    }
+    config_.fullscreen = !wasFullscreen;
+    if (!wasFullscreen) {
+        windowedSize_ = {w, h};
+    } else if (windowedSize_.width > 0) {
+        // Not every video driver gives the window its size back on leaving fullscreen.
+        SDL_SetWindowSize(window, windowedSize_.width, windowedSize_.height);
     }
 }
 
@@ -665,6 +686,25 @@ void Window::padButton(Uint8 button, bool down) {
         return;
     }
     engine_.input().setPadButton(*b, down);
+}
+
+// --press: the key goes down and up through SDL's event queue, the way the keyboard's would.
+void Window::pressWindowKeys(int frame) {
+    for (const WindowPress& press : options_.presses) {
+        if (press.frame != frame) continue;
+        const bool alt = press.key == "Alt+Enter";
+        const SDL_Scancode code = alt ? SDL_SCANCODE_RETURN : SDL_GetScancodeFromName(press.key == "Enter" ? "Return" : press.key.c_str());
+        for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = code;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+            e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+            if (target_.window) e.key.windowID = SDL_GetWindowID(target_.window.get());
+            SDL_PushEvent(&e);
+        }
+    }
 }
 
 void Window::tickAdvert(float realDt) {
@@ -711,6 +751,7 @@ int Window::run(int startIndex) {
         viewport_ = sdl::letterbox(outW, outH, engine_.settings().referenceResolution);
         engine_.setScreenSize({static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
 
+        pressWindowKeys(framesRun);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
@@ -724,10 +765,10 @@ int Window::run(int startIndex) {
         // frame count moves, and the time scale is the game's own.
         if (!pause_.open()) {
             engine_.frame(dt);
-            ++framesRun;
             watchLoadProblems();
             tickAdvert(fixed ? dt : real);
         }
+        ++framesRun;  // frames rendered: a paused one renders without running the game
         if (quit_) break;
         noticeLeft_ -= fixed ? dt : real;
         if (noticeLeft_ <= 0.0f) notice_.clear();

@@ -121,6 +121,26 @@ WindowSize fitWindow(WindowSize desktop, WindowSize reference, float share) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+std::optional<WindowPress> parseWindowPress(const std::string& text, std::string& error) {
+    const std::size_t colon = text.find(':');
+    const std::string frame = colon == std::string::npos ? std::string() : text.substr(0, colon);
+    const std::string key = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    const bool digits = !frame.empty() && frame.size() < 9 &&
+                        std::all_of(frame.begin(), frame.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) {
+        error = "expects FRAME:KEY with a frame number 0 or more, got \"" + text + "\"";
+        return std::nullopt;
+    }
+    if (std::find_if(std::begin(kWindowPressKeys), std::end(kWindowPressKeys),
+                     [&key](const char* k) { return key == k; }) == std::end(kWindowPressKeys)) {
+        std::string keys;
+        for (const char* k : kWindowPressKeys) keys += (keys.empty() ? "" : ", ") + std::string(k);
+        error = "expects one of the window's keys (" + keys + "), got \"" + key + "\"";
+        return std::nullopt;
+    }
+    return WindowPress{std::stoi(frame), key};
+}
+
 const char* PauseMenu::label(Item item) {
     switch (item) {
         case Item::Resume:

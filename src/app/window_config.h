@@ -3,6 +3,7 @@
 // them; tests drive them directly. docs/window.md describes the file.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,17 @@ inline void PrintTo(WindowSize s, std::ostream* os) { *os << s.width << "x" << s
 // The largest window of the reference's aspect ratio that fits `share` of the desktop (at least
 // 320 pixels wide, when the desktop allows it).
 [[nodiscard]] WindowSize fitWindow(WindowSize desktop, WindowSize reference, float share = 0.9f);
+
+// A window key pressed by the program itself at a rendered frame (`run --press FRAME:KEY`), so
+// screenshot runs can show what the window's own keys do. Keys: Escape, F11, Alt+Enter, M, F2,
+// Up, Down, Enter.
+struct WindowPress {
+    int frame = 0;
+    std::string key;
+};
+// Parses "FRAME:KEY"; on a bad value returns nothing and says why in `error`.
+[[nodiscard]] std::optional<WindowPress> parseWindowPress(const std::string& text, std::string& error);
+inline constexpr const char* kWindowPressKeys[] = {"Escape", "F11", "Alt+Enter", "M", "F2", "Up", "Down", "Enter"};
 
 // The pause overlay: Escape (or the pad's start button) opens it, the frame loop stands still
 // while it is up (the game's time scale is left alone), and its three items are picked with the
