@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "app/tolerance.h"
 #include "app/touch_mode.h"
 #include "game.h"
 #include "platform/loader.h"
@@ -41,14 +43,21 @@ constexpr const char* kUsage =
     "                                     '\"text\"'); repeatable, the last one of a field wins\n"
     "      --touch                        touch mode: --set Player.Computer=false (on-screen\n"
     "                                     joystick and buttons; F2 switches it in the window)\n"
+    "  trapworks tolerance --scene NAME|INDEX --input FILE --frames N [--campaign DIR] [--dt SECONDS]\n"
+    "                [--spread K] [--tries N] [--seed S] [--goal SCENE] [--windows] [--reach R]\n"
+    "                [--lost] [--require RATE] [--set TYPE.FIELD=VALUE]... [--touch]\n"
+    "                                     play a level's input script many times with every event\n"
+    "                                     moved by up to K frames (default 3) and print how often it\n"
+    "                                     still wins; --windows: how far each event alone may move\n"
     "  trapworks check [DIR]              load every scene of a campaign (default levels/) and report\n"
     "                                     every problem as file:pointer: message\n"
     "  trapworks behaviours               list the registered behaviour types\n"
     "  trapworks describe TYPE            a behaviour's fields and methods\n"
     "  trapworks --help | --version\n"
     "\n"
-    "Headless runs use an in-memory settings store unless --store names a file; windowed runs use\n"
-    "--store or the per-user store. Formats: docs/headless.md, docs/level-format.md.\n";
+    "Headless and screenshot runs use an in-memory settings store unless --store names a file;\n"
+    "windowed runs use --store or the per-user store. Formats: docs/headless.md,\n"
+    "docs/level-format.md.\n";
 
 // A usage error: the message, then a pointer to --help; exit code 2.
 int usageError(std::ostream& err, const std::string& message) {
@@ -166,7 +175,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
         o.scene = value("--scene");
         o.frames = frames;
-        o.dt = dt;
+        if (values.count("--dt")) o.dt = dt;
         o.inputFile = value("--input");
         o.storePath = value("--store");
         const std::string dump = value("--dump");
@@ -212,6 +221,126 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         w.dt = dt;
     }
     return hooks.window(w);
+}
+
+std::string signedFrames(int n, bool early) { return (early ? "-" : "+") + std::to_string(n); }
+
+void printTolerance(const ToleranceOptions& o, const ToleranceResult& r, bool showLost, std::ostream& out) {
+    out << o.scene << " with " << o.inputFile << " at " << r.dt << " s a frame, won on reaching " << r.goal
+        << "\n";
+    out << "  as written: " << (r.unperturbedWins ? "wins" : "does not win") << "\n";
+    const long long percent = std::llround(r.winRate() * 100.0);
+    out << "  " << r.wins << " of " << r.tries << " tries won (" << percent
+        << "%) with every event moved by up to " << o.spread << " frame" << (o.spread == 1 ? "" : "s")
+        << " either way (seed " << o.seed << ")\n";
+    if (!r.windows.empty()) {
+        out << "  each event alone (early / late: how far it may move and still win, and what ends it):\n";
+        for (const EventWindow& w : r.windows) {
+            // The event's pointer; the file is the script named above.
+            const std::string prefix = o.inputFile + ":";
+            const std::string event = w.place.rfind(prefix, 0) == 0 ? w.place.substr(prefix.size()) : w.place;
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "    %-12s frame %5lld  %-16s %4s %-6s %4s %-6s player (%.2f, %.2f)\n",
+                          event.c_str(), w.frame, w.action.c_str(), signedFrames(w.early, true).c_str(),
+                          w.earlyEnd.c_str(), signedFrames(w.late, false).c_str(), w.lateEnd.c_str(),
+                          w.player.x, w.player.y);
+            out << line;
+        }
+    }
+    if (showLost) {
+        for (const LostTry& t : r.lost) {
+            out << "  try " << t.index << " lost in " << (t.lastScene.empty() ? "(no scene)" : t.lastScene)
+                << ", player at (" << t.player.x << ", " << t.player.y << "); moves:";
+            for (int m : t.moves) out << " " << (m > 0 ? "+" : "") << m;
+            out << "\n";
+        }
+    }
+}
+
+int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ToleranceOptions o;
+    std::map<std::string, std::string> values;
+    bool showLost = false;
+    static const char* const kValued[] = {"--campaign", "--scene",  "--input",  "--frames",
+                                          "--dt",       "--spread", "--tries",  "--seed",
+                                          "--goal",     "--reach",  "--require"};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--windows") {
+            o.windows = true;
+            continue;
+        }
+        if (a == "--lost") {
+            showLost = true;
+            continue;
+        }
+        if (std::string error; readOverrideOption(args, i, o.fieldOverrides, error)) {
+            if (!error.empty()) return usageError(err, "tolerance: " + error);
+            continue;
+        }
+        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
+            return usageError(err, "tolerance: unknown option " + a);
+        if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
+            return usageError(err, "tolerance: " + a + " needs a value");
+        if (values.count(a)) return usageError(err, "tolerance: " + a + " given twice");
+        values[a] = args[++i];
+    }
+    for (const char* required : {"--scene", "--input", "--frames"})
+        if (!values.count(required))
+            return usageError(err, std::string("tolerance: ") + required + " is required");
+    // Whole numbers within [low, high]; false (with the usage error written) otherwise.
+    auto whole = [&](const char* option, long long low, long long high, long long& outValue) {
+        if (!values.count(option)) return true;
+        auto n = parseInteger(values[option]);
+        if (!n || *n < low || *n > high) {
+            usageError(err, std::string("tolerance: ") + option + " expects a whole number from " +
+                                std::to_string(low) + " to " + std::to_string(high) + ", got " +
+                                values[option]);
+            return false;
+        }
+        outValue = *n;
+        return true;
+    };
+    long long frames = 0, spread = o.spread, tries = o.tries, seed = static_cast<long long>(o.seed),
+              reachFrames = o.windowReach;
+    if (!whole("--frames", 1, 100000000, frames) || !whole("--spread", 0, 1000, spread) ||
+        !whole("--tries", 1, 1000000, tries) || !whole("--seed", 0, 9007199254740991LL, seed) ||
+        !whole("--reach", 1, 100000, reachFrames))
+        return 2;
+    o.frames = static_cast<int>(frames);
+    o.spread = static_cast<int>(spread);
+    o.tries = static_cast<int>(tries);
+    o.seed = static_cast<std::uint64_t>(seed);
+    o.windowReach = static_cast<int>(reachFrames);
+    if (values.count("--dt")) {
+        auto d = parseDecimal(values["--dt"]);
+        if (!d || *d <= 0.0 || *d > 10.0)
+            return usageError(
+                err, "tolerance: --dt expects seconds above 0 and at most 10, got " + values["--dt"]);
+        o.dt = static_cast<float>(*d);
+    }
+    std::optional<double> require;
+    if (values.count("--require")) {
+        require = parseDecimal(values["--require"]);
+        if (!require || *require < 0.0 || *require > 1.0)
+            return usageError(
+                err, "tolerance: --require expects a win rate from 0 to 1, got " + values["--require"]);
+    }
+    if (values.count("--campaign")) o.campaignDir = values["--campaign"];
+    o.scene = values["--scene"];
+    o.inputFile = values["--input"];
+    o.goal = values.count("--goal") ? values["--goal"] : std::string();
+
+    const ToleranceResult r = measureTolerance(o);
+    for (const auto& m : r.messages) err << m << "\n";
+    if (r.exitCode != 0) return r.exitCode;
+    printTolerance(o, r, showLost, out);
+    if (require && r.winRate() < *require) {
+        err << "trapworks: the win rate " << r.winRate() << " is below the required " << *require << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -378,6 +507,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (command == "run") return runCommand(args, out, err, hooks);
     if (command == "check") return checkCommand(args, out, err);
+    if (command == "tolerance") return toleranceCommand(args, out, err);
     if (command == "behaviours") {
         if (args.size() != 1) return usageError(err, "behaviours takes no arguments");
         Registry registry;

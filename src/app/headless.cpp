@@ -54,19 +54,22 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
         return r;
     };
     if (o.frames < 0) return fail(2, "--frames: expected 0 or more frames, got " + std::to_string(o.frames));
-    if (!(o.dt > 0.0f) || !std::isfinite(o.dt) || o.dt > 10.0f)
+    if (o.dt && (!(*o.dt > 0.0f) || !std::isfinite(*o.dt) || *o.dt > 10.0f))
         return fail(2, "--dt: expected a frame time in seconds, above 0 and at most 10");
     if (o.dumpEvery < 0) return fail(2, "--dump-every: expected a positive number of frames");
 
     // The script first: a typo in it should not cost a whole run.
     std::vector<LoadProblem> problems;
     std::optional<InputScript> script = InputScript{};
-    if (!o.inputFile.empty()) script = loadInputScript(o.inputFile, problems);
+    if (o.script) script = *o.script;
+    else if (!o.inputFile.empty()) script = loadInputScript(o.inputFile, problems);
     else if (!o.inputText.empty()) script = parseInputScript(o.inputText, "<input script>", problems);
     if (!script) {
         addProblems(r, problems);
         return fail(2, "");
     }
+    r.dt = o.dt ? *o.dt : script->dt ? *script->dt : 1.0f / 60.0f;
+    script = retimed(*script, r.dt);
 
     CampaignLoad load = loadCampaign(o.campaignDir);
     if (!load.ok()) {
@@ -134,7 +137,7 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
             r.messages.push_back(*error);
             break;
         }
-        engine.frame(o.dt);
+        engine.frame(r.dt);
         if (!failedLoads->empty()) {
             addProblems(r, *failedLoads);
             r.messages.push_back("a scene failed to load after frame " + std::to_string(ran) +
@@ -151,6 +154,10 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
         if (o.dumpEvery > 0 && (ran + 1) % o.dumpEvery == 0) r.dumps.push_back(dumpState(engine));
         if (engine.quitRequested()) {
             r.messages.push_back("the game quit after frame " + std::to_string(ran));
+            ++ran;
+            break;
+        }
+        if (o.stopAfter && o.stopAfter(engine)) {
             ++ran;
             break;
         }

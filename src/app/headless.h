@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/input_script.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
 
@@ -16,15 +19,18 @@ namespace trap {
 
 struct HeadlessOptions {
     std::string campaignDir = "levels";
-    std::string scene;        // start scene by name or build index; "" = the campaign's start
-    int frames = 0;           // frames to run (>= 0)
-    float dt = 1.0f / 60.0f;  // real seconds per frame (> 0)
-    std::string inputFile;    // input script file; "" = none
-    std::string inputText;    // or the script itself (tests); used when inputFile is ""
-    std::string storePath;    // "" = an in-memory store; else a FileStore at this path
-    std::string dumpFile;     // "" = no file; the final dump is returned either way
-    int dumpEvery = 0;        // > 0: also dump every K frames (into dumps, and the file)
-    bool echoLog = false;     // echo debug log lines to stderr as they happen
+    std::string scene;  // start scene by name or build index; "" = the campaign's start
+    int frames = 0;     // frames to run (>= 0)
+    // Real seconds per frame (> 0); unset = the script's "dt", or 1/60 when it has none.
+    std::optional<float> dt;
+    std::string inputFile;  // input script file; "" = none
+    std::string inputText;  // or the script itself (tests); used when inputFile is ""
+    // Or a script already read (the tolerance measure replays one many times); wins over both.
+    std::shared_ptr<const InputScript> script;
+    std::string storePath;  // "" = an in-memory store; else a FileStore at this path
+    std::string dumpFile;   // "" = no file; the final dump is returned either way
+    int dumpEvery = 0;      // > 0: also dump every K frames (into dumps, and the file)
+    bool echoLog = false;   // echo debug log lines to stderr as they happen
     // Field values for every scene (--set, --touch), after the script's "set" (so they win);
     // checked against the registry before anything runs.
     std::vector<FieldOverride> fieldOverrides;
@@ -32,6 +38,8 @@ struct HeadlessOptions {
     std::function<void(Engine&)> install;
     // Called after each frame (tests may look at the engine between frames).
     std::function<void(Engine&, int frame)> afterFrame;
+    // Called after each frame, after afterFrame: true ends the run there (a won try needs no more).
+    std::function<bool(Engine&)> stopAfter;
 };
 
 struct HeadlessResult {
@@ -40,6 +48,7 @@ struct HeadlessResult {
     nlohmann::json dump;                     // the state after the last frame (null when nothing ran)
     std::vector<nlohmann::json> dumps;       // with dumpEvery: the dumps taken every K frames
     std::vector<std::string> scenesVisited;  // scene names in the order they became current
+    float dt = 0.0f;                         // the frame time the run used
 };
 
 HeadlessResult runHeadless(const HeadlessOptions& options);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -250,9 +251,9 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
         return std::nullopt;
     }
     for (auto it = j->begin(); it != j->end(); ++it)
-        if (it.key() != "events" && it.key() != "set" && it.key() != "comment")
+        if (it.key() != "events" && it.key() != "set" && it.key() != "dt" && it.key() != "comment")
             addProblem(problems, root / it.key(),
-                       "unknown key \"" + it.key() + "\" (expected \"events\" or \"set\")");
+                       "unknown key \"" + it.key() + "\" (expected \"events\", \"set\" or \"dt\")");
     const json& events = (*j)["events"];
     if (!events.is_array()) {
         addProblem(problems, root / "events", "expected a list of events, got " + describeJson(events));
@@ -260,6 +261,13 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
     }
     InputScript script;
     if (j->contains("set")) readFieldOverrides((*j)["set"], root / "set", problems, script.fieldOverrides);
+    if (j->contains("dt")) {
+        const json& dt = (*j)["dt"];
+        if (dt.is_number() && dt.get<double>() > 0.0 && dt.get<double>() <= 10.0) script.dt = dt.get<float>();
+        else
+            addProblem(problems, root / "dt",
+                       "expected a frame time in seconds, above 0 and at most 10, got " + describeJson(dt));
+    }
     for (std::size_t i = 0; i < events.size(); ++i) {
         ScriptEvent e;
         const JsonPlace at = root / "events" / i;
@@ -287,6 +295,15 @@ namespace {
 PointerId pointerOf(const ScriptEvent& e) { return e.finger < 0 ? kMousePointer : fingerPointer(e.finger); }
 
 }  // namespace
+
+InputScript retimed(const InputScript& script, float dt) {
+    if (!script.dt || *script.dt == dt) return script;
+    InputScript out = script;
+    const double scale = static_cast<double>(*script.dt) / dt;
+    for (ScriptEvent& e : out.events) e.frame = std::llround(static_cast<double>(e.frame) * scale);
+    out.dt = dt;
+    return out;
+}
 
 std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
     Input& input = engine.input();

@@ -41,12 +41,18 @@ struct ScriptEvent {
 struct InputScript {
     std::vector<ScriptEvent> events;            // sorted by frame, file order kept within a frame
     std::vector<FieldOverride> fieldOverrides;  // "set": for every scene of the run
+    std::optional<float> dt;                    // "dt": the frame time the script was made for, seconds
 };
 
 // Parses a script; problems name the file and the JSON pointer of the bad event.
 std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file,
                                             std::vector<LoadProblem>& problems);
 std::optional<InputScript> loadInputScript(const std::string& path, std::vector<LoadProblem>& problems);
+
+// The script played at another frame time: every event keeps its moment (frame x the script's
+// "dt") and happens at the nearest frame of `dt`, in the same order. A script without "dt" is
+// returned as it is: its frame numbers are all it says.
+InputScript retimed(const InputScript& script, float dt);
 
 // Feeds a script into an engine frame by frame.
 class ScriptPlayer {

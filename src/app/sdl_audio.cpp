@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sdl_presets.h"
+#include "platform/loader.h"
 #include "platform/object.h"
 
 namespace trap::sdl {
@@ -110,9 +111,13 @@ class MixerSoundBackend : public SoundBackend {
             std::fprintf(stderr, "trapworks: object '%s', sound '%s': no clip set\n",
                          source.object().name().c_str(), source.desc().name.c_str());
         } else {
-            std::string path = campaignDir_ + "/sounds/" + clip;
-            loaded.reset(Mix_LoadWAV(path.c_str()));
-            if (!loaded)
+            const AssetPath where = assetPath(campaignDir_, AssetKind::Sound, clip);
+            const std::string& path = where.path;
+            if (!where.problem.empty())
+                std::fprintf(stderr, "trapworks: object '%s', sound '%s': %s\n", source.object().name().c_str(),
+                             source.desc().name.c_str(), where.problem.c_str());
+            else loaded.reset(Mix_LoadWAV(path.c_str()));
+            if (!loaded && where.problem.empty())
                 std::fprintf(stderr, "trapworks: object '%s', sound '%s': cannot load %s: %s\n",
                              source.object().name().c_str(), source.desc().name.c_str(), path.c_str(),
                              Mix_GetError());

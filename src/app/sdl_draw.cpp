@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/joystick.h"
+#include "platform/loader.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
@@ -292,7 +293,12 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
 
 SDL_Texture* Painter::image(const std::string& file) {
     if (auto it = images_.find(file); it != images_.end()) return it->second.get();
-    std::string path = campaignDir_ + "/" + file;
+    const AssetPath where = assetPath(campaignDir_, AssetKind::Image, file);
+    if (!where.problem.empty()) {
+        std::fprintf(stderr, "trapworks: image %s: %s (drawn as a rectangle)\n", file.c_str(), where.problem.c_str());
+        return (images_[file] = nullptr).get();
+    }
+    const std::string& path = where.path;
     TexturePtr texture(IMG_LoadTexture(renderer_, path.c_str()));
     if (!texture)
         std::fprintf(stderr, "trapworks: cannot load image %s: %s (drawn as a rectangle)\n", path.c_str(),

@@ -853,8 +853,17 @@ int runWindow(const WindowOptions& options) {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
 
-    auto store = std::make_unique<FileStore>(storePath);
-    std::string storeProblem = store->problem();
+    // A screenshot run renders frames for a script or a test: like a headless run it keeps the
+    // player's saved game out of it unless a store is named.
+    std::unique_ptr<Store> store;
+    std::string storeProblem;
+    if (!options.screenshot.empty() && options.storePath.empty()) {
+        store = std::make_unique<MemoryStore>();
+    } else {
+        auto file = std::make_unique<FileStore>(storePath);
+        storeProblem = file->problem();
+        store = std::move(file);
+    }
     // Screenshot runs are for machines without a sound card: no audio device is opened.
     std::unique_ptr<SoundBackend> sound = sdl::openSoundBackend(campaignDir, options.dummyVideo);
     Engine engine(campaign.settings, std::move(store), std::move(sound));

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "platform/animator.h"
@@ -57,6 +58,9 @@ struct Engine::Impl {
         Routine routine;
         bool running = false;  // its body is executing: destroying it now would pull the floor away
         bool stopped = false;
+        // The frame it was started in, if it was started inside one: that frame's time went by
+        // before the routine existed, so its first wait does not count it.
+        std::optional<unsigned long long> startFrame;
     };
 
     // One list per frame-loop hook, holding only the behaviours that override it. Behaviours live
@@ -253,6 +257,7 @@ void Engine::startRoutine(Behaviour& owner, Routine routine) {
     Impl::RoutineEntry& e = *impl_->routines.back();
     e.owner = &owner;
     e.routine = std::move(routine);
+    if (impl_->inFrame) e.startFrame = frameCount_;
     e.running = true;
     callHook(owner, "routine", [&] {
         e.routine.start();
@@ -424,7 +429,7 @@ void Engine::runRoutines() {
     const std::size_t n = im.routines.size();
     for (std::size_t i = 0; i < n; ++i) {
         Impl::RoutineEntry& e = *im.routines[i];
-        if (e.stopped || e.routine.done()) continue;
+        if (e.stopped || e.routine.done() || e.startFrame == frameCount_) continue;
         e.running = true;
         callHook(*e.owner, "routine", [&] {
             e.routine.advance(deltaTime_);

@@ -27,6 +27,40 @@ std::string joinPath(const std::string& dir, const std::string& file) {
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
+std::string jsonNumberText(float f) { return json(jsonNumber(f)).dump(); }
+
+// Where each kind of file lives, and what a message calls it.
+struct AssetKindInfo {
+    AssetKind kind;
+    const char* what;
+    const char* folder;  // relative to the campaign folder; "" = the folder itself
+    bool keptInFolder;   // must stay inside `folder`, not just inside the campaign
+};
+constexpr AssetKindInfo kAssetKinds[] = {
+    {AssetKind::Scene, "a scene file", "", false},
+    {AssetKind::Template, "a template file", "templates", true},
+    {AssetKind::Image, "an image file", "", false},
+    {AssetKind::Sound, "a sound clip", "sounds", false},
+};
+
+// The file of a component that level data names, by block and key ("sounds" is the list of
+// sound sources). `skip` marks values that name no file.
+struct AssetKey {
+    const char* block;
+    const char* key;
+    AssetKind kind;
+    const char* skip;
+};
+constexpr AssetKey kAssetKeys[] = {
+    {"renderer", "image", AssetKind::Image, nullptr},
+    {"sounds", "clip", AssetKind::Sound, "preset:"},
+};
+
+bool inside(const fs::path& path, const fs::path& root) {
+    const fs::path rel = path.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 std::string listOf(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
@@ -209,6 +243,11 @@ private:
         for (const auto& part : rel) escapes = escapes || part == "..";
         if (escapes) {
             addProblem(p_, at, "expected a template file under templates/, got " + inQuotes(name));
+            return nullptr;
+        }
+        const AssetPath path = assetPath(dir_, AssetKind::Template, name);
+        if (!path.problem.empty()) {
+            addProblem(p_, at, path.problem);
             return nullptr;
         }
         const std::string file = joinPath(dir_, "templates/" + name);
@@ -468,13 +507,18 @@ const FieldInfo* publicField(const TypeInfo& type, const std::string& name, cons
 
 class Builder {
 public:
-    Builder(Engine& engine, Scene& scene, Problems& problems)
-        : engine_(engine), scene_(scene), p_(problems), layers_(engine.settings().physics.layerNames) {}
+    Builder(Engine& engine, Scene& scene, Problems& problems, std::string campaignDir = {})
+        : engine_(engine),
+          scene_(scene),
+          p_(problems),
+          layers_(engine.settings().physics.layerNames),
+          dir_(std::move(campaignDir)) {}
 
     void build(const ObjectDraft& draft, SceneObject* parent) {
         std::string name = draft.localId.empty() ? "Object" : draft.localId;
         if (auto* v = key(draft, "name")) readValue(*v->v, v->at, p_, name);
         SceneObject& o = scene_.create(name, parent);
+        drafts_[&o] = &draft;
         if (!draft.id.empty()) {
             auto [it, fresh] = idPlaces_.emplace(draft.id, draft.at);
             if (!fresh) {
@@ -507,11 +551,42 @@ public:
             if (readVec3(*v->v, v->at, p_, scale, 1.0f)) o.transform().setLocalScale(scale);
         }
         addComponents(draft, o);
+        checkFiles(draft);
         addBehaviours(draft, o);
         for (const auto& child : draft.children) build(child, &o);
         if (auto* v = key(draft, "active")) {
             bool active = true;
             if (readValue(*v->v, v->at, p_, active)) o.setActive(active);
+        }
+    }
+
+    // Refuses bodies and colliders whose numbers Box2D could not take (after the scene's
+    // unitsPerMetre), at the value that puts them out of range.
+    void checkPhysicsRange() {
+        const float upm = scene_.physics().unitsPerMetre();
+        for (const auto& problem : scene_.physics().rangeProblems()) {
+            const SceneObject& o = problem.component->object();
+            auto d = drafts_.find(&o);
+            if (d == drafts_.end()) continue;
+            const ObjectDraft& draft = *d->second;
+            JsonPlace at = draft.at;
+            std::string what = problem.field;
+            if (problem.field == "position") {
+                what = "world position";
+                if (const Src* v = key(draft, "position")) at = v->at;
+            } else if (auto c = colliderPlaces_.find(problem.component); c != colliderPlaces_.end()) {
+                at = c->second.second;
+                if (problem.field != "shape" && c->second.first->contains(problem.field)) at = at / problem.field;
+                what = problem.field == "shape" ? "collider" : "collider " + problem.field;
+            } else if (const auto* block = blockIn(draft, "body")) {
+                at = at / "body";
+                for (const auto& e : *block)
+                    if (e.key == problem.field) at = e.src.at;
+                what = "body " + problem.field;
+            }
+            const std::string scale =
+                upm == 1.0f ? std::string() : " (after dividing by unitsPerMetre " + jsonNumberText(upm) + ")";
+            addProblem(p_, at, "the " + what + " cannot be simulated" + scale + ": " + problem.message);
         }
     }
 
@@ -573,6 +648,7 @@ private:
                     }
                     if (auto draft = colliderFromJson(blockOf(c, at, p_, "a collider"), p_)) {
                         auto& collider = o.add<Collider>(draft->desc);
+                        colliderPlaces_[&collider] = {&c, at};
                         if (!draft->enabled) collider.setEnabled(false);
                     }
                 }
@@ -614,6 +690,26 @@ private:
         }
         if (auto* b = blockIn(draft, "joystick"))
             if (auto d = joystickFromJson(toBlock(*b), p_)) o.add<Joystick>(*d);
+    }
+
+    // Every file a component names must lie inside the campaign.
+    void checkFiles(const ObjectDraft& draft) {
+        for (const AssetKey& k : kAssetKeys) {
+            auto check = [&](const json& v, const JsonPlace& at) {
+                if (!v.is_string()) return;  // the block's reader reports the wrong kind
+                const std::string name = v.get<std::string>();
+                if (name.empty() || (k.skip != nullptr && name.starts_with(k.skip))) return;
+                if (AssetPath a = assetPath(dir_, k.kind, name); !a.problem.empty()) addProblem(p_, at, a.problem);
+            };
+            if (std::string_view(k.block) == "sounds") {
+                for (const auto& sound : draft.sounds)
+                    if (sound.src.v->is_object() && sound.src.v->contains(k.key))
+                        check((*sound.src.v)[k.key], sound.src.at / k.key);
+            } else if (const auto* block = blockIn(draft, k.block)) {
+                for (const auto& e : *block)
+                    if (e.key == k.key) check(*e.src.v, e.src.at);
+            }
+        }
     }
 
     void addBehaviours(const ObjectDraft& draft, SceneObject& o) {
@@ -823,6 +919,9 @@ private:
     std::map<std::string, JsonPlace> idPlaces_;
     std::vector<PendingLink> links_;
     std::vector<PendingButton> buttons_;
+    std::string dir_;
+    std::map<const SceneObject*, const ObjectDraft*> drafts_;
+    std::map<const Component*, std::pair<const json*, JsonPlace>> colliderPlaces_;
 };
 
 // ---- campaign overrides ----
@@ -921,8 +1020,17 @@ void readPhysics(const json& v, const JsonPlace& at, Problems& p, PhysicsSetting
             else s.maxStepsPerFrame = n;
         }
     }
-    if (v.contains("unitsPerMetre"))
-        readPositive(v["unitsPerMetre"], at / "unitsPerMetre", p, s.unitsPerMetre);
+    if (v.contains("unitsPerMetre")) {
+        float units = s.unitsPerMetre;
+        if (readPositive(v["unitsPerMetre"], at / "unitsPerMetre", p, units)) {
+            if (std::string why = PhysicsLimits::checkUnitsPerMetre(units); !why.empty())
+                addProblem(p, at / "unitsPerMetre", "expected a scale Box2D can work at: " + why);
+            else s.unitsPerMetre = units;
+        }
+    }
+    if (std::string why = PhysicsLimits::checkAcceleration(s.gravity * (1.0f / s.unitsPerMetre)); !why.empty())
+        addProblem(p, v.contains("gravity") ? at / "gravity" : at / "unitsPerMetre",
+                   "the gravity cannot be simulated (after dividing by unitsPerMetre): " + why);
     if (v.contains("queriesHitTriggers"))
         readValue(v["queriesHitTriggers"], at / "queriesHitTriggers", p, s.queriesHitTriggers);
     if (v.contains("queriesStartInColliders"))
@@ -1076,9 +1184,16 @@ CampaignLoad campaignFrom(const std::string& dir, const std::optional<std::strin
                        "duplicate scene name " + inQuotes(entry.name) + " (also scene " +
                            std::to_string(it->second) + ")");
         }
-        if (!e.contains("file")) addProblem(p, at, "expected a scene \"file\"");
-        else if (readValue(e["file"], at / "file", p, sceneFile) && sceneFile.empty())
-            addProblem(p, at / "file", "expected a non-empty file name");
+        if (!e.contains("file")) {
+            addProblem(p, at, "expected a scene \"file\"");
+        } else if (readValue(e["file"], at / "file", p, sceneFile)) {
+            if (sceneFile.empty()) {
+                addProblem(p, at / "file", "expected a non-empty file name");
+            } else if (AssetPath a = assetPath(dir, AssetKind::Scene, sceneFile); !a.problem.empty()) {
+                addProblem(p, at / "file", a.problem);
+                sceneFile.clear();
+            }
+        }
         std::shared_ptr<const json> overrides;
         if (e.contains("overrides")) {
             checkOverrideShape(e["overrides"], at / "overrides", p);
@@ -1103,6 +1218,27 @@ CampaignLoad campaignFrom(const std::string& dir, const std::optional<std::strin
 
 }  // namespace
 
+AssetPath assetPath(const std::string& campaignDir, AssetKind kind, const std::string& name) {
+    const AssetKindInfo& info = kAssetKinds[static_cast<std::size_t>(kind)];
+    const std::string expected = std::string("expected ") + info.what + " inside the campaign folder" +
+                                 (info.keptInFolder ? std::string(" under ") + info.folder + "/" : "");
+    if (name.empty()) return {"", expected + ", got an empty name"};
+    const fs::path rel(name);
+    if (rel.has_root_path()) return {"", expected + ", got the absolute path " + inQuotes(name)};
+    const fs::path campaign = fs::path(campaignDir.empty() ? "." : campaignDir).lexically_normal();
+    const fs::path folder = (campaign / info.folder).lexically_normal();
+    const fs::path root = info.keptInFolder ? folder : campaign;
+    const fs::path full = (folder / rel).lexically_normal();
+    if (!inside(full, root)) return {"", expected + ", got " + inQuotes(name) + ", which leads out of it"};
+    // Symbolic links are followed as far as they exist: the file and its folders must stay in.
+    std::error_code ec;
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    const fs::path realFull = ec ? fs::path() : fs::weakly_canonical(full, ec);
+    if (ec || !inside(realFull, realRoot))
+        return {"", expected + ", got " + inQuotes(name) + ", which leads out of it through a symbolic link"};
+    return {full.generic_string(), ""};
+}
+
 CampaignLoad loadCampaign(const std::string& dir) {
     Problems p;
     std::optional<std::string> text = readTextFile(joinPath(dir, "campaign.json"), p);
@@ -1116,7 +1252,13 @@ CampaignLoad loadCampaignText(const std::string& dir, const std::string& text) {
 SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const json* overrides, const std::string& sceneName, int buildIndex) {
     Problems p;
-    std::optional<std::string> text = readTextFile(joinPath(campaignDir, file), p);
+    const AssetPath path = assetPath(campaignDir, AssetKind::Scene, file);
+    if (!path.problem.empty()) {
+        p.push_back({joinPath(campaignDir, "campaign.json"), "/scenes/" + std::to_string(buildIndex) + "/file",
+                     path.problem});
+        return SceneBuild{nullptr, std::move(p)};
+    }
+    std::optional<std::string> text = readTextFile(path.path, p);
     if (!text) return SceneBuild{nullptr, std::move(p)};
     return loadSceneText(engine, campaignDir, file, *text, overrides, sceneName, buildIndex);
 }
@@ -1144,9 +1286,16 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
         } else {
             checkKeys(s, root / "settings", p, "scene settings", {"unitsPerMetre"});
             float units = 0;
-            if (s.contains("unitsPerMetre") &&
-                readPositive(s["unitsPerMetre"], root / "settings" / "unitsPerMetre", p, units))
-                scene->physics().setUnitsPerMetre(units);
+            const JsonPlace unitsAt = root / "settings" / "unitsPerMetre";
+            if (s.contains("unitsPerMetre") && readPositive(s["unitsPerMetre"], unitsAt, p, units)) {
+                if (std::string why = PhysicsLimits::checkUnitsPerMetre(units); !why.empty())
+                    addProblem(p, unitsAt, "expected a scale Box2D can work at: " + why);
+                else if (std::string g = PhysicsLimits::checkAcceleration(
+                             engine.settings().physics.gravity * (1.0f / units));
+                         !g.empty())
+                    addProblem(p, unitsAt, "the campaign's gravity cannot be simulated at this scale: " + g);
+                else scene->physics().setUnitsPerMetre(units);
+            }
         }
     }
     if (!j->contains("objects") || !(*j)["objects"].is_array()) {
@@ -1163,7 +1312,7 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                             draft))
             drafts.push_back(std::move(draft));
     }
-    Builder builder(engine, *scene, p);
+    Builder builder(engine, *scene, p, campaignDir);
     for (const auto& draft : drafts) builder.build(draft, nullptr);
     builder.resolveLinks();
     if (overrides != nullptr)
@@ -1171,6 +1320,7 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                        JsonPlace{joinPath(campaignDir, "campaign.json"),
                                  "/scenes/" + std::to_string(buildIndex) + "/overrides"},
                        p);
+    if (p.empty()) builder.checkPhysicsRange();
     if (p.empty()) out.scene = std::move(scene);
     return out;
 }
@@ -1299,7 +1449,12 @@ std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBe
             if (it->is_regular_file(ec) && it->path().extension() == ".json")
                 files.push_back(it->path().lexically_normal().generic_string());
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) readJsonFile(f, problems);
+        for (const auto& f : files) {
+            const std::string name = fs::path(f).lexically_relative(templates.lexically_normal()).generic_string();
+            if (AssetPath a = assetPath(dir, AssetKind::Template, name); !a.problem.empty())
+                problems.push_back({f, "", a.problem});
+            else readJsonFile(f, problems);
+        }
     }
     // A template shared by several scenes reports its problem once.
     std::vector<LoadProblem> unique;

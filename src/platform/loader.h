@@ -34,6 +34,25 @@ CampaignLoad loadCampaign(const std::string& dir);
 // The same from the text of a campaign.json (tests, fuzzing); DIR is where its files live.
 CampaignLoad loadCampaignText(const std::string& dir, const std::string& text);
 
+// ---- files named in level data ----
+
+// The kinds of file that level data names: scene files (the campaign's scene list), templates,
+// renderer images and sound clips. Each is relative to its folder in the campaign (the campaign
+// folder itself; templates/; sounds/). A new kind is one more entry here and in the table in
+// loader.cpp, and gets the same confinement.
+enum class AssetKind { Scene, Template, Image, Sound };
+
+// Where a file that level data names lives. `path` is set only when the name resolves inside the
+// campaign folder (for templates: inside templates/); an empty name, an absolute path, ".." that
+// climbs out, or a symbolic link (the file's or a folder's on the way) that leads out is refused
+// with `problem` saying why. Front ends open files only through it, so nothing outside the
+// campaign is ever opened.
+struct AssetPath {
+    std::string path;
+    std::string problem;
+};
+AssetPath assetPath(const std::string& campaignDir, AssetKind kind, const std::string& name);
+
 // Builds one scene from a file (with an entry's overrides as JSON, may be null) for `engine`,
 // whose registry must already hold the game's behaviours. Problems in the overrides point into
 // campaignDir/campaign.json at /scenes/<buildIndex>/overrides. The scene is not made current.

@@ -2,7 +2,9 @@
 #include "platform/physics.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/physics_impl.h"
 
@@ -16,7 +18,56 @@ b2Body* liveBody(const std::unique_ptr<BodyImpl>& impl) {
 
 float unitsOf(const BodyImpl& impl) { return impl.world != nullptr ? impl.world->upm() : 1.0f; }
 
+std::string number(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+    return buf;
+}
+
+std::string vector(Vec2 v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "[%g, %g]", static_cast<double>(v.x), static_cast<double>(v.y));
+    return buf;
+}
+
+std::string checkVector(Vec2 v, float limit, const char* unit) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return "the value " + vector(v) + " is not a finite number";
+    if (std::fabs(v.x) > limit || std::fabs(v.y) > limit)
+        return vector(v) + " " + unit + " is beyond the physics range of " + number(limit) + " " + unit;
+    return {};
+}
+
 }  // namespace
+
+// ---- PhysicsLimits ----
+
+std::string PhysicsLimits::checkDistance(Vec2 metres) { return checkVector(metres, distance, "metres"); }
+
+std::string PhysicsLimits::checkSpeed(Vec2 metresPerSecond) {
+    return checkVector(metresPerSecond, speed, "metres per second");
+}
+
+std::string PhysicsLimits::checkAcceleration(Vec2 a) { return checkVector(a, acceleration, "m/s²"); }
+
+std::string PhysicsLimits::checkFactor(float f) {
+    if (!std::isfinite(f)) return "the value " + number(f) + " is not a finite number";
+    if (std::fabs(f) > factor) return number(f) + " is beyond the physics range of " + number(factor);
+    return {};
+}
+
+std::string PhysicsLimits::checkMass(float kg) {
+    if (!std::isfinite(kg) || kg < minMass || kg > maxMass)
+        return "a mass of " + number(kg) + " kg is outside the physics range of " + number(minMass) + " to " +
+               number(maxMass) + " kg";
+    return {};
+}
+
+std::string PhysicsLimits::checkUnitsPerMetre(float u) {
+    if (!std::isfinite(u) || u < minUnitsPerMetre || u > maxUnitsPerMetre)
+        return "a scale of " + number(u) + " units per metre is outside the physics range of " +
+               number(minUnitsPerMetre) + " to " + number(maxUnitsPerMetre);
+    return {};
+}
 
 // ---- Body ----
 
@@ -37,9 +88,18 @@ Vec2 Body::velocity() const {
     return desc_.type == BodyType::Static ? Vec2{} : desc_.velocity;
 }
 
+bool Body::refuse(const char* what, const std::string& why) {
+    if (impl_->world != nullptr) impl_->world->logRefusal(*this, impl_->refusalLogged, what, why);
+    return false;
+}
+
 void Body::setVelocity(Vec2 v) {
+    const float u = unitsOf(*impl_);
+    if (auto why = PhysicsLimits::checkSpeed(v * (1.0f / u)); !why.empty()) {
+        refuse("velocity", why);
+        return;
+    }
     if (b2Body* b = liveBody(impl_)) {
-        const float u = unitsOf(*impl_);
         b->SetLinearVelocity(b2Vec2(v.x / u, v.y / u));
         return;
     }
@@ -47,16 +107,26 @@ void Body::setVelocity(Vec2 v) {
 }
 
 void Body::setVelocityX(float vx) {
+    const float u = unitsOf(*impl_);
+    if (auto why = PhysicsLimits::checkSpeed({vx / u, 0.0f}); !why.empty()) {
+        refuse("velocity", why);
+        return;
+    }
     if (b2Body* b = liveBody(impl_)) {
-        b->SetLinearVelocity(b2Vec2(vx / unitsOf(*impl_), b->GetLinearVelocity().y));
+        b->SetLinearVelocity(b2Vec2(vx / u, b->GetLinearVelocity().y));
         return;
     }
     desc_.velocity.x = vx;
 }
 
 void Body::setVelocityY(float vy) {
+    const float u = unitsOf(*impl_);
+    if (auto why = PhysicsLimits::checkSpeed({0.0f, vy / u}); !why.empty()) {
+        refuse("velocity", why);
+        return;
+    }
     if (b2Body* b = liveBody(impl_)) {
-        b->SetLinearVelocity(b2Vec2(b->GetLinearVelocity().x, vy / unitsOf(*impl_)));
+        b->SetLinearVelocity(b2Vec2(b->GetLinearVelocity().x, vy / u));
         return;
     }
     desc_.velocity.y = vy;
@@ -68,6 +138,10 @@ float Body::angularVelocity() const {
 }
 
 void Body::setAngularVelocity(float degreesPerSecond) {
+    if (auto why = PhysicsLimits::checkSpeed({degreesPerSecond * kDegToRad, 0.0f}); !why.empty()) {
+        refuse("angular velocity", why);
+        return;
+    }
     // Box2D turns a fixed-rotation body that is given an angular velocity; frozen means frozen.
     if (desc_.constraints != Constraints::None) degreesPerSecond = 0.0f;
     if (b2Body* b = liveBody(impl_)) {
@@ -78,6 +152,14 @@ void Body::setAngularVelocity(float degreesPerSecond) {
 }
 
 void Body::addImpulse(Vec2 impulse) {
+    if (desc_.type == BodyType::Dynamic) {
+        const float m = desc_.mass > 0.0f ? desc_.mass : 1.0f;
+        const Vec2 after = velocity() + impulse * (1.0f / m);
+        if (auto why = PhysicsLimits::checkSpeed(after * (1.0f / unitsOf(*impl_))); !why.empty()) {
+            refuse("impulse", "the velocity after it: " + why);
+            return;
+        }
+    }
     if (b2Body* b = liveBody(impl_)) {
         const float u = unitsOf(*impl_);
         b->ApplyLinearImpulseToCenter(b2Vec2(impulse.x / u, impulse.y / u), true);
@@ -91,6 +173,10 @@ void Body::addImpulse(Vec2 impulse) {
 float Body::gravityScale() const { return desc_.gravityScale; }
 
 void Body::setGravityScale(float g) {
+    if (auto why = PhysicsLimits::checkFactor(g); !why.empty()) {
+        refuse("gravity scale", why);
+        return;
+    }
     desc_.gravityScale = g;
     settingsChanged();
 }
@@ -141,12 +227,25 @@ void Collider::setSensor(bool sensor) {
     if (impl_->world != nullptr) impl_->world->sensorChanged(*this);
 }
 
+bool Collider::refuse(const char* what, const std::string& why) {
+    if (impl_->world != nullptr) impl_->world->logRefusal(*this, impl_->refusalLogged, what, why);
+    return false;
+}
+
 void Collider::setFriction(float f) {
+    if (auto why = PhysicsLimits::checkFactor(f); !why.empty()) {
+        refuse("friction", why);
+        return;
+    }
     desc_.friction = f;
     if (impl_->world != nullptr && !impl_->world->stepping) impl_->world->materialChanged(*this);
 }
 
 void Collider::setBounciness(float b) {
+    if (auto why = PhysicsLimits::checkFactor(b); !why.empty()) {
+        refuse("bounciness", why);
+        return;
+    }
     desc_.bounciness = b;
     if (impl_->world != nullptr && !impl_->world->stepping) impl_->world->materialChanged(*this);
 }

@@ -25,6 +25,28 @@ class Collider;
 struct BodyImpl;
 struct ColliderImpl;
 
+// What Box2D is given stays inside these bounds, measured after the division by unitsPerMetre:
+// Box2D asserts (and the process aborts) on values past what its float arithmetic survives. The
+// level loader refuses level data outside them (naming file and pointer); a write by code outside
+// them is refused, logged once per object, and the body or collider keeps what it had.
+struct PhysicsLimits {
+    static constexpr float distance = 1.0e6f;      // metres from the origin: positions, shape points
+    static constexpr float speed = 1.0e6f;         // metres (or radians) per second
+    static constexpr float acceleration = 1.0e6f;  // metres per second squared: gravity
+    static constexpr float factor = 1.0e6f;        // gravity scale, friction, bounciness, damping
+    static constexpr float minMass = 1.0e-6f;      // kg
+    static constexpr float maxMass = 1.0e9f;
+    static constexpr float minUnitsPerMetre = 1.0e-4f;
+    static constexpr float maxUnitsPerMetre = 1.0e6f;
+    // Each returns "" when the value is fine, else what is wrong in words, for problems and logs.
+    [[nodiscard]] static std::string checkDistance(Vec2 metres);
+    [[nodiscard]] static std::string checkSpeed(Vec2 metresPerSecond);
+    [[nodiscard]] static std::string checkAcceleration(Vec2 metresPerSecondSquared);
+    [[nodiscard]] static std::string checkFactor(float f);  // 0 to `factor` (gravity scale: either sign)
+    [[nodiscard]] static std::string checkMass(float kg);
+    [[nodiscard]] static std::string checkUnitsPerMetre(float u);
+};
+
 enum class BodyType { Dynamic, Kinematic, Static };
 // FreezeAll holds the position with a joint to a fixtureless static anchor and fixes rotation.
 enum class Constraints { None, FreezeRotation, FreezeAll };
@@ -75,6 +97,8 @@ public:
 private:
     friend class PhysicsWorld;
     void settingsChanged();
+    // Logs (once per body) a write outside PhysicsLimits that was refused; returns false.
+    bool refuse(const char* what, const std::string& why);
     Desc desc_;
     std::unique_ptr<BodyImpl> impl_;
 };
@@ -134,6 +158,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    bool refuse(const char* what, const std::string& why);
     Desc desc_;
     std::unique_ptr<ColliderImpl> impl_;
 };
@@ -188,9 +213,21 @@ public:
 
     [[nodiscard]] const PhysicsSettings& settings() const;
     [[nodiscard]] float unitsPerMetre() const;
-    // Sets the scene's scale (> 0; other values are ignored). Best set while the scene is built;
-    // a later change rebuilds every Box2D object, keeping velocities.
+    // Sets the scene's scale (inside PhysicsLimits, with the gravity in range too; other values
+    // are ignored). Best set while the scene is built; a later change rebuilds every Box2D
+    // object, keeping velocities.
     void setUnitsPerMetre(float u);
+
+    // What of this world's bodies and colliders lies outside PhysicsLimits, as they stand now
+    // (for the level loader, before the first step). A shape names the collider; the rest name
+    // the body and the field ("position", "rotation", "velocity", "gravityScale", "mass",
+    // "linearDamping", "friction", "bounciness").
+    struct RangeProblem {
+        const Component* component = nullptr;
+        std::string field;
+        std::string message;
+    };
+    [[nodiscard]] std::vector<RangeProblem> rangeProblems() const;
 
     // ---- engine side ----
     // Runs one fixed step: pushes code-written transforms, steps Box2D, pulls poses back and

@@ -40,9 +40,12 @@ struct ShapeGeometry {
 [[nodiscard]] ShapeGeometry worldGeometry(const Collider::Desc& desc, const Transform& transform);
 // Moves world geometry into the frame at `origin` turned by `degrees` and divides by
 // `unitsPerMetre`; polygons become convex counter-clockwise pieces of at most
-// b2_maxPolygonVertices. Parts too small for Box2D are dropped (it asserts on them).
+// b2_maxPolygonVertices. Parts too small for Box2D are dropped (it asserts on them), and so are
+// parts with a point outside PhysicsLimits::distance, which also sets `outOfRange`.
 [[nodiscard]] ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees,
-                                          float unitsPerMetre);
+                                          float unitsPerMetre, bool* outOfRange = nullptr);
+// Whether every point of the geometry, divided by `unitsPerMetre`, is within PhysicsLimits.
+[[nodiscard]] bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre);
 [[nodiscard]] bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b);
 
 struct BodyImpl {
@@ -61,6 +64,7 @@ struct BodyImpl {
     bool massDirty = true;
     bool live = false;   // enabled and active in the hierarchy, as applied to Box2D
     bool moving = true;  // awake at the last write-back
+    bool refusalLogged = false;  // a write outside PhysicsLimits has been logged for this body
 };
 
 struct ColliderImpl {
@@ -78,6 +82,7 @@ struct ColliderImpl {
     bool mustRebuild = true;  // shape or sensor flag replaced: rebuild even if the geometry matches
     bool activityDirty = true;
     bool live = false;  // enabled and active in the hierarchy, as applied to Box2D
+    bool refusalLogged = false;
 };
 
 struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
@@ -117,6 +122,8 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     [[nodiscard]] bool isTouchingLayers(const Collider& collider, LayerMask mask);
 
     [[nodiscard]] float upm() const { return settings.unitsPerMetre; }
+    // Logs a refused write once per body or collider (the flag is theirs).
+    void logRefusal(const Component& c, bool& logged, const char* what, const std::string& why) const;
     [[nodiscard]] bool layersCollide(int a, int b) const;
     [[nodiscard]] static bool isLive(const Collider& c);
     [[nodiscard]] Collider* colliderOf(b2Fixture* f) const;

@@ -135,28 +135,72 @@ ShapeGeometry worldGeometry(const Collider::Desc& d, const Transform& t) {
     return g;
 }
 
-ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre) {
+namespace {
+
+bool inRange(Vec2 metres) {
+    return std::isfinite(metres.x) && std::isfinite(metres.y) &&
+           std::fabs(metres.x) <= PhysicsLimits::distance && std::fabs(metres.y) <= PhysicsLimits::distance;
+}
+
+bool inRange(float metres) { return std::isfinite(metres) && std::fabs(metres) <= PhysicsLimits::distance; }
+
+}  // namespace
+
+bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre) {
+    const float inv = 1.0f / unitsPerMetre;
+    for (const auto& poly : world.polygons)
+        for (Vec2 p : poly)
+            if (!inRange(p * inv)) return false;
+    for (const auto& c : world.circles)
+        if (!inRange(c.centre * inv) || !inRange(c.radius * inv) || !inRange(c.centre * inv + Vec2{c.radius * inv, c.radius * inv}) ||
+            !inRange(c.centre * inv - Vec2{c.radius * inv, c.radius * inv}))
+            return false;
+    for (const auto& [a, b] : world.edges)
+        if (!inRange(a * inv) || !inRange(b * inv)) return false;
+    return true;
+}
+
+ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre,
+                            bool* outOfRange) {
     const float inv = 1.0f / unitsPerMetre;
     auto local = [&](Vec2 w) { return rotated(w - origin, -degrees) * inv; };
+    bool refused = false;
     ShapeGeometry g;
     for (const auto& poly : world.polygons) {
         std::vector<Vec2> pts;
         pts.reserve(poly.size());
-        for (Vec2 p : poly) pts.push_back(local(p));
+        bool ok = true;
+        for (Vec2 p : poly) {
+            pts.push_back(local(p));
+            ok = ok && inRange(pts.back()) && inRange(p * inv);
+        }
+        if (!ok) {
+            refused = true;
+            continue;
+        }
         addConvexPieces(convexHull(std::move(pts)), g.polygons);
     }
     for (const auto& c : world.circles) {
         const float r = c.radius * inv;
         const Vec2 centre = local(c.centre);
-        if (r >= kMinRadius && std::isfinite(r) && std::isfinite(centre.x) && std::isfinite(centre.y))
-            g.circles.push_back({centre, r});
+        if (!inRange(centre) || !inRange(r) || !inRange(centre + Vec2{r, r}) || !inRange(centre - Vec2{r, r}) ||
+            !inRange(c.centre * inv)) {
+            refused = true;
+            continue;
+        }
+        if (r >= kMinRadius) g.circles.push_back({centre, r});
     }
     for (const auto& [a, b] : world.edges) {
         const Vec2 la = local(a);
         const Vec2 lb = local(b);
+        if (!inRange(la) || !inRange(lb) || !inRange(a * inv) || !inRange(b * inv)) {
+            refused = true;
+            continue;
+        }
         const float d2 = distanceSquared(la, lb);
         if (std::isfinite(d2) && d2 >= kMinEdgeLength * kMinEdgeLength) g.edges.emplace_back(la, lb);
     }
+    if (outOfRange != nullptr) *outOfRange = refused;
     return g;
 }
 

@@ -19,7 +19,11 @@ constexpr float kPointProbe = 1.0e-4f;  // metres: half size of the box a point 
 b2Vec2 toB2(Vec2 v, float upm) { return {v.x / upm, v.y / upm}; }
 Vec2 fromB2(b2Vec2 v, float upm) { return {v.x * upm, v.y * upm}; }
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// A pose Box2D can take: a position within range (in metres) and a finite angle.
+std::string checkPose(const Transform& t, float upm) {
+    if (!std::isfinite(t.rotation())) return "the rotation is not a finite number";
+    return PhysicsLimits::checkDistance(t.position().xy() * (1.0f / upm));
+}
 
 std::uint64_t pairKey(PhysicsId a, PhysicsId b) {
     if (a > b) std::swap(a, b);
@@ -49,8 +53,9 @@ int depthOf(const SceneObject& o) {
 }  // namespace
 
 PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), world(b2Vec2(0.0f, 0.0f)) {
-    if (!(settings.unitsPerMetre > 0.0f) || !std::isfinite(settings.unitsPerMetre))
-        settings.unitsPerMetre = 1.0f;
+    if (!PhysicsLimits::checkUnitsPerMetre(settings.unitsPerMetre).empty()) settings.unitsPerMetre = 1.0f;
+    // The loader refuses such settings; code that builds a world by hand gets no gravity instead.
+    if (!PhysicsLimits::checkAcceleration(settings.gravity * (1.0f / upm())).empty()) settings.gravity = {};
     world.SetGravity(toB2(settings.gravity, upm()));
     world.SetContactListener(this);
     world.SetContactFilter(this);
@@ -77,6 +82,14 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 // ---- helpers ----
+
+void PhysicsWorld::Impl::logRefusal(const Component& c, bool& logged, const char* what,
+                                    const std::string& why) const {
+    if (logged) return;
+    logged = true;
+    c.object().engine().log().line("physics: object \"" + c.object().name() + "\": refused the " + what +
+                                   " (" + why + "); it keeps its last value");
+}
 
 bool PhysicsWorld::Impl::layersCollide(int a, int b) const {
     const auto& m = settings.collides;
@@ -220,8 +233,8 @@ void PhysicsWorld::Impl::transformWritten() { syncWanted = true; }
 void PhysicsWorld::Impl::materialChanged(Collider& collider) {
     const ColliderImpl& ci = *collider.impl();
     for (b2Fixture* f : ci.fixtures) {
-        f->SetFriction(std::max(0.0f, collider.desc().friction));
-        f->SetRestitution(std::max(0.0f, collider.desc().bounciness));
+        f->SetFriction(std::clamp(collider.desc().friction, 0.0f, PhysicsLimits::factor));
+        f->SetRestitution(std::clamp(collider.desc().bounciness, 0.0f, PhysicsLimits::factor));
         for (b2ContactEdge* ce = f->GetBody()->GetContactList(); ce != nullptr; ce = ce->next) {
             b2Contact* k = ce->contact;
             if (k->GetFixtureA() != f && k->GetFixtureB() != f) continue;
@@ -252,7 +265,8 @@ void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
 }
 
 void PhysicsWorld::Impl::setUnitsPerMetre(float u) {
-    if (!(u > 0.0f) || !std::isfinite(u) || u == settings.unitsPerMetre || stepping) return;
+    if (!PhysicsLimits::checkUnitsPerMetre(u).empty() || u == settings.unitsPerMetre || stepping) return;
+    if (!PhysicsLimits::checkAcceleration(settings.gravity * (1.0f / u)).empty()) return;
     resetBox2D();
     settings.unitsPerMetre = u;
     world.SetGravity(toB2(settings.gravity, upm()));
@@ -321,6 +335,11 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
     SceneObject& o = body.object();
     const Transform& t = o.transform();
     if (bi.body == nullptr) {
+        // Out of the world until its object stands somewhere Box2D can hold it.
+        if (auto why = checkPose(t, upm()); !why.empty()) {
+            logRefusal(body, bi.refusalLogged, "position", why);
+            return;
+        }
         const Body::Desc& d = body.desc();
         b2BodyDef def;
         def.type = b2TypeOf(d.type);
@@ -374,7 +393,13 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
 
 void PhysicsWorld::Impl::teleport(Body& body) {
     BodyImpl& bi = *body.impl();
-    const Transform& t = body.object().transform();
+    Transform& t = body.object().transform();
+    if (auto why = checkPose(t, upm()); !why.empty()) {
+        // The object goes back to where the body is, so the two stay one.
+        logRefusal(body, bi.refusalLogged, "position", why);
+        t.setWorldPoseFromPhysics(fromB2(bi.body->GetPosition(), upm()), bi.body->GetAngle() / kDegToRad);
+        return;
+    }
     const b2Vec2 p = toB2(t.position().xy(), upm());
     bi.body->SetTransform(p, t.rotation() * kDegToRad);
     if (bi.anchor != nullptr) bi.anchor->SetTransform(p, 0.0f);
@@ -493,6 +518,12 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
             checkShape = true;
         }
     } else {
+        if (auto why = checkPose(t, upm()); !why.empty()) {
+            // Left where it was (or out of the world) until its object is back in range.
+            logRefusal(collider, ci.refusalLogged, "position", why);
+            ci.poseVersion = t.poseVersion();
+            return;
+        }
         if (ci.ownStatic == nullptr) {
             b2BodyDef def;
             def.type = b2_staticBody;
@@ -519,13 +550,18 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     const Collider::Desc& d = collider.desc();
     const Transform& frame =
         ci.attached != nullptr ? ci.attached->object().transform() : collider.object().transform();
+    bool outOfRange = false;
     ShapeGeometry g = frameGeometry(worldGeometry(d, collider.object().transform()), frame.position().xy(),
-                                    frame.rotation(), upm());
+                                    frame.rotation(), upm(), &outOfRange);
+    if (outOfRange)
+        logRefusal(collider, ci.refusalLogged, "shape",
+                   "a part of it lies beyond the physics range of " +
+                       std::to_string(static_cast<long>(PhysicsLimits::distance)) + " metres; it is left out");
     if (!ci.mustRebuild && ci.isBuilt && host == ci.host && sameGeometry(g, ci.built)) return;
     dropFixtures(ci);
     b2FixtureDef fd;
-    fd.friction = std::max(0.0f, d.friction);
-    fd.restitution = std::max(0.0f, d.bounciness);
+    fd.friction = std::clamp(d.friction, 0.0f, PhysicsLimits::factor);
+    fd.restitution = std::clamp(d.bounciness, 0.0f, PhysicsLimits::factor);
     fd.isSensor = d.isSensor;
     fd.density = d.isSensor ? 0.0f : 1.0f;
     fd.userData.pointer = ci.id;
@@ -854,8 +890,10 @@ struct ClosestHit final : b2RayCastCallback {
 HitRecord PhysicsWorld::Impl::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
     const float dirLength = direction.length();
     if (stepping || !(length > 0.0f) || !std::isfinite(length) || !(dirLength > 0.0f) ||
-        !std::isfinite(dirLength) || !finite(origin))
+        !std::isfinite(dirLength) || !PhysicsLimits::checkDistance(origin * (1.0f / upm())).empty())
         return {};
+    // Box2D's ray arithmetic overflows on a far end; nothing lies beyond the range anyway.
+    length = std::min(length, 2.0f * PhysicsLimits::distance * upm());
     sync();
     if (settings.queriesStartInColliders)
         if (Collider* inside = colliderAt(*this, world, origin, mask)) return {true, inside, origin, 0.0f};
@@ -874,7 +912,7 @@ HitRecord PhysicsWorld::Impl::raycast(Vec2 origin, Vec2 direction, float length,
 }
 
 Collider* PhysicsWorld::Impl::overlapPoint(Vec2 point, LayerMask mask) {
-    if (stepping || !finite(point)) return nullptr;
+    if (stepping || !PhysicsLimits::checkDistance(point * (1.0f / upm())).empty()) return nullptr;
     sync();
     return colliderAt(*this, world, point, mask);
 }
@@ -899,6 +937,44 @@ bool PhysicsWorld::Impl::isTouchingLayers(const Collider& collider, LayerMask ma
         }
     }
     return false;
+}
+
+}  // namespace trap
+
+namespace trap {
+
+std::vector<PhysicsWorld::RangeProblem> PhysicsWorld::rangeProblems() const {
+    const Impl& w = *impl_;
+    const float u = w.upm();
+    std::vector<RangeProblem> out;
+    auto add = [&](const Component& c, const char* field, std::string why) {
+        if (!why.empty()) out.push_back({&c, field, std::move(why)});
+    };
+    for (const Body* b : w.bodies) {
+        if (b == nullptr) continue;
+        const Body::Desc& d = b->desc();
+        add(*b, "position", checkPose(b->object().transform(), u));
+        add(*b, "velocity", PhysicsLimits::checkSpeed(d.velocity * (1.0f / u)));
+        add(*b, "gravityScale", PhysicsLimits::checkFactor(d.gravityScale));
+        add(*b, "mass", PhysicsLimits::checkMass(d.mass));
+        add(*b, "linearDamping", PhysicsLimits::checkFactor(d.linearDamping));
+    }
+    for (const Collider* c : w.colliders) {
+        if (c == nullptr) continue;
+        const Transform& t = c->object().transform();
+        // A collider out of place is reported once, by its body when they share the object.
+        const Body* body = Impl::bodyFor(*c);
+        std::string pose = checkPose(t, u);
+        if (!pose.empty()) {
+            if (body == nullptr || &body->object() != &c->object()) add(*c, "position", std::move(pose));
+        } else if (!geometryInRange(worldGeometry(c->desc(), t), u))
+            add(*c, "shape",
+                "a point of the shape lies beyond the physics range of " +
+                    std::to_string(static_cast<long>(PhysicsLimits::distance)) + " metres from the origin");
+        add(*c, "friction", PhysicsLimits::checkFactor(c->desc().friction));
+        add(*c, "bounciness", PhysicsLimits::checkFactor(c->desc().bounciness));
+    }
+    return out;
 }
 
 }  // namespace trap

@@ -6,7 +6,8 @@
 //   startRoutine(ScrollingText());
 //
 // A routine runs to its first wait when started. The engine resumes it in the frame pipeline
-// (after the frame hooks) in the first frame in which its accumulated game time reaches the wait;
+// (after the frame hooks) in the first frame in which its accumulated game time reaches the wait,
+// counting from the frame after the one it was started in;
 // at time scale 0 no time passes, so it stays suspended. The owning behaviour holds the routine;
 // deactivating its object or unloading the scene destroys it. A routine may use the need()
 // helpers: a HookAborted ends the routine and is reported like an aborted hook. Nothing else may

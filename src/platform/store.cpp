@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/level_json.h"
+
 namespace trap {
 
 namespace fs = std::filesystem;
@@ -35,16 +37,53 @@ void Store::remove(const std::string& key) {
 
 namespace {
 
-// Reads the file into `out`; returns what is wrong with it, or "" when it is fine.
-std::string readStore(const std::string& path, std::map<std::string, std::int32_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string("cannot be read: ") + std::strerror(errno);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return "cannot be read";
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded()) return "is not valid JSON";
+// The file a chain of symbolic links ends at (the path itself when it is none). Writes go there,
+// so the links stay as they are.
+fs::path followLinks(fs::path p) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p;
+}
+
+// The bytes of the file, or nullopt with `error` set (errno's words) when it cannot be read.
+std::optional<std::string> readBytes(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string data;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+// Reads the text into `out`; returns what is wrong with it, or "" when it is fine. Keys written
+// twice go to `duplicates` (the last value is kept, as any JSON reader would).
+std::string readStore(const std::string& text, std::map<std::string, std::int32_t>& out,
+                      std::vector<std::string>& duplicates) {
+    std::vector<LoadProblem> problems;
+    std::optional<nlohmann::json> parsed = parseJsonText(text, "", problems);
+    if (!parsed) return "is not valid JSON";
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return "is not a JSON object of key -> integer";
+    for (const auto& problem : problems)
+        if (!problem.pointer.empty()) duplicates.push_back(problem.pointer.substr(1));
     for (const auto& [key, value] : j.items()) {
         bool inRange = false;
         if (value.is_number_unsigned())
@@ -74,22 +113,45 @@ bool writeAll(int fd, const std::string& data) {
 
 }  // namespace
 
-FileStore::FileStore(std::string path) : path_(std::move(path)) {
+FileStore::FileStore(std::string path) : path_(std::move(path)), file_(followLinks(path_).string()) {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return;  // a first run: nothing stored yet
+    const fs::file_status status = fs::status(file_, ec);
+    if (!fs::exists(status)) return;  // a first run: nothing stored yet
+    auto memoryOnly = [this](const std::string& why) {
+        // What is there may be someone's saved game: it is neither moved nor written over.
+        writable_ = false;
+        problem_ = "store " + path_ + " " + why + "; playing with an in-memory store, nothing is saved";
+    };
+    if (fs::is_directory(status)) {
+        memoryOnly("is a directory");
+        return;
+    }
+    std::string error;
+    std::optional<std::string> text = readBytes(file_, error);
+    if (!text) {
+        memoryOnly("cannot be read (" + error + ")");
+        return;
+    }
     std::map<std::string, std::int32_t> read;
-    const std::string wrong = readStore(path_, read);
+    std::vector<std::string> duplicates;
+    const std::string wrong = readStore(*text, read, duplicates);
     if (wrong.empty()) {
         values_ = std::move(read);
+        for (const auto& key : duplicates)
+            problem_.append(problem_.empty() ? "store " + path_ + " has" : ",")
+                .append(" the key \"")
+                .append(key)
+                .append("\" twice");
+        if (!problem_.empty()) problem_ += "; the last value of each is kept";
         return;
     }
     // Keep the bad file for whoever wants to look at it, and start from empty values.
     std::string aside;
     for (int n = 1;; ++n) {
-        aside = path_ + ".corrupt-" + std::to_string(n);
+        aside = file_ + ".corrupt-" + std::to_string(n);
         if (!fs::exists(aside, ec)) break;
     }
-    fs::rename(path_, aside, ec);
+    fs::rename(file_, aside, ec);
     if (ec)
         problem_ = "store " + path_ + " " + wrong + "; it could not be moved aside (" + ec.message() +
                    "), starting from empty values";
@@ -98,14 +160,18 @@ FileStore::FileStore(std::string path) : path_(std::move(path)) {
 
 bool FileStore::flush() {
     if (!dirty_) return true;
+    if (!writable_) {
+        dirty_ = false;
+        return true;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [key, value] : values_) j[key] = value;
     const std::string data = j.dump(2) + "\n";
 
     std::error_code ec;
-    const fs::path target(path_);
+    const fs::path target(file_);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string tmp = path_ + ".tmp";
+    const std::string tmp = file_ + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         problem_ = "store " + tmp + " cannot be written: " + std::strerror(errno);

@@ -35,13 +35,19 @@ protected:
 using MemoryStore = Store;
 
 // A JSON object file of key -> integer. Writes go to "<path>.tmp" which is then renamed over the
-// file, so a crash never leaves a half-written store. An unreadable file is moved aside to
-// "<path>.corrupt-<n>", reported through problem(), and play starts from empty values.
+// file, so a crash never leaves a half-written store; a path that is a symbolic link is written
+// through to the file it leads to, and the link stays. A file that is not a store (bad JSON, not
+// an object of 32-bit integers) is moved aside to "<path>.corrupt-<n>", reported through
+// problem(), and play starts from empty values. A file that cannot be read (permissions) or a
+// directory at the path is reported and left exactly as it is: the store then only lives in
+// memory. A key written twice is reported and its last value kept.
 class FileStore : public Store {
 public:
     explicit FileStore(std::string path);
     bool flush() override;
     [[nodiscard]] const std::string& path() const { return path_; }
+    // False when the file is kept as it is and nothing is written (see above).
+    [[nodiscard]] bool writable() const { return writable_; }
     // What went wrong when opening or writing, or empty.
     [[nodiscard]] const std::string& problem() const { return problem_; }
     // The per-user default: $XDG_DATA_HOME/trapworks/store.json or ~/.local/share/...
@@ -49,7 +55,9 @@ public:
 
 private:
     std::string path_;
+    std::string file_;  // path_ with its symbolic links followed: where writes go
     std::string problem_;
+    bool writable_ = true;
 };
 
 }  // namespace trap

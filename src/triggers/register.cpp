@@ -1,6 +1,7 @@
 #include "game.h"
 #include "triggers/activation.h"
 #include "triggers/relays.h"
+#include "triggers/switches.h"
 #include "triggers/trigger.h"
 
 namespace trap {
@@ -24,6 +25,9 @@ void registerTriggerBehaviours(Registry& registry) {
     registry.add<TouchFreeze>("TouchFreeze");
     registry.add<TriggerCantMove>("TriggerCantMove");
     registry.add<CollDisappear>("CollDisappear");
+    registry.add<Switch>("Switch");
+    registry.add<Level>("Level");
+    registry.add<Box>("Box");
 }
 
 }  // namespace trap

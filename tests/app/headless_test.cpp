@@ -295,6 +295,10 @@ const BadScript kBadScripts[] = {
      "expected a string, got the integer 3"},
     {"unknown thread", R"({"events": [{"frame": 1, "advert": "reward", "thread": "worker"}]})", "/events/0/thread",
      "expected \"main\" or \"other\""},
+    {"frame time of zero", R"({"dt": 0, "events": []})", "/dt", "expected a frame time in seconds, above 0 and at most 10"},
+    {"frame time as text", R"({"dt": "1/60", "events": []})", "/dt", "expected a frame time in seconds"},
+    {"frame time too long", R"({"dt": 11, "events": []})", "/dt",
+     "expected a frame time in seconds, above 0 and at most 10, got the integer 11"},
     {"finger out of range", R"({"events": [{"frame": 1, "pointer": "down", "finger": 10, "at": [5, 5]}]})",
      "/events/0/finger", "expected a finger number from 0 to 9, got the integer 10"},
     {"finger that is no number", R"({"events": [{"frame": 1, "pointer": "down", "finger": "1", "at": [5, 5]}]})",
@@ -355,6 +359,51 @@ TEST(BadScripts, EveryBadEventIsReportedAtOnce) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].pointer, "/events/0/tap");
     EXPECT_EQ(problems[1].pointer, "/events/2/frame");
+}
+
+TEST(Headless, AScriptsFrameTimeIsUsedUnlessTheRunNamesOne) {
+    const std::string script = R"({"dt": 0.05, "events": []})";
+    HeadlessResult declared = runHeadless(probeRun(10, script));
+    ASSERT_EQ(declared.exitCode, 0) << messages(declared);
+    EXPECT_FLOAT_EQ(declared.dt, 0.05f);
+    EXPECT_NEAR(declared.dump["time"].get<double>(), 0.5, 1e-4) << "ten frames of 0.05 s";
+
+    HeadlessOptions o = probeRun(10, script);
+    o.dt = 0.02f;
+    HeadlessResult named = runHeadless(o);
+    ASSERT_EQ(named.exitCode, 0) << messages(named);
+    EXPECT_FLOAT_EQ(named.dt, 0.02f) << "--dt wins over the script";
+    EXPECT_NEAR(named.dump["time"].get<double>(), 0.2, 1e-4);
+
+    HeadlessResult plain = runHeadless(probeRun(10, R"({"events": []})"));
+    EXPECT_FLOAT_EQ(plain.dt, 1.0f / 60.0f) << "neither: 60 frames a second";
+}
+
+TEST(Headless, AtAnotherFrameTimeAScriptsEventsKeepTheirMoments) {
+    // Frame 10 at 0.02 s is 0.2 s: frame 5 at 0.04 s, the sixth frame of the run.
+    const std::string script = R"({"dt": 0.02, "events": [{"frame": 10, "tap": "Space"}]})";
+    HeadlessOptions five = probeRun(5, script);
+    five.dt = 0.04f;
+    EXPECT_EQ(fieldsOf(runHeadless(five).dump, "probe")["spaceDowns"], 0);
+    HeadlessOptions six = probeRun(6, script);
+    six.dt = 0.04f;
+    EXPECT_EQ(fieldsOf(runHeadless(six).dump, "probe")["spaceDowns"], 1);
+    // Without a declared frame time the frame number is all the script says.
+    HeadlessOptions plain = probeRun(11, R"({"events": [{"frame": 10, "tap": "Space"}]})");
+    plain.dt = 0.04f;
+    HeadlessResult r = runHeadless(plain);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["spaceDowns"], 1);
+    plain.frames = 10;
+    EXPECT_EQ(fieldsOf(runHeadless(plain).dump, "probe")["spaceDowns"], 0);
+}
+
+TEST(Headless, StopAfterEndsTheRunAfterTheFrameItHoldsFor) {
+    HeadlessOptions o = probeRun(50);
+    o.stopAfter = [](Engine& e) { return e.frameCount() == 7; };
+    HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << messages(r);
+    EXPECT_EQ(r.dump["frame"], 7);
+    EXPECT_EQ(fieldsOf(r.dump, "probe")["frames"], 7);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The settings store: memory and file, atomic write-back, recovery from a bad file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,6 +184,87 @@ TEST_F(StoreFiles, TheEngineFlushesAtTheEndOfAFrameThatChangedAValue) {
     engine.frame(0.02f);
     EXPECT_FALSE(engine.store().dirty());
     EXPECT_EQ(FileStore(path()).get("Level"), 9);
+}
+
+TEST_F(StoreFiles, AStoreThatIsASymbolicLinkIsWrittenThroughAndTheLinkStays) {
+    fs::create_directories(dir / "real");
+    const fs::path target = dir / "real" / "saved.json";
+    writeFile(target, "{\"Level\": 3}");
+    fs::create_symlink("real/saved.json", path());
+    FileStore s(path());
+    EXPECT_TRUE(s.problem().empty()) << s.problem();
+    EXPECT_EQ(s.get("Level"), 3);
+    s.set("Level", 5);
+    ASSERT_TRUE(s.flush()) << s.problem();
+    EXPECT_TRUE(fs::is_symlink(path())) << "the link is kept";
+    EXPECT_EQ(fs::read_symlink(path()), "real/saved.json");
+    EXPECT_EQ(FileStore(target.string()).get("Level"), 5) << "the link's target holds the new value";
+    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+}
+
+// Runs `check` as a user who may not read what root may (the tests often run as root, whom no
+// permission stops), in a child process; its exit code says whether every expectation held.
+void asAnotherUser(const std::function<bool()>& check) {
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && check();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check failed in the child";
+}
+
+TEST_F(StoreFiles, AnUnreadableStoreIsReportedPlayGoesOnInMemoryAndTheFileIsLeftAsItWas) {
+    const std::string saved = "{\"Level\": 7, \"Ach1\": 1}";
+    writeFile(path(), saved);
+    ::chmod(path().c_str(), 0);
+    ::chmod(dir.c_str(), 0777);  // the other user may write beside it: nothing must be written
+    asAnotherUser([this] {
+        FileStore s(path());
+        const bool reported = s.problem().find(path()) != std::string::npos &&
+                              s.problem().find("cannot be read (Permission denied)") != std::string::npos &&
+                              s.problem().find("in-memory") != std::string::npos;
+        if (!reported) std::fprintf(stderr, "problem: %s\n", s.problem().c_str());
+        s.set("Level", 8);
+        const bool played = s.flush() && s.get("Level") == 8 && !s.dirty() && !s.writable();
+        return reported && played;
+    });
+    ::chmod(path().c_str(), 0644);
+    EXPECT_EQ(readFile(path()), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing beside it";
+}
+
+TEST_F(StoreFiles, ADirectoryAtTheStorePathIsAnErrorAndIsNeverRenamed) {
+    fs::create_directories(path());
+    writeFile(fs::path(path()) / "keep.txt", "mine");
+    FileStore s(path());
+    EXPECT_NE(s.problem().find(path() + " is a directory"), std::string::npos) << s.problem();
+    s.set("Level", 2);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.get("Level"), 2) << "play goes on in memory";
+    ASSERT_TRUE(fs::is_directory(path()));
+    EXPECT_EQ(readFile(fs::path(path()) / "keep.txt"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no .corrupt or .tmp beside it";
+}
+
+TEST_F(StoreFiles, AKeyWrittenTwiceIsReportedByNameAndItsLastValueKept) {
+    const std::string text = "{\"Level\": 2, \"Ach1\": 1, \"Level\": 6}";
+    writeFile(path(), text);
+    FileStore s(path());
+    EXPECT_NE(s.problem().find("the key \"Level\" twice"), std::string::npos) << s.problem();
+    EXPECT_EQ(s.problem().find("Ach1"), std::string::npos) << s.problem();
+    EXPECT_EQ(s.get("Level"), 6);
+    EXPECT_EQ(s.get("Ach1"), 1);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(readFile(path()), text) << "nothing changed, nothing written";
+    EXPECT_FALSE(fs::exists(path() + ".corrupt-1"));
 }
 
 TEST(StorePath, DefaultsToTheUsersDataDirectory) {

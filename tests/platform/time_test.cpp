@@ -136,9 +136,9 @@ TEST(Routines, ARoutineResumesOnTheFirstFrameItsGameTimeWaitHasElapsed) {
     SceneBuilder b = t.builder();
     Ticker& tick = b.behaviour<Ticker>(b.object("T"), [](Ticker& k) { k.Interval = 0.375f; });
     t.start(b);
-    t.step(1, 0.125f);  // started in onCreate; this frame's routine step already counts 0.125
+    t.step(1, 0.125f);  // started in onCreate: this frame's time went by before the routine existed
     EXPECT_EQ(tick.ticks, 1);
-    t.step(1, 0.125f);  // 0.25 of 0.375
+    t.step(2, 0.125f);  // 0.25 of 0.375
     EXPECT_EQ(tick.ticks, 1);
     t.step(1, 0.125f);  // 0.375: the wait has elapsed
     EXPECT_EQ(tick.ticks, 2);
@@ -148,6 +148,61 @@ TEST(Routines, ARoutineResumesOnTheFirstFrameItsGameTimeWaitHasElapsed) {
     t.step(1, 0.125f);  // 0.375
     EXPECT_EQ(tick.ticks, 3);
 }
+
+// Starts one routine from its frame hook in frame `StartFrame`, waits once and notes the frame
+// it resumed in.
+class LateStarter : public Behaviour {
+public:
+    unsigned long long StartFrame = 2;
+    float Wait = 0.0f;
+    unsigned long long startedIn = 0;
+    unsigned long long resumedIn = 0;
+    void onFrame() override {
+        if (engine().frameCount() != StartFrame) return;
+        startedIn = engine().frameCount();
+        startRoutine(Run());
+    }
+    Routine Run() {
+        co_await wait(Wait);
+        resumedIn = engine().frameCount();
+    }
+};
+
+struct MidFrameWaitCase {
+    const char* name;
+    float dt;
+    float wait;
+    int framesAtScaleZero;  // frames run at time scale 0 after the start, before time resumes
+    int framesToResume;     // counted from the first frame after the start
+};
+
+class MidFrameWaitTest : public ::testing::TestWithParam<MidFrameWaitCase> {};
+
+TEST_P(MidFrameWaitTest, AWaitCountsGameTimeFromTheFrameAfterItsStart) {
+    const MidFrameWaitCase& c = GetParam();
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    LateStarter& s = b.behaviour<LateStarter>(b.object("S"), [&c](LateStarter& l) { l.Wait = c.wait; });
+    t.start(b);
+    t.step(2, c.dt);
+    if (c.framesAtScaleZero > 0) t->setTimeScale(0.0f);
+    t.step(1, c.dt);
+    ASSERT_EQ(s.startedIn, 2u);
+    t.step(c.framesAtScaleZero, c.dt);
+    t->setTimeScale(1.0f);
+    t.step(c.framesToResume - 1, c.dt);
+    EXPECT_EQ(s.resumedIn, 0u) << "resumed a frame early";
+    t.step(1, c.dt);
+    EXPECT_EQ(s.resumedIn, 2u + static_cast<unsigned long long>(c.framesAtScaleZero + c.framesToResume));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, MidFrameWaitTest,
+    ::testing::Values(MidFrameWaitCase{"At60Hz", 1.0f / 60.0f, 0.24f, 0, 15},  // 14.4 frames
+                      MidFrameWaitCase{"At30Hz", 1.0f / 30.0f, 0.11f, 0, 4},   // 3.3 frames
+                      MidFrameWaitCase{"FrameLongerThanTheWait", 0.1f, 0.05f, 0, 1},
+                      MidFrameWaitCase{"StartedAtTimeScaleZero", 1.0f / 60.0f, 0.24f, 3, 15}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Routines, RoutinesHoldAtTimeScaleZero) {
     TestEngine t;

@@ -19,9 +19,7 @@ using nlohmann::json;
 const std::string kCampaign = TRAP_SOURCE_DIR "/levels";
 constexpr float kDt = 0.02f;
 
-std::string script(const std::string& name) {
-    return TRAP_SOURCE_DIR "/tests/player/replays/" + name;
-}
+std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/player/replays/" + name; }
 
 const json& objectOf(const json& dump, const std::string& id) {
     for (const json& o : dump["objects"])
@@ -36,11 +34,8 @@ const json& fieldsOf(const json& dump, const std::string& id, const std::string&
 }
 
 TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
-    Replay r = playReplay({.scene = "Level1",
-                           .script = script("level01_walkthrough.json"),
-                           .frames = 660,
-                           .dt = kDt,
-                           .dumpEvery = 10});
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_walkthrough.json"), .frames = 660, .dumpEvery = 10});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     ASSERT_EQ(r.frames.size(), 660u);
 
@@ -88,8 +83,7 @@ TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
 }
 
 TEST(Level01Replay, PitDeathShowsTheMenuAfterOneSecondAndRRestarts) {
-    Replay r =
-        playReplay({.scene = "Level1", .script = script("level01_pit.json"), .frames = 300, .dt = kDt});
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_pit.json"), .frames = 300});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     const int over = r.firstDeath();
     ASSERT_GT(over, 0);
@@ -137,11 +131,8 @@ TEST(Level01Replay, DeathPlaysTheWholeRoadOnce) {
 // The second scene starts afresh (no coins counted, the bridge down behind the pit), so the level
 // must be winnable from the continue point with nothing from before it.
 TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon) {
-    Replay r = playReplay({.scene = "Level1",
-                           .script = script("level01_spikes.json"),
-                           .frames = 900,
-                           .dt = kDt,
-                           .dumpEvery = 10});
+    Replay r = playReplay(
+        {.scene = "Level1", .script = script("level01_spikes.json"), .frames = 900, .dumpEvery = 10});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     const int over = r.firstDeath();
     ASSERT_GT(over, 0);
@@ -176,7 +167,7 @@ TEST(Level01Replay, DeathAfterTheContinuePointResumesThereAndTheLevelIsStillWon)
 }
 
 TEST(Level01Replay, TipIsLockedUntilTheAdvertRewardOnTheMainThread) {
-    Replay r = playReplay({.scene = "Level1", .script = script("level01_tip.json"), .frames = 80, .dt = kDt});
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_tip.json"), .frames = 80});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     // Frozen from the tip button (frame 10) until the close button (frame 40).
     EXPECT_FLOAT_EQ(r.frames[12].player.x, r.frames[38].player.x);
@@ -197,7 +188,6 @@ TEST(Level01Replay, TipStatesFrameByFrame) {
     o.campaignDir = kCampaign;
     o.scene = "Level1";
     o.frames = 45;
-    o.dt = kDt;
     o.inputFile = script("level01_tip.json");
     std::vector<std::pair<bool, bool>> panels;  // (Tip, tips) after each frame
     o.afterFrame = [&](Engine& e, int) {
@@ -213,8 +203,7 @@ TEST(Level01Replay, TipStatesFrameByFrame) {
 }
 
 TEST(Level01Replay, InTouchModeTheJoystickAndButtonsAloneSteer) {
-    Replay r =
-        playReplay({.scene = "Level1", .script = script("level01_touch.json"), .frames = 140, .dt = kDt});
+    Replay r = playReplay({.scene = "Level1", .script = script("level01_touch.json"), .frames = 140});
     ASSERT_EQ(r.result.exitCode, 0) << testing::PrintToString(r.result.messages);
     EXPECT_FLOAT_EQ(r.frames[19].player.x, -6.0f);  // the keyboard moved nothing
     EXPECT_GT(r.frames[59].player.x, r.frames[25].player.x + 3.0f);

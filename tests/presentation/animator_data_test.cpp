@@ -11,7 +11,9 @@ std::vector<LoadProblem> problemsOf(const std::string& text) {
     std::vector<LoadProblem> problems;
     auto c = animatorControllerFromJson(nlohmann::json::parse(text), "levels/l1.json", "/objects/3/animator",
                                         problems);
-    if (!problems.empty()) EXPECT_EQ(c, nullptr);
+    if (!problems.empty()) {
+        EXPECT_EQ(c, nullptr);
+    }
     return problems;
 }
 

@@ -142,8 +142,9 @@ TEST_F(TalkTest, APressDuringTypingIsLostEvenAfterTheLineEnds) {
 
 TEST_F(TalkTest, ALineCanBeAdvancedOnlyAfterEveryUnitHadItsWait) {
     build({.lines = {"abc", "d"}});
-    // Opening frame plus 3 units of two frames each, less the frame the press falls in.
-    frames(3 * kFramesPerUnit - 1);
+    // The opening frame, then 3 units of two frames each, less the frame the press falls in: the
+    // last unit's wait ends in that frame's routine step, after the press was read.
+    frames(3 * kFramesPerUnit);
     EXPECT_EQ(text->text(), "abc");
     tapSpace();
     EXPECT_EQ(line(), 0) << "the last unit's wait had not passed yet";

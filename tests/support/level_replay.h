@@ -1,10 +1,11 @@
 // Headless replays of the demo levels: an input script from a replays/ folder is played by the
-// in-process runner (60 frames a second unless the run says otherwise), and the state the tests
-// follow is recorded after every frame.
+// in-process runner (at the frame time the script declares unless the run says otherwise), and the state the
+// tests follow is recorded after every frame.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ struct ReplayRun {
     std::string scene;
     std::string script;  // path of the input script
     int frames = 0;
-    float dt = 1.0f / 60.0f;                 // real seconds per frame
+    std::optional<float> dt;                 // real seconds per frame; unset = the script's "dt"
     int dumpEvery = 0;                       // > 0: also dump every K frames into result.dumps
     std::vector<std::string> watch;          // ids whose positions each frame records
     std::string storePath;                   // "" = an empty in-memory store

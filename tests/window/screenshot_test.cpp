@@ -56,11 +56,13 @@ protected:
                        " --screenshot '" + shot.string() + "' " + extra);
     }
 
-    // Runs `trapworks ARGS --store (scratch)`; `env` is put before it ("NAME=value ...").
-    Outcome program(const std::string& args, const std::string& env = "") const {
+    // Runs `trapworks ARGS --store (scratch)`; `env` is put before it ("NAME=value ..."). Without
+    // `scratchStore` the program picks its store itself.
+    Outcome program(const std::string& args, const std::string& env = "", bool scratchStore = true) const {
         const fs::path err = dir_ / "stderr.txt";
-        std::string command = env + " '" + TRAP_BINARY + "' " + args + " --store '" +
-                              (dir_ / "store.json").string() + "' > /dev/null 2> '" + err.string() + "'";
+        const std::string store = scratchStore ? " --store '" + (dir_ / "store.json").string() + "'" : "";
+        std::string command =
+            env + " '" + TRAP_BINARY + "' " + args + store + " > /dev/null 2> '" + err.string() + "'";
         Outcome run;
         int status = std::system(command.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -163,6 +165,26 @@ TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     EXPECT_TRUE(std::any_of(image->pixels.begin(), image->pixels.end(), [&](Rgba p) {
         return !(p == first);
     })) << "the demo's start scene renders as a single colour";
+}
+
+TEST_F(Screenshot, AScreenshotRunLeavesThePlayersSavedGameAloneUnlessAStoreIsNamed) {
+    // Level 2's game manager records the furthest level reached as it starts.
+    const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home);
+    const std::string env = "env -u XDG_DATA_HOME HOME='" + home.string() + "'";
+    const std::string run = "run --campaign '" + levels + "' --scene Level2 --frames 5 --screenshot '" +
+                            (dir_ / "shot.png").string() + "'";
+    Outcome plain = program(run, env, false);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(fs::is_empty(home)) << "nothing is written under HOME";
+
+    Outcome named = program(run, env, true);
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    std::ifstream in(dir_ / "store.json");
+    ASSERT_TRUE(in) << "a named store is written";
+    EXPECT_FALSE(nlohmann::json::parse(in).empty());
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST_F(Screenshot, AnUnwritableFileFailsWithAMessageNamingIt) {

@@ -1,0 +1,118 @@
+#include "breakables/platforms.h"
+
+#include "hazards/slime.h"
+#include "platform/animator.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "player/player.h"
+#include "player/source.h"
+#include "triggers/trigger.h"
+
+namespace trap {
+
+namespace {
+constexpr float kCrackFrom = -5.0f;  // a landing faster than this (and slower than kCrackTo) cracks
+constexpr float kCrackTo = -13.0f;
+constexpr float kBreakFrom = -14.0f;  // a landing faster than this removes the bridge
+constexpr float kFloorBreakSpeed = -11.0f;
+constexpr int kLiftedLayer = 8;
+}  // namespace
+
+void Brige::describe(TypeBuilder<Brige>& t) {
+    t.field("CanBeBrake", &Brige::CanBeBrake);
+    t.field("SpeedY", &Brige::SpeedY, Access::Private);
+    t.field("Player", &Brige::Player);
+    t.field("brige", &Brige::brige);
+    t.field("isBreak", &Brige::isBreak, Access::Private);
+}
+
+void Brige::onCreate() { Player = object().scene().findByTag("Player"); }
+
+void Brige::onFrame() { SpeedY = need<Body>(Player, "Player").velocity().y; }
+
+void Brige::onTriggerEnter(Collider& other) {
+    if (!other.compareTag("Player") || !CanBeBrake) return;
+    const float v = SpeedY;
+    auto bigPlayer = [&other] { return need<trap::Player>(&other.object(), "Player").isBig; };
+    auto breakSound = [this] {
+        if (isBreak) return;
+        need<Source>(&object(), "Source").BrigeSource();
+        isBreak = true;
+    };
+    // Landings between 13 and 14 (inclusive) do nothing at all.
+    if (v < kCrackFrom && v > kCrackTo && bigPlayer()) {
+        breakSound();
+        need<Animator>(brige, "brige").setTrigger("Brake");
+    } else if (v < kBreakFrom && bigPlayer()) {
+        breakSound();
+        need(brige, "brige").deactivate();
+    }
+}
+
+void Crack::describe(TypeBuilder<Crack>& t) {
+    t.field("isTouchGround", &Crack::isTouchGround);
+    t.field("obj", &Crack::obj);
+    t.field("obj2", &Crack::obj2);
+}
+
+void Crack::onCreate() { isTouchGround = true; }
+
+void Crack::onTriggerEnter(Collider& other) {
+    if (other.compareTag("Ground")) {
+        isTouchGround = true;
+        need(obj, "obj").setLayer(0);
+    } else if (other.compareTag("Player") && isTouchGround) {
+        need(obj2, "obj2").deactivate();
+        need(obj, "obj").deactivate();
+    }
+}
+
+void Crack::onTriggerExit(Collider& other) {
+    if (!other.compareTag("Ground")) return;
+    isTouchGround = false;
+    need(obj, "obj").setLayer(kLiftedLayer);
+}
+
+void Crack::onTriggerStay(Collider& other) {
+    if (!other.compareTag("Enemy")) return;
+    SceneObject& enemy = other.object();
+    need<Animator>(&enemy, "Enemy").setTrigger("Crack");
+    need<SHIlaimu>(&enemy, "Enemy").isCrack = true;
+    need(obj2, "obj2").deactivate();
+}
+
+void DestoryDown::describe(TypeBuilder<DestoryDown>&) {}
+
+void DestoryDown::onCollisionEnter(Collider& other) {
+    if (!other.compareTag("Player")) return;
+    const HitRecord& up = need<trap::Player>(object().scene().findByTag("Player"), "Player").Up;
+    if (up.hit && up.collider != nullptr && &up.collider->object() == &object()) object().deactivate();
+}
+
+void DestoryWithJump::describe(TypeBuilder<DestoryWithJump>& t) {
+    t.field("CanDestroy", &DestoryWithJump::CanDestroy);
+    t.field("Player", &DestoryWithJump::Player);
+    t.link("Trigger", &DestoryWithJump::Trigger, "Trigger");
+    t.field("NeedProp", &DestoryWithJump::NeedProp);
+    t.field("Back", &DestoryWithJump::Back);
+}
+
+void DestoryWithJump::onCreate() { Player = object().scene().findByTag("Player"); }
+
+void DestoryWithJump::onFrame() {
+    if (NeedProp && isTriggered(Trigger, "Trigger")) {
+        CanDestroy = true;
+    } else if (Back && isTriggered(Trigger, "Trigger")) {
+        CanDestroy = false;
+    }
+}
+
+void DestoryWithJump::onTriggerEnter(Collider& other) {
+    if (!CanDestroy || !other.compareTag("Player")) return;
+    if (need<Body>(&other.object(), "Player").velocity().y >= kFloorBreakSpeed) return;
+    Body& body = need<Body>(Player, "Player");
+    body.setVelocity({body.velocity().x, 0.0f});
+    object().deactivate();
+}
+
+}  // namespace trap

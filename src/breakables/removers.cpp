@@ -1,0 +1,104 @@
+#include "breakables/removers.h"
+
+#include "platform/engine.h"
+#include "platform/store.h"
+#include "progress/keys.h"
+#include "triggers/trigger.h"
+
+namespace trap {
+
+namespace {
+
+// Counts the delay down, or removes the object once it has run out. `Destroy` and
+// `DistoryWithTrigger` remove at 0 or below.
+void countDownOrRemove(Behaviour& self, float& timer) {
+    if (timer <= 0.0f) {
+        self.object().deactivate();
+        return;
+    }
+    timer -= self.engine().deltaTime();
+}
+
+}  // namespace
+
+void Destroy::describe(TypeBuilder<Destroy>& t) {
+    t.field("Timer", &Destroy::Timer);
+    t.field("isDistory", &Destroy::isDistory);
+    t.field("NeedLoad", &Destroy::NeedLoad);
+}
+
+void Destroy::onCollisionEnter(Collider& other) {
+    if (other.compareTag("Player")) isDistory = true;
+}
+
+void Destroy::onFrame() {
+    Store& store = engine().store();
+    // The rest of the frame still runs after this: the object only stops getting hooks.
+    if (NeedLoad && store.get(keys::kIsDestory) == 1) object().deactivate();
+    if (!isDistory) return;
+    if (NeedLoad) store.set(keys::kIsDestory, 1);
+    countDownOrRemove(*this, Timer);
+}
+
+void DistoryWithTrigger::describe(TypeBuilder<DistoryWithTrigger>& t) {
+    t.field("Timer", &DistoryWithTrigger::Timer);
+    t.field("isDistory", &DistoryWithTrigger::isDistory);
+    t.link("Trigger", &DistoryWithTrigger::Trigger, "Trigger");
+    t.field("NeedLoad", &DistoryWithTrigger::NeedLoad);
+}
+
+void DistoryWithTrigger::onCreate() { engine().store().set(keys::kIsDestory, 0); }
+
+void DistoryWithTrigger::onCollisionEnter(Collider& other) {
+    if (!other.compareTag("Player")) return;
+    if (isTriggered(Trigger, "Trigger")) isDistory = true;
+}
+
+void DistoryWithTrigger::onFrame() {
+    if (!isDistory) return;
+    if (NeedLoad) engine().store().set(keys::kIsDestory, 1);
+    countDownOrRemove(*this, Timer);
+}
+
+void Disapper::describe(TypeBuilder<Disapper>& t) {
+    t.link("Trigger", &Disapper::Trigger, "Trigger");
+    t.field("Timer", &Disapper::Timer);
+}
+
+void Disapper::onFrame() {
+    if (!isTriggered(Trigger, "Trigger")) return;
+    // Strictly below 0, unlike the other removers: a Timer of exactly 0 waits one more frame.
+    if (Timer < 0.0f) {
+        object().deactivate();
+        return;
+    }
+    Timer -= engine().deltaTime();
+}
+
+void DestroyWithLayer::describe(TypeBuilder<DestroyWithLayer>& t) {
+    t.field("Point", &DestroyWithLayer::Point);
+    t.field("coll", &DestroyWithLayer::coll);
+}
+
+void DestroyWithLayer::onCreate() {
+    coll = nullptr;
+    for (Collider* c : object().getAll<Collider>())
+        if (c->desc().shape == ShapeKind::Box) {
+            coll = c;
+            break;
+        }
+}
+
+void DestroyWithLayer::onFrame() {
+    if (need(coll, "coll").isTouchingLayers(Point)) object().deactivate();
+}
+
+void DestroyWithTrigger::describe(TypeBuilder<DestroyWithTrigger>& t) { t.field("Tag", &DestroyWithTrigger::Tag); }
+
+void DestroyWithTrigger::onTriggerEnter(Collider& other) {
+    if (!other.compareTag(Tag)) return;
+    object().deactivate();
+    other.object().deactivate();
+}
+
+}  // namespace trap

@@ -1,0 +1,32 @@
+#include "breakables/teleports.h"
+
+#include "triggers/trigger.h"
+
+namespace trap {
+
+void TpWithLayer::describe(TypeBuilder<TpWithLayer>& t) {
+    t.field("coll", &TpWithLayer::coll, Access::Private);
+    t.field("Point", &TpWithLayer::Point);
+    t.field("Transform", &TpWithLayer::Transform);
+    t.field("PushWithJump", &TpWithLayer::PushWithJump);
+}
+
+void TpWithLayer::onCreate() { coll = object().get<Collider>(); }
+
+void TpWithLayer::onFrame() {
+    if (!need(coll, "coll").isTouchingLayers(Point)) return;
+    transform().setPosition(need(Transform, "Transform").transform().position());
+}
+
+void TpWithTrigger::describe(TypeBuilder<TpWithTrigger>& t) {
+    t.link("Trigger", &TpWithTrigger::Trigger, "Trigger");
+    t.field("Transform", &TpWithTrigger::Transform);
+    t.field("obj", &TpWithTrigger::obj);
+}
+
+void TpWithTrigger::onFrame() {
+    if (!need<trap::Trigger>(Trigger, "Trigger").nowTrigger) return;
+    need(obj, "obj").transform().setPosition(need(Transform, "Transform").transform().position());
+}
+
+}  // namespace trap

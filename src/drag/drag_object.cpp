@@ -1,0 +1,131 @@
+#include "drag/drag_object.h"
+
+#include "platform/engine.h"
+#include "platform/overlay.h"
+#include "platform/render.h"
+
+namespace trap {
+
+namespace {
+
+constexpr float kButtonDelay = 0.1f;
+constexpr float kSamePlace = 1e-10f;  // squared distance under which two positions count as equal
+
+// The pointer's world position through the main camera; a scene without one ends the hook.
+Vec2 pointerWorld(const Engine& engine) {
+    const Camera& camera = need(engine.mainCamera(), "main camera");
+    return camera.screenToWorld(engine.input().pointerPosition(), engine.screenSize());
+}
+
+OverlayButton& buttonOf(SceneObject& object) { return need<OverlayButton>(&object, "OverlayButton"); }
+
+}  // namespace
+
+void DragObject::describe(TypeBuilder<DragObject>& t) {
+    t.field("offestX", &DragObject::offestX, Access::Private);
+    t.field("offestY", &DragObject::offestY, Access::Private);
+    t.field("isDragging", &DragObject::isDragging);
+    t.field("isButton", &DragObject::isButton);
+    t.field("V3", &DragObject::V3, Access::Private);
+    t.field("Timer", &DragObject::Timer, Access::Private);
+    t.field("MouseUp", &DragObject::MouseUp, Access::Private);
+    t.field("MoveX", &DragObject::MoveX);
+    t.field("MoveY", &DragObject::MoveY);
+    t.field("Back", &DragObject::Back);
+    t.field("UpLimit", &DragObject::UpLimit);
+    t.field("DownLimit", &DragObject::DownLimit);
+    t.field("LeftLimit", &DragObject::LeftLimit);
+    t.field("RightLimit", &DragObject::RightLimit);
+    t.field("tran", &DragObject::tran, Access::Private);
+    t.field("tranLimitX", &DragObject::tranLimitX, Access::Private);
+    t.field("tranLimitY", &DragObject::tranLimitY, Access::Private);
+    t.field("MirrorMove", &DragObject::MirrorMove);
+    t.field("TouchFalse", &DragObject::TouchFalse);
+    t.field("TouchNumber", &DragObject::TouchNumber, Access::Private);
+    t.field("FlaseNumber", &DragObject::FlaseNumber);
+    t.field("Crack", &DragObject::Crack);
+    t.field("SlideY", &DragObject::SlideY);
+    t.field("SlideV2", &DragObject::SlideV2, Access::Private);
+    t.field("isSlide", &DragObject::isSlide, Access::Private);
+    t.field("AlreadyTrun", &DragObject::AlreadyTrun, Access::Private);
+}
+
+void DragObject::onCreate() {
+    tran = transform().position().xy();
+    Timer = kButtonDelay;
+}
+
+void DragObject::onPress() {
+    if (!isSlide) {
+        SlideV2 = pointerWorld(engine());
+        isSlide = true;
+    }
+    if (TouchFalse) {
+        ++TouchNumber;
+        if (TouchNumber >= FlaseNumber) {
+            object().deactivate();
+        } else if (TouchNumber == 3) {
+            need(Crack, "Crack").activate();
+        }
+    }
+    V3 = transform().position();
+    isDragging = true;
+    if (MoveX) offestX = pointerWorld(engine()).x - transform().position().x;
+    if (MoveY) offestY = pointerWorld(engine()).y - transform().position().y;
+}
+
+void DragObject::onRelease() {
+    isSlide = false;
+    isDragging = false;
+    MouseUp = true;
+    if (Back) transform().setPosition({tran.x, tran.y, 0.0f});
+}
+
+void DragObject::onFrame() {
+    if (isDragging) {
+        const Vec3 p = transform().position();
+        if (MoveX && MoveY) {
+            const Vec2 w = pointerWorld(engine());
+            transform().setPosition({w.x - offestX, w.y - offestY, p.z});
+        } else if (MoveX) {
+            tranLimitX = pointerWorld(engine()).x - offestX;
+            if (tran.x + LeftLimit <= tranLimitX && tranLimitX <= tran.x + RightLimit)
+                transform().setPosition({tranLimitX, p.y, p.z});
+        } else if (MoveY) {
+            tranLimitY = pointerWorld(engine()).y - offestY;
+            if (tran.y + DownLimit <= tranLimitY && tranLimitY <= tran.y + UpLimit)
+                transform().setPosition({p.x, tranLimitY, p.z});
+        }
+        const Vec3 d = transform().position() - V3;
+        if (d.x * d.x + d.y * d.y + d.z * d.z >= kSamePlace && isButton) buttonOf(object()).setEnabled(false);
+    }
+    if (MouseUp && isButton) {
+        if (Timer < 0.0f) {
+            MouseUp = false;
+            buttonOf(object()).setEnabled(true);
+            Timer = kButtonDelay;
+        } else {
+            Timer -= engine().deltaTime();
+        }
+    }
+}
+
+void DragObjectAlways::describe(TypeBuilder<DragObjectAlways>& t) {
+    t.field("offest", &DragObjectAlways::offest, Access::Private);
+    t.field("isDragging", &DragObjectAlways::isDragging);
+}
+
+void DragObjectAlways::onPress() {
+    const Vec2 w = pointerWorld(engine());
+    const Vec3 p = transform().position();
+    offest = {w.x - p.x, w.y - p.y, -p.z};
+    isDragging = true;
+}
+
+void DragObjectAlways::onFrame() {
+    if (!isDragging) return;
+    const Vec2 w = pointerWorld(engine());
+    transform().setPosition({w.x - offest.x, w.y - offest.y, -offest.z});
+}
+
+}  // namespace trap

@@ -1,0 +1,230 @@
+#include "gadgets/bounce.h"
+
+#include <string>
+
+#include "gadgets/movers.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "player/player.h"
+#include "player/source.h"
+#include "progress/achievements.h"
+#include "progress/keys.h"
+#include "triggers/trigger.h"
+
+namespace trap {
+
+namespace {
+
+constexpr float kBigSpringSpeed = 12.5f;
+constexpr float kHighJumpSpeed = 16.0f;
+constexpr float kPushCooldown = 0.5f;
+
+Body& bodyOf(Collider& other) { return need<Body>(&other.object(), "Body"); }
+
+}  // namespace
+
+void Spring::describe(TypeBuilder<Spring>& t) {
+    t.field("anim", &Spring::anim, Access::Private);
+    t.field("SpringForce", &Spring::SpringForce);
+}
+
+void Spring::onCreate() { anim = object().get<Animator>(); }
+
+void Spring::onTriggerStay(Collider& other) {
+    if (other.compareTag("Player")) {
+        need(anim, "anim").setTrigger("DownUp");
+        Player& player = need<Player>(&other.object(), "Player");
+        player.isGround = false;
+        bodyOf(other).setVelocityY(player.isBig ? kBigSpringSpeed : SpringForce);
+        need<Source>(&object(), "Source").SpringSource();
+    } else if (other.compareTag("Enemy")) {
+        bodyOf(other).setVelocityY(SpringForce);
+        need<Source>(&object(), "Source").SpringSource();
+    }
+}
+
+void JumpHigh::describe(TypeBuilder<JumpHigh>& t) {}
+
+void JumpHigh::onTriggerEnter(Collider& other) {
+    if (other.compareTag("Player")) {
+        need<Player>(&other.object(), "Player").jumpForce = kHighJumpSpeed;
+        object().deactivate();
+    }
+}
+
+void JumpTurnUp::describe(TypeBuilder<JumpTurnUp>& t) {
+    t.field("rb", &JumpTurnUp::rb);
+    t.field("Player", &JumpTurnUp::Player);
+    t.field("TrunUp", &JumpTurnUp::TrunUp);
+    t.field("TrunUpSpeed", &JumpTurnUp::TrunUpSpeed);
+    t.link("Achieve", &JumpTurnUp::Achieve, "Achievements");
+}
+
+void JumpTurnUp::onCreate() {
+    Player = object().scene().findByTag("Player");
+    rb = object().get<Body>();
+}
+
+void JumpTurnUp::onTriggerEnter(Collider& other) {
+    if (!other.compareTag("Player")) return;
+    if (need<Body>(Player, "Player").velocity().y > 1.0f) {
+        TrunUp = true;
+        const Vec3 s = transform().localScale();
+        transform().setLocalScale({-s.x, s.y, 0.0f});
+    }
+}
+
+void JumpTurnUp::onFrame() {
+    if (!TrunUp) return;
+    need<MoveWithTimeY>(&object(), "MoveWithTimeY").SpeedY = TrunUpSpeed;
+    Store& store = engine().store();
+    const int value = store.get(keys::kMisslieBack);
+    // Development output only: a line when the value changes, not one per frame.
+    if (value != lastLogged_) {
+        engine().log().line(std::to_string(value));
+        lastLogged_ = value;
+    }
+    if (value == 0) {
+        store.set(keys::kMisslieBack, 1);
+        need<Achievements>(Achieve, "Achieve").AchievementShow();
+    }
+}
+
+void TriggerJump::describe(TypeBuilder<TriggerJump>& t) {
+    t.field("rb", &TriggerJump::rb);
+    t.link("Trigger", &TriggerJump::Trigger, "Trigger");
+    t.field("jumpForce", &TriggerJump::jumpForce);
+    t.field("isJumpping", &TriggerJump::isJumpping, Access::Private);
+}
+
+void TriggerJump::onCreate() { rb = object().get<Body>(); }
+
+void TriggerJump::onFrame() {
+    if (isTriggered(Trigger, "Trigger")) {
+        isJumpping = true;
+    } else if (!isJumpping) {
+        return;
+    }
+    need(rb, "rb").setVelocityY(jumpForce);
+    // The first TriggerJump on the object, which is this one unless the object carries several.
+    object().get<TriggerJump>()->setEnabled(false);
+}
+
+void HitSpeed::describe(TypeBuilder<HitSpeed>& t) {
+    t.field("rb", &HitSpeed::rb);
+    t.field("isFall", &HitSpeed::isFall, Access::Private);
+    t.field("HitSpeedX", &HitSpeed::HitSpeedX);
+    t.field("HitSpeedY", &HitSpeed::HitSpeedY);
+    t.field("coll", &HitSpeed::coll);
+}
+
+void HitSpeed::onCreate() {
+    rb = object().get<Body>();
+    coll = object().get<Collider>();
+}
+
+void HitSpeed::onTriggerEnter(Collider& other) {
+    if (!other.compareTag("PlayerAttact")) return;
+    isFall = true;
+    need<Renderer>(&object(), "Renderer").show();
+    need<Collider>(&object(), "Collider").setEnabled(true);
+}
+
+void HitSpeed::onFrame() {
+    if (isFall) need(rb, "rb").setVelocity({HitSpeedX, HitSpeedY});
+}
+
+void ConveyorBelt::describe(TypeBuilder<ConveyorBelt>& t) {
+    t.field("SpeedX", &ConveyorBelt::SpeedX);
+    t.field("PlayerRb", &ConveyorBelt::PlayerRb, Access::Private);
+}
+
+void ConveyorBelt::onCreate() {
+    SceneObject* player = object().scene().findByTag("Player");
+    PlayerRb = player != nullptr ? player->get<Body>() : nullptr;
+}
+
+void ConveyorBelt::onTriggerStay(Collider& other) {
+    if (other.compareTag("Player")) {
+        const float vy = need(PlayerRb, "PlayerRb").velocity().y;
+        bodyOf(other).setVelocity({SpeedX, vy});
+    } else if (other.compareTag("Enemy")) {
+        bodyOf(other).setVelocity({SpeedX, 0.0f});
+    }
+}
+
+void GavrityMove::describe(TypeBuilder<GavrityMove>& t) {
+    t.link("Trigger", &GavrityMove::Trigger, "Trigger");
+    t.field("rb", &GavrityMove::rb);
+    t.field("gra", &GavrityMove::gra);
+    t.field("Timer", &GavrityMove::Timer);
+    t.field("isFilpY", &GavrityMove::isFilpY);
+    t.field("isUI", &GavrityMove::isUI);
+}
+
+void GavrityMove::onCreate() { rb = object().get<Body>(); }
+
+void GavrityMove::onFrame() {
+    if (!isTriggered(Trigger, "Trigger")) return;
+    if (Timer >= 0.0f) {
+        Timer -= engine().deltaTime();
+        return;
+    }
+    if (isFilpY) {
+        isFilpY = false;
+        const Vec3 s = transform().localScale();
+        transform().setLocalScale({s.x, -s.y, s.z});
+    }
+    Body& body = need(rb, "rb");
+    body.setBodyType(BodyType::Dynamic);
+    body.setGravityScale(gra);
+    if (!isUI) need<Renderer>(&object(), "Renderer").show();
+}
+
+void PushWithJump::describe(TypeBuilder<PushWithJump>& t) {
+    t.field("Player", &PushWithJump::Player, Access::Private);
+    t.field("Up", &PushWithJump::Up);
+    t.field("YMove", &PushWithJump::YMove);
+    t.field("touchNumber", &PushWithJump::touchNumber);
+    t.field("Timer", &PushWithJump::Timer, Access::Private);
+    t.field("isCooling", &PushWithJump::isCooling);
+    t.field("CanBreak", &PushWithJump::CanBreak);
+    t.field("BreakNumber", &PushWithJump::BreakNumber);
+}
+
+void PushWithJump::onCreate() {
+    touchNumber = 0;
+    Timer = 0.0f;
+    Player = object().scene().findByTag("Player");
+}
+
+void PushWithJump::onFrame() {
+    if (isCooling) {
+        Timer += engine().deltaTime();
+        if (Timer >= kPushCooldown) {
+            isCooling = false;
+            Timer = 0.0f;
+        }
+    }
+    if (CanBreak && touchNumber >= BreakNumber) object().deactivate();
+}
+
+void PushWithJump::onCollisionEnter(Collider& other) {
+    if (!other.compareTag("Player")) return;
+    const trap::Player& player = need<trap::Player>(Player, "Player");
+    const Vec3 p = transform().position();
+    if (!Up) {
+        if (!player.Down.hit) return;
+        ++touchNumber;
+        if (touchNumber >= 2 && !isCooling) {
+            transform().setPosition({p.x, p.y + YMove, 0.0f});
+            isCooling = true;
+        }
+    } else if (player.Up.hit) {
+        ++touchNumber;
+        transform().setPosition({p.x, p.y + YMove, 0.0f});
+    }
+}
+
+}  // namespace trap

@@ -1,0 +1,169 @@
+#include "triggers/switches.h"
+
+#include "flow/game_manager.h"
+#include "gadgets/movers.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "player/source.h"
+#include "progress/achievements.h"
+#include "progress/keys.h"
+
+namespace trap {
+
+namespace {
+
+Source& ownSource(Behaviour& b) { return need<Source>(&b.object(), "Source"); }
+
+// The lever's counters are 32-bit and wrap rather than overflow.
+int plusOne(int n) { return static_cast<int>(static_cast<unsigned>(n) + 1u); }
+
+constexpr float kLeverSpeed = 2.0f;
+constexpr float kLeverRun = 3.0f;
+constexpr float kChestDelay = 1.0f;
+
+}  // namespace
+
+void Switch::describe(TypeBuilder<Switch>& t) {
+    t.field("obj", &Switch::obj);
+    t.field("anim", &Switch::anim, Access::Private);
+    t.field("PlayerOn", &Switch::PlayerOn, Access::Private);
+    t.field("BoxOn", &Switch::BoxOn, Access::Private);
+    t.field("Moved", &Switch::Moved, Access::Private);
+    t.field("MirrorBoxOn", &Switch::MirrorBoxOn, Access::Private);
+    t.field("SetTrue", &Switch::SetTrue);
+}
+
+void Switch::onCreate() { anim = object().get<Animator>(); }
+
+void Switch::onTriggerEnter(Collider& other) {
+    if (other.compareTag("Player")) PlayerOn = true;
+    else if (other.compareTag("Box")) BoxOn = true;
+    else if (other.compareTag("MirrorBox")) MirrorBoxOn = true;
+    if (!(PlayerOn || BoxOn || MirrorBoxOn) || Moved) return;
+    need(obj, "obj").setActive(SetTrue);
+    Moved = true;
+    need(anim, "anim").setTrigger("Open");
+    ownSource(*this).SwitchSource();
+}
+
+// Runs on every exit while the plate is empty, whatever left: each re-applies the release.
+void Switch::onTriggerExit(Collider& other) {
+    if (other.compareTag("Player")) PlayerOn = false;
+    else if (other.compareTag("Box")) BoxOn = false;
+    else if (other.compareTag("MirrorBox")) MirrorBoxOn = false;
+    if (PlayerOn || BoxOn || MirrorBoxOn) return;
+    need(obj, "obj").setActive(!SetTrue);
+    Moved = false;
+    need(anim, "anim").setTrigger("Idel");
+    ownSource(*this).SwitchSource();
+}
+
+void Level::describe(TypeBuilder<Level>& t) {
+    t.link("Gamemanager", &Level::Gamemanager, "GameManager");
+    t.field("CanBeBroke", &Level::CanBeBroke);
+    t.field("anim", &Level::anim);
+    t.field("isBroke", &Level::isBroke);
+    t.field("BrokeNumber", &Level::BrokeNumber);
+    t.field("TouchNumber", &Level::TouchNumber);
+    t.link("obj", &Level::obj, "Body");
+    t.field("CanBoom", &Level::CanBoom);
+    t.field("CanLoop", &Level::CanLoop);
+    t.field("isTouch", &Level::isTouch);
+    t.field("EnemyTouch", &Level::EnemyTouch);
+    t.field("isSet", &Level::isSet, Access::Private);
+    t.link("Acheve", &Level::Acheve, "Achievements");
+    t.method("SetActiveFalse", &Level::SetActiveFalse);
+}
+
+void Level::onCreate() {
+    BrokeNumber = 0;
+    TouchNumber = 0;
+    anim = object().get<Animator>();
+}
+
+void Level::onTriggerEnter(Collider& other) {
+    if (other.compareTag("Player") || (other.compareTag("Enemy") && EnemyTouch)) isTouch = true;
+    if (!other.compareTag("PlayerAttact") || !CanBeBroke) return;
+    if (CanBoom) {
+        Store& store = engine().store();
+        if (store.get(keys::kLevelDie) == 0) {
+            store.set(keys::kLevelDie, 1);
+            need<Achievements>(Acheve, "Acheve").AchievementShow();
+        }
+        ownSource(*this).LevelBoomSource();
+        need(anim, "anim").setTrigger("Boom");
+        need<GameManager>(Gamemanager, "Gamemanager").GameOver();
+    }
+    BrokeNumber = plusOne(BrokeNumber);
+}
+
+void Level::onFrame() {
+    touchStep();
+    breakStep();
+}
+
+// Several touches before this frame count once. A run reversed midway lasts as long as the
+// platform had travelled: the mover's Timer becomes 3 minus what was left of it.
+void Level::touchStep() {
+    if (!isTouch) return;
+    TouchNumber = plusOne(TouchNumber);
+    const int n = TouchNumber;
+    if (CanLoop) {
+        const bool down = n % 2 != 0;
+        ownSource(*this).LevelSource();
+        auto& mover = need<MoveWithTimeY>(obj, "obj");
+        mover.SpeedY = down ? -kLeverSpeed : kLeverSpeed;
+        mover.Timer = kLeverRun - mover.Timer;
+        need(anim, "anim").setTrigger(down ? "TrunOn" : "TrunOff");
+    } else if (!isSet) {
+        isSet = true;
+        ownSource(*this).LevelSource();
+        need(anim, "anim").setTrigger("TrunOn");
+    }
+    isTouch = false;
+}
+
+void Level::breakStep() {
+    if (BrokeNumber < 3 || isBroke) return;
+    ownSource(*this).LevelBreakSource();
+    isBroke = true;
+    need(anim, "anim").setTrigger("Broke");
+    need<Collider>(&object(), "Collider").setEnabled(false);
+    need<Body>(obj, "obj").setConstraints(Constraints::None);
+}
+
+void Level::SetActiveFalse() { object().deactivate(); }
+
+void Box::describe(TypeBuilder<Box>& t) {
+    t.field("anim", &Box::anim);
+    t.field("obj", &Box::obj);
+    t.field("isOpen", &Box::isOpen);
+    t.field("Timer", &Box::Timer, Access::Private);
+    t.field("BeOpened", &Box::BeOpened, Access::Private);
+}
+
+void Box::onCreate() {
+    Timer = kChestDelay;
+    anim = object().get<Animator>();
+}
+
+void Box::onTriggerEnter(Collider& other) {
+    if (!other.compareTag("PlayerAttact") || BeOpened) return;
+    BeOpened = true;
+    isOpen = true;
+}
+
+// Opens once the delay is below 0, so at exactly 0 it waits one frame more.
+void Box::onFrame() {
+    if (!isOpen) return;
+    if (Timer < 0.0f) {
+        ownSource(*this).BoxSource();
+        need(anim, "anim").setTrigger("Open");
+        need(obj, "obj").activate();
+        isOpen = false;
+    } else {
+        Timer -= engine().deltaTime();
+    }
+}
+
+}  // namespace trap

@@ -1,0 +1,83 @@
+// Headless replays of level 15, held pieces: the walkthrough to level 16 (the lift and the heavy
+// door dragged up and held with the pointer), the lift let go over the shaft, and the door let
+// go overhead after the continue point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/level_replay.h"
+
+namespace trap::test {
+namespace {
+
+std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/drag/replays/" + name; }
+
+struct Level15Pieces {
+    float liftHighest = -10.0f;
+    float doorHighest = -10.0f;
+    float liftAtSave = -10.0f;
+};
+
+TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
+    Level15Pieces seen;
+    const Replay r = playReplay({.scene = "Level15",
+                                 .script = script("level15_walkthrough.json"),
+                                 .frames = 330,
+                                 .look = [&seen](Engine& e, int) {
+                                     if (e.sceneName() != "Level15") return;
+                                     Scene& s = e.scene();
+                                     seen.liftHighest = std::max(seen.liftHighest,
+                                                                 s.findById("lift")->transform().position().y);
+                                     seen.doorHighest = std::max(seen.doorHighest,
+                                                                 s.findById("door")->transform().position().y);
+                                 }});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level16"}));
+    const int left = r.firstOutside("Level15");
+    ASSERT_GT(left, 200);
+    for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
+    const int saved = r.firstSaved();
+    ASSERT_GT(saved, 0);
+    EXPECT_NEAR(r.frames[saved].player.x, -0.5f, 1.0f);
+    EXPECT_NEAR(seen.liftHighest, -0.26f, 0.02f) << "the lift was held level with the floor";
+    EXPECT_NEAR(seen.doorHighest, 4.9f, 0.02f) << "the door was held up";
+    // The player never sank into the shaft: it walked the held lift at floor height.
+    for (int k = 0; k < left; ++k) EXPECT_GT(r.frames[k].player.y, 0.3f) << "frame " << k;
+}
+
+TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
+    const Replay r = playReplay({.scene = "Level15", .script = script("level15_shaft.json"), .frames = 240,
+                                 .watch = {"lift"}});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level15"}));
+    EXPECT_FLOAT_EQ(r.frames[80].watched.at("lift").y, -3.75f) << "back at the bottom once let go";
+    const int death = r.firstDeath();
+    ASSERT_GT(death, 78);
+    EXPECT_GT(r.frames[death].player.x, -5.0f);
+    EXPECT_LT(r.frames[death].player.x, -1.5f);
+    EXPECT_LT(r.frames[death].player.y, -1.0f) << "down in the shaft";
+    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    const int restart = r.firstReload();
+    EXPECT_EQ(restart, 200);
+    EXPECT_NEAR(r.frames[restart + 1].player.x, -9.0f, 0.01f);
+}
+
+TEST(Level15Replay, TheDoorLetGoOverheadKillsAndResumesAtTheContinuePoint) {
+    const Replay r = playReplay({.scene = "Level15", .script = script("level15_door.json"), .frames = 330,
+                                 .watch = {"door"}});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level15b"}));
+    const int death = r.firstDeath();
+    ASSERT_GT(death, 205);
+    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    EXPECT_NEAR(r.frames[death].player.x, 5.3f, 1.0f) << "under the door (or pushed out by it)";
+    EXPECT_FLOAT_EQ(r.frames[death].watched.at("door").y, 2.0f);
+    const int resumed = r.firstIn("Level15b");
+    ASSERT_GT(resumed, death);
+    EXPECT_NEAR(r.frames[resumed + 1].player.x, 0.0f, 0.01f);
+    EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+}  // namespace
+}  // namespace trap::test
