@@ -295,7 +295,8 @@ SDL_Texture* Painter::image(const std::string& file) {
     if (auto it = images_.find(file); it != images_.end()) return it->second.get();
     const AssetPath where = assetPath(campaignDir_, AssetKind::Image, file);
     if (!where.problem.empty()) {
-        std::fprintf(stderr, "trapworks: image %s: %s (drawn as a rectangle)\n", file.c_str(), where.problem.c_str());
+        std::fprintf(stderr, "trapworks: image %s: %s (drawn as a rectangle)\n", file.c_str(),
+                     where.problem.c_str());
         return (images_[file] = nullptr).get();
     }
     const std::string& path = where.path;
@@ -401,9 +402,12 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
         if (const OverlayButton* focused = engine.focusedButton();
             focused != nullptr && item.rect != nullptr && &focused->object() == item.object) {
             const float pad = 4.0f * uiScale_;
-            const OverlayRect::Box ring{{box.min.x - pad, box.min.y - pad}, {box.max.x + pad, box.max.y + pad}};
-            const std::vector<SDL_FPoint> corners{
-                {ring.min.x, ring.min.y}, {ring.max.x, ring.min.y}, {ring.max.x, ring.max.y}, {ring.min.x, ring.max.y}};
+            const OverlayRect::Box ring{{box.min.x - pad, box.min.y - pad},
+                                        {box.max.x + pad, box.max.y + pad}};
+            const std::vector<SDL_FPoint> corners{{ring.min.x, ring.min.y},
+                                                  {ring.max.x, ring.min.y},
+                                                  {ring.max.x, ring.max.y},
+                                                  {ring.min.x, ring.max.y}};
             for (std::size_t i = 0; i < corners.size(); ++i)
                 thickLine(renderer_, corners[i], corners[(i + 1) % corners.size()], 3.0f * uiScale_,
                           {1.0f, 0.85f, 0.2f, 1.0f});

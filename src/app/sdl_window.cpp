@@ -31,8 +31,8 @@ constexpr float kMaxFrameTime = 1.0f / 20.0f;
 constexpr float kPacedFrameTime = 1.0f / 60.0f;  // without vsync, frames are spaced this far
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 constexpr float kAdvertSeconds = 4.0f;
-constexpr float kNoticeSeconds = 12.0f;      // problems stay long enough to be read
-constexpr float kInfoNoticeSeconds = 3.0f;   // a notice such as F2's goes quickly
+constexpr float kNoticeSeconds = 12.0f;     // problems stay long enough to be read
+constexpr float kInfoNoticeSeconds = 3.0f;  // a notice such as F2's goes quickly
 
 // SDL and its satellite libraries for the length of one run.
 class SdlSession {
@@ -577,7 +577,8 @@ void Window::handlePaused(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.keysym.scancode == SDL_SCANCODE_UP) pause_.move(-1);
             if (e.key.keysym.scancode == SDL_SCANCODE_DOWN) pause_.move(1);
-            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
                 carryOut(pause_.choose());
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -585,7 +586,8 @@ void Window::handlePaused(const SDL_Event& e) {
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP) pause_.move(-1);
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) pause_.move(1);
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) carryOut(pause_.choose());
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
                 pause_.hide();
             break;
         case SDL_MOUSEMOTION:
@@ -600,7 +602,8 @@ void Window::handlePaused(const SDL_Event& e) {
             int w = viewport_.w;
             int h = viewport_.h;
             if (target_.window) SDL_GetWindowSize(target_.window.get(), &w, &h);
-            pointAt(screenPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)), true);
+            pointAt(screenPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)),
+                    true);
             break;
         }
         default:
@@ -623,7 +626,8 @@ void Window::carryOut(PauseMenu::Item item) {
         case PauseMenu::Item::StartMenu: {
             const int menu = engine_.sceneIndexOf("MeanMune");
             std::vector<LoadProblem> problems = engine_.loadSceneNow(menu >= 0 ? menu : 0);
-            if (!problems.empty()) notice(problemLines("loading the start menu failed; the scene stays:", problems));
+            if (!problems.empty())
+                notice(problemLines("loading the start menu failed; the scene stays:", problems));
             seenProblems_.clear();
             for (const LoadProblem& p : engine_.lastLoadProblems()) seenProblems_.push_back(p.text());
             break;
@@ -637,7 +641,8 @@ void Window::carryOut(PauseMenu::Item item) {
 void Window::toggleFullscreen() {
     SDL_Window* window = target_.window.get();
     if (window == nullptr) return;
-    const bool wasFullscreen = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    const bool wasFullscreen =
+        (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
     int w = 0;
     int h = 0;
     if (!wasFullscreen) SDL_GetWindowSize(window, &w, &h);
@@ -693,7 +698,9 @@ void Window::pressWindowKeys(int frame) {
     for (const WindowPress& press : options_.presses) {
         if (press.frame != frame) continue;
         const bool alt = press.key == "Alt+Enter";
-        const SDL_Scancode code = alt ? SDL_SCANCODE_RETURN : SDL_GetScancodeFromName(press.key == "Enter" ? "Return" : press.key.c_str());
+        const SDL_Scancode code =
+            alt ? SDL_SCANCODE_RETURN
+                : SDL_GetScancodeFromName(press.key == "Enter" ? "Return" : press.key.c_str());
         for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
             SDL_Event e{};
             e.type = type;
@@ -845,7 +852,8 @@ int runWindow(const WindowOptions& options) {
     const std::string storePath = options.storePath.empty() ? FileStore::defaultPath() : options.storePath;
     const std::string configPath = windowConfigPath(storePath);
     std::vector<LoadProblem> configProblems;
-    const WindowConfig config = options.dummyVideo ? WindowConfig{} : loadWindowConfig(configPath, configProblems);
+    const WindowConfig config =
+        options.dummyVideo ? WindowConfig{} : loadWindowConfig(configPath, configProblems);
     std::optional<Target> target = openTarget(options, config, title, refW, refH, error);
     if (!target) {
         std::fprintf(stderr, "trapworks: %s\n", error.c_str());

@@ -42,7 +42,8 @@ WindowConfig loadWindowConfig(const std::string& path, std::vector<LoadProblem>&
     const std::size_t before = problems.size();
     std::optional<json> j = readJsonFile(path, problems);
     const JsonPlace root{path, ""};
-    if (j && !j->is_object()) addProblem(problems, root, "expected an object {\"width\": ..., ...}, got " + describeJson(*j));
+    if (j && !j->is_object())
+        addProblem(problems, root, "expected an object {\"width\": ..., ...}, got " + describeJson(*j));
     if (j && j->is_object()) {
         WindowConfig read;
         for (auto it = j->begin(); it != j->end(); ++it) {
@@ -50,7 +51,8 @@ WindowConfig loadWindowConfig(const std::string& path, std::vector<LoadProblem>&
             const json& v = it.value();
             if (it.key() == "width" || it.key() == "height") {
                 if (!v.is_number_integer() || v.get<long long>() < 100 || v.get<long long>() > 16384) {
-                    addProblem(problems, at, "expected a size in pixels from 100 to 16384, got " + describeJson(v));
+                    addProblem(problems, at,
+                               "expected a size in pixels from 100 to 16384, got " + describeJson(v));
                     continue;
                 }
                 (it.key() == "width" ? read.width : read.height) = v.get<int>();
@@ -70,8 +72,9 @@ WindowConfig loadWindowConfig(const std::string& path, std::vector<LoadProblem>&
         if (problems.size() == before) return read;
     }
     const std::string aside = keepAside(path);
-    problems.push_back({path, "", aside.empty() ? "the window settings could not be moved aside; using the defaults"
-                                                : "kept as " + aside + "; using the defaults"});
+    problems.push_back({path, "",
+                        aside.empty() ? "the window settings could not be moved aside; using the defaults"
+                                      : "kept as " + aside + "; using the defaults"});
     return config;
 }
 
@@ -180,7 +183,8 @@ PauseLayout pauseLayout(Vec2 screen) {
 
 int pauseItemAt(const PauseLayout& l, Vec2 p) {
     for (int i = 0; i < 3; ++i)
-        if (p.x >= l.itemX && p.x <= l.itemX + l.itemW && p.y >= l.itemTop[i] && p.y <= l.itemTop[i] + l.itemH)
+        if (p.x >= l.itemX && p.x <= l.itemX + l.itemW && p.y >= l.itemTop[i] &&
+            p.y <= l.itemTop[i] + l.itemH)
             return i;
     return -1;
 }

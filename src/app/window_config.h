@@ -51,7 +51,8 @@ struct WindowPress {
 };
 // Parses "FRAME:KEY"; on a bad value returns nothing and says why in `error`.
 [[nodiscard]] std::optional<WindowPress> parseWindowPress(const std::string& text, std::string& error);
-inline constexpr const char* kWindowPressKeys[] = {"Escape", "F11", "Alt+Enter", "M", "F2", "Up", "Down", "Enter"};
+inline constexpr const char* kWindowPressKeys[] = {"Escape", "F11", "Alt+Enter", "M",
+                                                   "F2",     "Up",  "Down",      "Enter"};
 
 // The pause overlay: Escape (or the pad's start button) opens it, the frame loop stands still
 // while it is up (the game's time scale is left alone), and its three items are picked with the

@@ -23,13 +23,12 @@ TEST(WindowSize, TheLargestWindowOfTheCampaignsAspectInNineTenthsOfTheDesktop) {
     const WindowSize reference{1280, 720};
     const Case cases[] = {
         {{1366, 768}, {1229, 691}},  // not 640 x 360
-        {{1920, 1080}, {1728, 972}},
-        {{2560, 1440}, {2304, 1296}},
-        {{1280, 1024}, {1152, 648}},  // 5:4: the width decides
-        {{3440, 1440}, {2304, 1296}}, // ultra-wide: the height decides
-        {{768, 1366}, {691, 388}},    // portrait
-        {{320, 240}, {320, 180}},     // at least 320 wide
-        {{0, 0}, {1280, 720}},        // no desktop size known
+        {{1920, 1080}, {1728, 972}},  {{2560, 1440}, {2304, 1296}},
+        {{1280, 1024}, {1152, 648}},   // 5:4: the width decides
+        {{3440, 1440}, {2304, 1296}},  // ultra-wide: the height decides
+        {{768, 1366}, {691, 388}},     // portrait
+        {{320, 240}, {320, 180}},      // at least 320 wide
+        {{0, 0}, {1280, 720}},         // no desktop size known
     };
     for (const Case& c : cases)
         EXPECT_EQ(fitWindow(c.desktop, reference), c.opens) << c.desktop.width << "x" << c.desktop.height;
@@ -82,7 +81,8 @@ TEST_F(ConfigFile, ABadFileIsReportedWithItsPlaceAndKeptAside) {
     const Case cases[] = {
         {"{\"width\": ", "", "malformed JSON"},
         {"[1, 2]", "", "expected an object"},
-        {R"({"width": 50, "height": 900})", "/width", "expected a size in pixels from 100 to 16384, got the integer 50"},
+        {R"({"width": 50, "height": 900})", "/width",
+         "expected a size in pixels from 100 to 16384, got the integer 50"},
         {R"({"fullscreen": "yes"})", "/fullscreen", "expected true or false"},
         {R"({"volume": 3})", "/volume", "unknown key \"volume\""},
         {R"({"width": 1600})", "", "expected both \"width\" and \"height\""},

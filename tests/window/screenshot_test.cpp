@@ -245,7 +245,8 @@ namespace {
 struct WindowKeys : Screenshot {
     std::optional<Image> shoot(const std::string& name, int frames, const std::string& presses) {
         const fs::path shot = dir_ / (name + ".png");
-        Outcome run = screenshot(std::string(TRAP_SOURCE_DIR) + "/levels", frames, shot, "--scene Playground " + presses);
+        Outcome run = screenshot(std::string(TRAP_SOURCE_DIR) + "/levels", frames, shot,
+                                 "--scene Playground " + presses);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         std::string error;
         std::optional<Image> image = readPng(shot.string(), error);
@@ -314,7 +315,8 @@ TEST_F(WindowKeys, MuteAndTouchModeNoticesAreQuietAndGoAfterAFewSeconds) {
         EXPECT_LT(corner.r, corner.b + 20) << key << ": not the red of a problem";
         std::optional<Image> gone = shoot("gone", 3 + 200, std::string("--press 3:") + key);
         ASSERT_TRUE(gone) << key;
-        std::optional<Image> plainLater = shoot("plain-later", 3 + 200, key == std::string("F2") ? "--touch" : "");
+        std::optional<Image> plainLater =
+            shoot("plain-later", 3 + 200, key == std::string("F2") ? "--touch" : "");
         ASSERT_TRUE(plainLater) << key;
         EXPECT_EQ(gone->at(4, 4), plainLater->at(4, 4)) << key << ": gone after three seconds";
     }
@@ -342,7 +344,8 @@ TEST_F(WindowKeys, ABadPressIsAUsageError) {
     Outcome run = program("run --campaign '" + fixture("campaign") + "' --frames 2 --screenshot '" +
                           (dir_ / "x.png").string() + "' --press 3:Space");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("--press expects one of the window's keys (Escape, F11"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--press expects one of the window's keys (Escape, F11"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("got \"Space\""), std::string::npos) << run.err;
 }
 
