@@ -1,5 +1,6 @@
 #include "breakables/teleports.h"
 
+#include "gadgets/bounce.h"
 #include "triggers/trigger.h"
 
 namespace trap {
@@ -16,6 +17,7 @@ void TpWithLayer::onCreate() { coll = object().get<Collider>(); }
 void TpWithLayer::onFrame() {
     if (!need(coll, "coll").isTouchingLayers(Point)) return;
     transform().setPosition(need(Transform, "Transform").transform().position());
+    if (PushWithJump) need<trap::PushWithJump>(&object(), "PushWithJump").touchNumber = 0;
 }
 
 void TpWithTrigger::describe(TypeBuilder<TpWithTrigger>& t) {

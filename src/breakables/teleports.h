@@ -9,7 +9,8 @@
 namespace trap {
 
 // Sent to the destination's position every frame while its own collider touches a collider on
-// one of the layers in Point; with PushWithJump its push counter starts again too.
+// one of the layers in Point; with PushWithJump the push block on the same object counts its
+// pushes from 0 again.
 class TpWithLayer : public Behaviour {
 public:
     static void describe(TypeBuilder<TpWithLayer>& t);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "breakables/teleports.h"
+#include "gadgets/bounce.h"
 #include "platform/physics.h"
 #include "support/engine_fixture.h"
 #include "triggers/trigger.h"
@@ -91,6 +92,42 @@ TEST(TpWithLayerTest, WithoutACollidingDestinationTheHookEndsAndNothingMoves) {
     EXPECT_FLOAT_EQ(traveller.transform().position().x, 0.5f);
     EXPECT_TRUE(t.log().contains("Transform"));
 }
+
+struct PushCase {
+    const char* name;
+    bool flag;
+    bool withPushBlock;
+    int touchNumberAfter;
+};
+
+class TpWithLayerPushTest : public ::testing::TestWithParam<PushCase> {};
+
+TEST_P(TpWithLayerPushTest, TheFlagStartsThePushCountAgainAndTheTeleportHappensWithoutAPushBlock) {
+    const PushCase& c = GetParam();
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& destination = b.object("Destination", {.position = kDestination});
+    b.object("Portal", {.layer = 9}).with<Collider>({.size = {2.0f, 2.0f}, .isSensor = true});
+    SceneObject& block = floatingBody(b, "Block", kFar);
+    if (c.withPushBlock) block.add<PushWithJump>();
+    TpWithLayer& tp = block.add<TpWithLayer>();
+    tp.Point = LayerMask::only(9);
+    tp.Transform = &destination;
+    tp.PushWithJump = c.flag;
+    t.start(b);
+    t.step();
+    if (c.withPushBlock) block.get<PushWithJump>()->touchNumber = 3;
+    block.transform().setPosition({});
+    t.step(2);
+    EXPECT_FLOAT_EQ(block.transform().position().x, kDestination.x);
+    if (c.withPushBlock) EXPECT_EQ(block.get<PushWithJump>()->touchNumber, c.touchNumberAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Teleports, TpWithLayerPushTest,
+                         ::testing::Values(PushCase{"FlagResetsTheCount", true, true, 0},
+                                           PushCase{"NoFlagKeepsTheCount", false, true, 3},
+                                           PushCase{"FlagWithoutAPushBlockStillTeleports", true, false, 0}),
+                         [](const ::testing::TestParamInfo<PushCase>& info) { return std::string(info.param.name); });
 
 TEST(TpWithTriggerTest, PinsTheObjectWhileThePlayerIsInsideAndFreesItWhenThePlayerLeaves) {
     TestEngine t;
