@@ -276,7 +276,8 @@ TEST(Level01Replay, TheOnScreenControlsAreLiveOnlyInTouchMode) {
                 const SceneObject* control = e.scene().findById(id);
                 ASSERT_NE(control, nullptr) << id;
                 EXPECT_EQ(control->get<OverlayRect>()->live(), c.live) << id;
-                EXPECT_TRUE(control->activeInHierarchy()) << id << ": the player reads the joystick in both modes";
+                EXPECT_TRUE(control->activeInHierarchy())
+                    << id << ": the player reads the joystick in both modes";
             }
             sawRects = true;
         };
