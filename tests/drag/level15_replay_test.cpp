@@ -17,7 +17,6 @@ std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/dra
 struct Level15Pieces {
     float liftHighest = -10.0f;
     float doorHighest = -10.0f;
-    float liftAtSave = -10.0f;
 };
 
 TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
@@ -45,6 +44,30 @@ TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
     EXPECT_NEAR(seen.doorHighest, 4.9f, 0.02f) << "the door was held up";
     // The player never sank into the shaft: it walked the held lift at floor height.
     for (int k = 0; k < left; ++k) EXPECT_GT(r.frames[k].player.y, 0.3f) << "frame " << k;
+}
+
+TEST(Level15Replay, InTouchModeOneFingerHoldsWhileTheOtherWorksTheJoystick) {
+    Level15Pieces seen;
+    const Replay r = playReplay({.scene = "Level15",
+                                 .script = script("level15_touch.json"),
+                                 .frames = 330,
+                                 .look = [&seen](Engine& e, int) {
+                                     if (e.sceneName() != "Level15") return;
+                                     Scene& s = e.scene();
+                                     seen.liftHighest = std::max(seen.liftHighest,
+                                                                 s.findById("lift")->transform().position().y);
+                                     seen.doorHighest = std::max(seen.doorHighest,
+                                                                 s.findById("door")->transform().position().y);
+                                 }});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level16"}));
+    const int left = r.firstOutside("Level15");
+    for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive) << "frame " << k;
+    EXPECT_NEAR(seen.liftHighest, -0.26f, 0.02f) << "the joystick finger never moved the held lift";
+    EXPECT_NEAR(seen.doorHighest, 4.9f, 0.02f) << "the door followed the second finger down";
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level15", .script = script("level15_touch.json"), .frames = 330, .tries = 20, .seed = 150});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
