@@ -6,11 +6,11 @@
 namespace trap {
 
 void registerBreakableBehaviours(Registry& registry) {
+    // Breakable platforms.
     registry.add<Brige>("Brige");
     registry.add<Crack>("Crack");
     registry.add<DestoryDown>("DestoryDown");
     registry.add<DestoryWithJump>("DestoryWithJump");
-
     // Removers and teleports.
     registry.add<Destroy>("Destroy");
     registry.add<DistoryWithTrigger>("DistoryWithTrigger");

@@ -1,5 +1,6 @@
 #include "drag/drag_object.h"
 
+#include "gadgets/flip_mirror.h"
 #include "platform/engine.h"
 #include "platform/overlay.h"
 #include "platform/render.h"
@@ -9,12 +10,18 @@ namespace trap {
 namespace {
 
 constexpr float kButtonDelay = 0.1f;
+constexpr float kSwipeHeight = 1.2f;
 constexpr float kSamePlace = 1e-10f;  // squared distance under which two positions count as equal
 
-// The pointer's world position through the main camera; a scene without one ends the hook.
-Vec2 pointerWorld(const Engine& engine) {
+// The world position of `pointer` through the main camera; a scene without one ends the hook.
+// A drag follows the pointer that pressed it while that pointer is down, so a second finger (on
+// the joystick, say) never moves it; otherwise it reads the primary pointer, as with one mouse.
+Vec2 pointerWorld(const Engine& engine, PointerId pointer) {
     const Camera& camera = need(engine.mainCamera(), "main camera");
-    return camera.screenToWorld(engine.input().pointerPosition(), engine.screenSize());
+    const Input& input = engine.input();
+    const PointerState& state = input.pointer(pointer);
+    const Vec2 pixel = state.held || state.wentUp ? state.position : input.pointerPosition();
+    return camera.screenToWorld(pixel, engine.screenSize());
 }
 
 OverlayButton& buttonOf(SceneObject& object) { return need<OverlayButton>(&object, "OverlayButton"); }
@@ -56,8 +63,9 @@ void DragObject::onCreate() {
 }
 
 void DragObject::onPress() {
+    pointer_ = engine().pressingPointer();
     if (!isSlide) {
-        SlideV2 = pointerWorld(engine());
+        SlideV2 = pointerWorld(engine(), pointer_);
         isSlide = true;
     }
     if (TouchFalse) {
@@ -68,14 +76,16 @@ void DragObject::onPress() {
             need(Crack, "Crack").activate();
         }
     }
+    if (MirrorMove) need<trap::MirrorMove>(&object(), "MirrorMove").isMove = false;
     V3 = transform().position();
     isDragging = true;
-    if (MoveX) offestX = pointerWorld(engine()).x - transform().position().x;
-    if (MoveY) offestY = pointerWorld(engine()).y - transform().position().y;
+    if (MoveX) offestX = pointerWorld(engine(), pointer_).x - transform().position().x;
+    if (MoveY) offestY = pointerWorld(engine(), pointer_).y - transform().position().y;
 }
 
 void DragObject::onRelease() {
     isSlide = false;
+    if (MirrorMove) need<trap::MirrorMove>(&object(), "MirrorMove").isMove = true;
     isDragging = false;
     MouseUp = true;
     if (Back) transform().setPosition({tran.x, tran.y, 0.0f});
@@ -85,19 +95,23 @@ void DragObject::onFrame() {
     if (isDragging) {
         const Vec3 p = transform().position();
         if (MoveX && MoveY) {
-            const Vec2 w = pointerWorld(engine());
+            const Vec2 w = pointerWorld(engine(), pointer_);
             transform().setPosition({w.x - offestX, w.y - offestY, p.z});
         } else if (MoveX) {
-            tranLimitX = pointerWorld(engine()).x - offestX;
+            tranLimitX = pointerWorld(engine(), pointer_).x - offestX;
             if (tran.x + LeftLimit <= tranLimitX && tranLimitX <= tran.x + RightLimit)
                 transform().setPosition({tranLimitX, p.y, p.z});
         } else if (MoveY) {
-            tranLimitY = pointerWorld(engine()).y - offestY;
+            tranLimitY = pointerWorld(engine(), pointer_).y - offestY;
             if (tran.y + DownLimit <= tranLimitY && tranLimitY <= tran.y + UpLimit)
                 transform().setPosition({p.x, tranLimitY, p.z});
         }
         const Vec3 d = transform().position() - V3;
         if (d.x * d.x + d.y * d.y + d.z * d.z >= kSamePlace && isButton) buttonOf(object()).setEnabled(false);
+        if (SlideY && pointerWorld(engine(), pointer_).y - SlideV2.y > kSwipeHeight && !AlreadyTrun) {
+            need<TrunBack>(&object(), "TrunBack").isTrun = true;
+            AlreadyTrun = true;
+        }
     }
     if (MouseUp && isButton) {
         if (Timer < 0.0f) {
@@ -116,7 +130,8 @@ void DragObjectAlways::describe(TypeBuilder<DragObjectAlways>& t) {
 }
 
 void DragObjectAlways::onPress() {
-    const Vec2 w = pointerWorld(engine());
+    pointer_ = engine().pressingPointer();
+    const Vec2 w = pointerWorld(engine(), pointer_);
     const Vec3 p = transform().position();
     offest = {w.x - p.x, w.y - p.y, -p.z};
     isDragging = true;
@@ -124,7 +139,7 @@ void DragObjectAlways::onPress() {
 
 void DragObjectAlways::onFrame() {
     if (!isDragging) return;
-    const Vec2 w = pointerWorld(engine());
+    const Vec2 w = pointerWorld(engine(), pointer_);
     transform().setPosition({w.x - offest.x, w.y - offest.y, -offest.z});
 }
 

@@ -5,6 +5,7 @@
 // down over the object's collider and the release when that press ends, wherever the pointer is.
 #pragma once
 
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/reflect.h"
 
@@ -65,6 +66,7 @@ private:
     Vec2 SlideV2{};
     bool isSlide = false;
     bool AlreadyTrun = false;
+    PointerId pointer_ = kNoPointer;  // the mouse or finger of the current press
 };
 
 // Once pressed, follows the pointer for the rest of the level, keeping the offset it had at the
@@ -80,6 +82,9 @@ private:
 
 public:
     bool isDragging = false;
+
+private:
+    PointerId pointer_ = kNoPointer;  // the mouse or finger of the press
 };
 
 }  // namespace trap

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gadgets/movers.h"
+#include "hazards/chasers.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -49,6 +50,9 @@ void JumpHigh::describe(TypeBuilder<JumpHigh>& t) {}
 void JumpHigh::onTriggerEnter(Collider& other) {
     if (other.compareTag("Player")) {
         need<Player>(&other.object(), "Player").jumpForce = kHighJumpSpeed;
+        object().deactivate();
+    } else if (other.compareTag("Enemy")) {
+        need<JumpWithPlayer>(&other.object(), "JumpWithPlayer").JumpSpeed = kHighJumpSpeed;
         object().deactivate();
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -20,30 +21,31 @@ TEST(Level09Replay, WalkthroughGrowsBreaksTheBridgeAndShrinksForTheCorridor) {
     bool followerRanAgainst = true;
     bool followerMoved = false;
     Vec3 bigScale{};
-    const Replay r = playReplay(
-        {.scene = "Level9",
-         .script = script("level09_walkthrough.json"),
-         .frames = 460,
-         .look = [&](Engine& e, int frame) {
-             if (e.sceneName() != "Level9") return;
-             Scene& s = e.scene();
-             SceneObject* player = s.findById("player");
-             const bool big = player->get<Player>()->isBig;
-             if (big && grown < 0) {
-                 grown = frame;
-                 bigScale = player->transform().localScale();
-             }
-             if (!big && grown >= 0 && shrunk < 0) shrunk = frame;
-             if (!s.findById("bridge_body")->activeSelf() && bridgeGone < 0) bridgeGone = frame;
-             bridgeCracks = s.findById("bridge_body")->get<Animator>()->triggerCount("Brake");
-             SceneObject* follower = s.findById("follower");
-             const float own = follower->get<Body>()->velocity().x;
-             const float theirs = player->get<Body>()->velocity().x;
-             if (own != 0.0f) {
-                 followerMoved = true;
-                 followerRanAgainst = followerRanAgainst && own == -theirs;
-             }
-         }});
+    const Replay r = playReplay({.scene = "Level9",
+                                 .script = script("level09_walkthrough.json"),
+                                 .frames = 460,
+                                 .look = [&](Engine& e, int frame) {
+                                     if (e.sceneName() != "Level9") return;
+                                     Scene& s = e.scene();
+                                     SceneObject* player = s.findById("player");
+                                     const bool big = player->get<Player>()->isBig;
+                                     if (big && grown < 0) {
+                                         grown = frame;
+                                         bigScale = player->transform().localScale();
+                                     }
+                                     if (!big && grown >= 0 && shrunk < 0) shrunk = frame;
+                                     if (!s.findById("bridge_body")->activeSelf() && bridgeGone < 0)
+                                         bridgeGone = frame;
+                                     bridgeCracks =
+                                         s.findById("bridge_body")->get<Animator>()->triggerCount("Brake");
+                                     SceneObject* follower = s.findById("follower");
+                                     const float own = follower->get<Body>()->velocity().x;
+                                     const float theirs = player->get<Body>()->velocity().x;
+                                     if (own != 0.0f) {
+                                         followerMoved = true;
+                                         followerRanAgainst = followerRanAgainst && own == -theirs;
+                                     }
+                                 }});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level9", "Level10"}));
     const int left = r.firstOutside("Level9");
@@ -63,16 +65,27 @@ TEST(Level09Replay, WalkthroughGrowsBreaksTheBridgeAndShrinksForTheCorridor) {
 }
 
 TEST(Level09Replay, RunningIntoTheSlimeBelowKillsAndRRestarts) {
-    const Replay r = playReplay({.scene = "Level9", .script = script("level09_follower.json"), .frames = 430});
+    const Replay r =
+        playReplay({.scene = "Level9", .script = script("level09_follower.json"), .frames = 430});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level9", "Level9"}));
     const int death = r.firstDeath();
     ASSERT_GT(death, 0);
     EXPECT_LT(r.frames[death].player.y, -4.0f) << "on the lower floor";
-    EXPECT_NEAR(r.frames[death].player.x, 16.0f, 1.5f) << "met the slime halfway: it came at the player's speed";
+    EXPECT_NEAR(r.frames[death].player.x, 16.0f, 1.5f)
+        << "met the slime halfway: it came at the player's speed";
     EXPECT_NEAR(r.firstMenu() - death, 60, 2);
     EXPECT_EQ(r.firstReload(), 400);
     EXPECT_NEAR(r.frames[401].player.x, -8.0f, 0.01f);
+}
+
+TEST(Level09Replay, WalkthroughWinsWithHumanTiming) {
+    const ToleranceResult t = measureTolerance({.scene = "Level9",
+                                                .script = script("level09_walkthrough.json"),
+                                                .frames = 460,
+                                                .tries = 40,
+                                                .seed = 9});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "drag/drag_object.h"
+#include "gadgets/flip_mirror.h"
+#include "triggers/trigger.h"
 #include "platform/overlay.h"
 #include "player/player_scene.h"
 
@@ -254,6 +256,129 @@ TEST_F(DragTest, DragObjectAlwaysFollowsForGoodKeepingItsOffset) {
         EXPECT_EQ(at().z, 2.0f);
     }
 }
+
+// Each row swipes the pointer up from the press point during one hold, then lets go and swipes
+// again in a second hold: only a rise of more than 1.2 turns the object, and only once.
+struct SwipeCase {
+    const char* name;
+    float rise;
+    bool turns;
+};
+void PrintTo(const SwipeCase& c, std::ostream* os) { *os << c.name; }
+
+struct DragSwipe : DragTest, ::testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(DragSwipe, AnUpwardSwipeTurnsTheObjectOnceInItsLife) {
+    const SwipeCase& c = GetParam();
+    SceneObject* flag = nullptr;
+    build<DragObject>([](DragObject& d) { d.SlideY = true; }, true, [&flag](ObjectBuilder& o) {
+        ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
+        f.behaviour<Trigger>();
+        flag = &f.object();
+        o.behaviour<TrunBack>([flag](TrunBack& tb) {
+            tb.TrunBackX = true;
+            tb.Trigger = flag;
+        });
+    });
+    for (int hold = 0; hold < 2; ++hold) {
+        pressAt({10.0f, 1.0f});
+        moveTo({10.0f, 1.0f + c.rise});
+        t.step(2);
+        release();
+        EXPECT_EQ(box->transform().localScale().x, c.turns ? -1.0f : 1.0f) << "hold " << hold;
+    }
+    EXPECT_EQ(at(), (Vec3{10.0f, 1.0f, 2.0f})) << "no axis: the swipe alone never moves it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rises, DragSwipe,
+                         ::testing::Values(SwipeCase{"AboveTheHeightTurns", 1.3f, true},
+                                           SwipeCase{"BelowItNothing", 1.1f, false},
+                                           SwipeCase{"DownwardNothing", -2.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DragTest, MirrorCouplingPausesWhileHeldAndResumesOnRelease) {
+    build<DragObject>([](DragObject& d) {
+        d.MoveX = true;
+        d.MoveY = true;
+        d.MirrorMove = true;
+    }, true, [](ObjectBuilder& o) { o.behaviour<MirrorMove>(); });
+    // The box's mirror image across the line y = 0 is its twin.
+    SceneObject& line = t.scene().create("Line");
+    SceneObject& twin = t.scene().create("Twin");
+    MirrorMove& m = *box->get<MirrorMove>();
+    m.Mirror = &line;
+    m.BeMoved = &twin;
+    m.Move = box;
+    t.step();
+    ASSERT_EQ(twin.transform().position().y, -1.0f);
+    pressAt({10.0f, 1.0f});
+    EXPECT_FALSE(m.isMove);
+    moveTo({12.0f, 3.0f});
+    EXPECT_EQ(twin.transform().position().x, 10.0f) << "paused while held";
+    EXPECT_EQ(twin.transform().position().y, -1.0f);
+    release();
+    EXPECT_TRUE(m.isMove);
+    t.step();
+    EXPECT_NEAR(twin.transform().position().x, 12.0f, 1e-3f);
+    EXPECT_NEAR(twin.transform().position().y, -3.0f, 1e-3f);
+}
+
+TEST_F(DragTest, WithoutItsTrunBackASwipeEndsTheFrameAndTurnsLater) {
+    DragObject& d = build<DragObject>([](DragObject& o) { o.SlideY = true; });
+    pressAt({10.0f, 1.0f});
+    moveTo({10.0f, 3.0f});
+    EXPECT_TRUE(t.log().contains("TrunBack"));
+    EXPECT_FALSE(fieldOf<bool>(t.engine(), d, "AlreadyTrun")) << "the latch comes after the write";
+}
+
+// Two fingers: one holds the box, the other goes down elsewhere (the joystick's place) and moves.
+// The box follows the finger that pressed it, whichever of the two is the primary pointer.
+struct FingerCase {
+    const char* name;
+    bool holderFirst;  // the holding finger went down first (and is the primary pointer)
+};
+void PrintTo(const FingerCase& c, std::ostream* os) { *os << c.name; }
+
+struct DragFingers : DragTest, ::testing::WithParamInterface<FingerCase> {};
+
+TEST_P(DragFingers, TheBoxFollowsOnlyTheFingerThatPressedIt) {
+    const FingerCase& c = GetParam();
+    build<DragObject>([](DragObject& d) {
+        d.MoveX = true;
+        d.MoveY = true;
+    });
+    const int holder = c.holderFirst ? 0 : 1;
+    const int other = 1 - holder;
+    const Vec2 stick = t.pixelOf({4.0f, -3.0f});
+    if (c.holderFirst) {
+        t.fingerDown(holder, t.pixelOf({10.0f, 1.0f}));
+        t.step();
+        t.fingerDown(other, stick);
+    } else {
+        t.fingerDown(other, stick);
+        t.step();
+        t.fingerDown(holder, t.pixelOf({10.0f, 1.0f}));
+    }
+    t.step();
+    ASSERT_TRUE(box->get<DragObject>()->isDragging);
+    t.fingerMove(other, t.pixelOf({6.0f, -3.0f}));
+    t.step();
+    EXPECT_EQ(at(), (Vec3{10.0f, 1.0f, 2.0f})) << "the joystick finger moved";
+    t.fingerMove(holder, t.pixelOf({13.0f, 2.0f}));
+    t.step();
+    EXPECT_NEAR(at().x, 13.0f, 1e-3f);
+    EXPECT_NEAR(at().y, 2.0f, 1e-3f);
+    t.fingerUp(other);
+    t.step();
+    EXPECT_TRUE(box->get<DragObject>()->isDragging) << "the other finger's lift is not this release";
+    t.fingerUp(holder);
+    t.step();
+    EXPECT_FALSE(box->get<DragObject>()->isDragging);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingers, DragFingers,
+                         ::testing::Values(FingerCase{"HolderIsPrimary", true}, FingerCase{"HolderIsSecond", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trap::test

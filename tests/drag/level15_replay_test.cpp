@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -77,6 +78,12 @@ TEST(Level15Replay, TheDoorLetGoOverheadKillsAndResumesAtTheContinuePoint) {
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 0.0f, 0.01f);
     EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+TEST(Level15Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level15", .script = script("level15_walkthrough.json"), .frames = 330, .tries = 30, .seed = 15});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "gadgets/bounce.h"
 #include "gadgets/movers.h"
+#include "hazards/chasers.h"
 #include "hazards/hazard_scene.h"
 #include "progress/achievements.h"
 #include "progress/keys.h"
@@ -161,6 +162,26 @@ TEST_F(BounceTest, JumpPickupRaisesTheJumpAndVanishesOnlyForThePlayer) {
     frames(60);
     EXPECT_FALSE(pickup.activeSelf());
     EXPECT_EQ(player().jumpForce, 16.0f);
+}
+
+TEST_F(BounceTest, JumpPickupRaisesAJumpingEnemyAndStaysForOneThatCannotJump) {
+    for (const bool jumper : {true, false}) {
+        SceneBuilder b = begin();
+        SceneObject& pickup = b.object("Pickup", {.position = {5.0f, 0.5f, 0.0f}})
+                                  .with<Collider>({.size = {0.5f, 0.5f}, .isSensor = true})
+                                  .behaviour<JumpHigh>();
+        ObjectBuilder enemy = b.object("Enemy", {.tag = "Enemy", .position = {5.0f, 3.0f, 0.0f}});
+        enemy.with<Body>({.gravityScale = 0.0f, .velocity = {0.0f, -2.0f}}).with<Collider>({.size = {0.4f, 0.4f}});
+        if (jumper) enemy.behaviour<JumpWithPlayer>([](JumpWithPlayer& j) { j.JumpSpeed = 8.0f; });
+        t.start(b);
+        frames(90);
+        EXPECT_EQ(pickup.activeSelf(), !jumper) << (jumper ? "jumper" : "plain enemy");
+        if (jumper) {
+            EXPECT_EQ(enemy->get<JumpWithPlayer>()->JumpSpeed, 16.0f);
+        } else {
+            EXPECT_TRUE(t.log().contains("JumpWithPlayer"));
+        }
+    }
 }
 
 // ---- JumpTurnUp ----

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "support/level_replay.h"
 #include "platform/physics.h"
+#include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -30,7 +31,7 @@ TEST(Level03Replay, WalkthroughPassesEveryMovingTrapAndTheExitLoadsLevel4) {
     const Replay r =
         playReplay({.scene = "Level3",
                     .script = script("level03_walkthrough.json"),
-                    .frames = 940,
+                    .frames = 960,
                     .look = [&seen](Engine& e, int) {
                         if (e.sceneName() != "Level3") return;
                         Scene& s = e.scene();
@@ -64,6 +65,29 @@ TEST(Level03Replay, WalkthroughPassesEveryMovingTrapAndTheExitLoadsLevel4) {
     EXPECT_TRUE(seen.lateSpikesShown);
     EXPECT_GE(seen.patrollerTurns, 1) << "the patroller turned at a stop";
     EXPECT_EQ(r.result.dump["store"]["Land2"], 1);
+}
+
+TEST(Level03Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
+    const ToleranceResult t = measureTolerance({.scene = "Level3",
+                                                .script = script("level03_walkthrough.json"),
+                                                .frames = 960,
+                                                .tries = 40,
+                                                .seed = 3});
+    ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
+    EXPECT_TRUE(t.unperturbedWins);
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
+}
+
+TEST(Level03Replay, WalkthroughWinsAt30And144FramesASecond) {
+    for (const float dt : {1.0f / 30.0f, 1.0f / 144.0f}) {
+        const Replay r = playReplay({.scene = "Level3",
+                                     .script = script("level03_walkthrough.json"),
+                                     .frames = static_cast<int>(960 / 60.0f / dt),
+                                     .dt = dt});
+        ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+        EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level3", "Level4"}))
+            << "at " << dt << " s a frame";
+    }
 }
 
 TEST(Level03Replay, RunningUnderTheCrusherKillsAndRRestarts) {

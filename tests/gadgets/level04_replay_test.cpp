@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -85,6 +86,29 @@ TEST(Level04Replay, WalkthroughEarnsCleverWithItsBannerAndTheExitLoadsLevel5) {
     EXPECT_NEAR(seen.liftTop, 6.8f, 0.15f) << "the lift froze at the top";
     EXPECT_TRUE(seen.locked);
     EXPECT_EQ(seen.lockedScale, (Vec3{1.0f, 1.0f, 0.0f}));
+}
+
+TEST(Level04Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
+    const ToleranceResult t = measureTolerance({.scene = "Level4",
+                                                .script = script("level04_walkthrough.json"),
+                                                .frames = 1150,
+                                                .tries = 40,
+                                                .seed = 4});
+    ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
+    EXPECT_TRUE(t.unperturbedWins);
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
+}
+
+TEST(Level04Replay, WalkthroughWinsAt30And144FramesASecond) {
+    for (const float dt : {1.0f / 30.0f, 1.0f / 144.0f}) {
+        const Replay r = playReplay({.scene = "Level4",
+                                     .script = script("level04_walkthrough.json"),
+                                     .frames = static_cast<int>(1150 / 60.0f / dt),
+                                     .dt = dt});
+        ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+        EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level5"}))
+            << "at " << dt << " s a frame";
+    }
 }
 
 TEST(Level04Replay, TheThirdLandEarnsAllLandWithItsBanner) {

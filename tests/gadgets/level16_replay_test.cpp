@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -82,6 +83,12 @@ TEST(Level16Replay, ASlimeFromTheBeltKillsAndRResumesAtTheContinuePoint) {
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 17.5f, 0.01f);
     EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+TEST(Level16Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level16", .script = script("level16_walkthrough.json"), .frames = 700, .tries = 30, .seed = 16});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/physics.h"
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -86,6 +87,12 @@ TEST(Level17Replay, StoppingInTheRoomRidesATileIntoTheSpikesAndResumesAtTheConti
     EXPECT_NEAR(r.frames[resumed + 1].player.x, 11.5f, 0.01f);
     EXPECT_NEAR(r.frames[resumed + 1].watched.at("room_tile1").y, -0.25f, 0.01f) << "the room is whole again";
     EXPECT_TRUE(r.frames[resumed + 1].alive);
+}
+
+TEST(Level17Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level17", .script = script("level17_walkthrough.json"), .frames = 520, .tries = 30, .seed = 17});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -41,6 +42,29 @@ TEST(Level02Replay, WalkthroughPassesEveryHazardAndTheExitLoadsLevel3) {
     }
     EXPECT_GT(shielded, 30);
     EXPECT_EQ(r.result.dump["store"]["Land1"], 1);
+}
+
+TEST(Level02Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
+    const ToleranceResult t = measureTolerance({.scene = "Level2",
+                                                .script = script("level02_walkthrough.json"),
+                                                .frames = 520,
+                                                .tries = 40,
+                                                .seed = 2});
+    ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
+    EXPECT_TRUE(t.unperturbedWins);
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
+}
+
+TEST(Level02Replay, WalkthroughWinsAt30And144FramesASecond) {
+    for (const float dt : {1.0f / 30.0f, 1.0f / 144.0f}) {
+        const Replay r = playReplay({.scene = "Level2",
+                                     .script = script("level02_walkthrough.json"),
+                                     .frames = static_cast<int>(520 / 60.0f / dt),
+                                     .dt = dt});
+        ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+        EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level2", "Level3"}))
+            << "at " << dt << " s a frame";
+    }
 }
 
 TEST(Level02Replay, SpikeDeathShowsTheMenuOneSecondLaterAndRRestarts) {
@@ -106,7 +130,7 @@ TEST(Level02Replay, HiddenSpikesKillAndShowThemselves) {
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     const int death = r.firstDeath();
     ASSERT_GT(death, 0);
-    EXPECT_NEAR(r.frames[death].player.x, 14.0f, 1.2f);
+    EXPECT_NEAR(r.frames[death].player.x, 15.0f, 1.2f);
     EXPECT_EQ(objectIn(r.result.dump, "hidden_spikes")["renderer"]["visible"], true);
 }
 

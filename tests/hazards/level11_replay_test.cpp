@@ -8,6 +8,7 @@
 
 #include "hazards/chasers.h"
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -54,6 +55,15 @@ TEST(Level11Replay, WalkthroughSneaksPastTheFirstGuardAndLuresTheSecondIntoTheSp
     EXPECT_TRUE(g.gateWoke);
     EXPECT_TRUE(g.gateGone) << "the second guard died in the spikes";
     EXPECT_GT(g.gateLowestX, 28.0f) << "and never got past them";
+}
+
+TEST(Level11Replay, WalkthroughWinsWithHumanTiming) {
+    const ToleranceResult t = measureTolerance({.scene = "Level11",
+                                                .script = script("level11_walkthrough.json"),
+                                                .frames = 640,
+                                                .tries = 24,
+                                                .seed = 11});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 TEST(Level11Replay, WalkingTheFloorWakesTheGuardWhoRunsYouDownAndRRestarts) {

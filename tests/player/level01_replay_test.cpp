@@ -10,6 +10,7 @@
 #include "platform/loader.h"
 #include "platform/overlay.h"
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 
 namespace trap::test {
 namespace {
@@ -80,6 +81,30 @@ TEST(Level01Replay, WalkthroughCollectsTheCoinsOpensEveryWayAndReachesTheExit) {
     ASSERT_GT(campaign.campaign.scenes.size(), 4u);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level1", campaign.campaign.scenes[4].name}));
     EXPECT_EQ(r.result.dump["scene"]["buildIndex"], 4);
+}
+
+TEST(Level01Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
+    const ToleranceResult t = measureTolerance({.scene = "Level1",
+                                                .script = script("level01_walkthrough.json"),
+                                                .frames = 660,
+                                                .tries = 40,
+                                                .seed = 1});
+    ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
+    EXPECT_TRUE(t.unperturbedWins);
+    EXPECT_FLOAT_EQ(t.dt, kDt) << "the walkthrough's own frame time";
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
+}
+
+TEST(Level01Replay, WalkthroughWinsAt30And144FramesASecond) {
+    for (const float dt : {1.0f / 30.0f, 1.0f / 144.0f}) {
+        const Replay r = playReplay({.scene = "Level1",
+                                     .script = script("level01_walkthrough.json"),
+                                     .frames = static_cast<int>(660 * kDt / dt),
+                                     .dt = dt});
+        ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+        EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level1", "Level2"}))
+            << "at " << dt << " s a frame";
+    }
 }
 
 TEST(Level01Replay, PitDeathShowsTheMenuAfterOneSecondAndRRestarts) {

@@ -7,6 +7,7 @@
 
 #include "progress/collectibles.h"
 #include "support/level_replay.h"
+#include "support/tolerance.h"
 #include "triggers/relays.h"
 
 namespace trap::test {
@@ -88,6 +89,12 @@ TEST(Level05Replay, ThePitEndsTheGameAndRRestartsTheLevel) {
     EXPECT_EQ(restart, 440);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -7.0f, 0.2f) << "back at the start";
     EXPECT_TRUE(r.frames[restart + 1].alive);
+}
+
+TEST(Level05Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level5", .script = script("level05_walkthrough.json"), .frames = 640, .tries = 40, .seed = 5});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 }  // namespace
