@@ -44,6 +44,13 @@ inline ToleranceResult measureTolerance(const ToleranceRun& run) {
     o.seed = run.seed;
     o.windows = run.windows;
     o.goal = run.goal;
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers only the unmoved walkthrough is played: memory safety is the question
+    // there, and the win rate over dozens of perturbed tries is measured by the release run.
+    o.tries = 1;
+    o.spread = 0;
+    o.windows = false;
+#endif
     return trap::measureTolerance(o);
 }
 
