@@ -34,7 +34,9 @@ constexpr const char* kUsage =
     "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--frames N --screenshot "
     "FILE.png]\n"
     "                                     play in a window; with --screenshot, render N frames with\n"
-    "                                     the dummy video driver and save the last one\n"
+    "                                     the dummy video driver and save the last one;\n"
+    "                                     --press FRAME:KEY (repeatable) presses a window key\n"
+    "                                     (Escape, F11, Alt+Enter, M, F2, Up, Down, Enter) there\n"
     "      every form of play and run also takes:\n"
     "      --set TYPE.FIELD=VALUE         give a public field of every behaviour of that type this\n"
     "                                     value in every scene (VALUE as in level files: false, 7,\n"
@@ -115,6 +117,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                const CliHooks& hooks) {
     std::map<std::string, std::string> values;
     std::vector<FieldOverride> overrides;
+    std::vector<WindowPress> presses;
     bool headless = false;
     bool verbose = false;
     static const char* const kValued[] = {"--campaign", "--scene", "--frames",     "--dt",        "--input",
@@ -131,6 +134,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         if (std::string error; readOverrideOption(args, i, overrides, error)) {
             if (!error.empty()) return usageError(err, "run: " + error);
+            continue;
+        }
+        if (a == "--press") {
+            std::string error;
+            std::optional<WindowPress> press =
+                i + 1 < args.size() ? parseWindowPress(args[++i], error) : std::nullopt;
+            if (!press) return usageError(err, "run: --press " + (error.empty() ? "needs FRAME:KEY" : error));
+            presses.push_back(*press);
             continue;
         }
         if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
@@ -163,6 +174,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (headless) {
         if (values.count("--screenshot"))
             return usageError(err, "run: --screenshot needs a window; leave out --headless");
+        if (!presses.empty()) return usageError(err, "run: --press needs a window; leave out --headless");
         if (!values.count("--frames")) return usageError(err, "run --headless: --frames N is required");
         HeadlessOptions o;
         o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
@@ -205,6 +217,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     w.storePath = value("--store");
     w.frames = frames;
     w.fieldOverrides = std::move(overrides);
+    w.presses = std::move(presses);
     w.screenshot = value("--screenshot");
     if (!w.screenshot.empty()) {
         if (frames < 1) return usageError(err, "run: --screenshot needs --frames N (1 or more)");

@@ -483,8 +483,9 @@ void Engine::pointerWentUp(PointerId p, Vec2 pixel) {
         const bool overIt = top != nullptr && &top->object() == &button->object();
         if (button->pressed() && overIt && !button->desc.onPress) button->click();
         // Another finger still holding the same button keeps it down.
-        const bool heldElsewhere = std::any_of(impl_->presses.begin(), impl_->presses.end(),
-                                               [button](const Impl::Press& other) { return other.button == button; });
+        const bool heldElsewhere =
+            std::any_of(impl_->presses.begin(), impl_->presses.end(),
+                        [button](const Impl::Press& other) { return other.button == button; });
         if (!heldElsewhere) button->setPressed(false);
     }
     // The release goes to whatever this pointer pressed, wherever it is now.
