@@ -83,7 +83,8 @@ void Input::setPointerButton(PointerId p, bool down) {
         if (down && !wasHeld && raw_.primaryFinger < 0) {
             bool othersDown = false;
             for (int f = 0; f < kFingers; ++f)
-                if (f != finger && raw_.pointers[static_cast<std::size_t>(fingerPointer(f))].held) othersDown = true;
+                if (f != finger && raw_.pointers[static_cast<std::size_t>(fingerPointer(f))].held)
+                    othersDown = true;
             if (!othersDown) {
                 raw_.primaryFinger = finger;
                 raw_.primary.position = s.position;

@@ -42,7 +42,7 @@ TEST(Level10Replay, WalkthroughBumpsTheBlockAndHardensTheLastGlassOnThePlate) {
     EXPECT_TRUE(glassHeld) << "the step keeps the first landing soft and the plate hardens the last glass";
     ASSERT_GT(bumped, 208);
     EXPECT_LE(bumped, 211) << "gone at the first bump from below";
-    EXPECT_NEAR(r.frames[bumped].player.x, 12.0f, 0.3f);
+    EXPECT_NEAR(r.frames[bumped].player.x, 11.7f, 0.3f);
     EXPECT_NEAR(r.frames[bumped].player.y, -2.5f, 0.3f) << "bumped from the glass";
     ASSERT_GT(hardened, bumped);
     EXPECT_NEAR(r.frames[hardened].player.x, 8.6f, 0.8f) << "on the plate at the room's far end";

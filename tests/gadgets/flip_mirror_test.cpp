@@ -31,7 +31,8 @@ struct TrunBackTest : ::testing::Test {
     SceneObject* banner = nullptr;
     SceneObject* giver = nullptr;
 
-    TrunBack& build(std::function<void(TrunBack&)> setup, bool fired = true, bool slime = false) {
+    TrunBack& build(std::function<void(TrunBack&)> setup, bool fired = true, bool slime = false,
+                    bool movers = true) {
         SceneBuilder b = t.builder();
         l = buildLevel(b);
         sensor = &addTrigger(b, "Sensor", fired);
@@ -59,16 +60,18 @@ struct TrunBackTest : ::testing::Test {
                          .object();
         }
         SceneObject* s = sensor;
-        b.behaviour<MoveWithTimeX>(*mover, [s](MoveWithTimeX& m) {
-            m.Trigger = s;
-            m.SpeedX = 3.0f;
-            m.Timer = 100.0f;
-        });
-        b.behaviour<MoveWithTimeY>(*mover, [s](MoveWithTimeY& m) {
-            m.Trigger = s;
-            m.SpeedY = 2.0f;
-            m.Timer = 100.0f;
-        });
+        if (movers) {
+            b.behaviour<MoveWithTimeX>(*mover, [s](MoveWithTimeX& m) {
+                m.Trigger = s;
+                m.SpeedX = 3.0f;
+                m.Timer = 100.0f;
+            });
+            b.behaviour<MoveWithTimeY>(*mover, [s](MoveWithTimeY& m) {
+                m.Trigger = s;
+                m.SpeedY = 2.0f;
+                m.Timer = 100.0f;
+            });
+        }
         b.behaviour<TrunBack>(*mover, [s, gv, setup](TrunBack& tb) {
             tb.Trigger = s;
             tb.Achieve = gv;
@@ -217,6 +220,17 @@ TEST_F(TrunBackTest, DeadSlimeKeepsItsTurnPending) {
     tb.isTrun = true;
     frames(3);
     EXPECT_TRUE(tb.isTrun);
+    EXPECT_EQ(scale().x, 1.0f);
+}
+
+TEST_F(TrunBackTest, WithoutATimedMoverTheFlipStandsButNoCooldownStarts) {
+    TrunBack& tb = build([](TrunBack& x) { x.TrunBackX = true; }, true, false, false);
+    touchPoint();
+    EXPECT_FALSE(tb.isTrun);
+    EXPECT_EQ(scale().x, -1.0f);
+    EXPECT_EQ(tb.Timer, 0.0f);
+    touchPoint();  // no cooldown: the next point is taken and counted at once
+    EXPECT_EQ(number(), 2);
     EXPECT_EQ(scale().x, 1.0f);
 }
 

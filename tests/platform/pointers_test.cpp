@@ -93,9 +93,10 @@ struct Buttons : ::testing::Test {
         auto make = [&](const char* name, float x, OverlayButton*& button, Tapped*& taps) {
             SceneObject& target = b.object(std::string(name) + "Target").behaviour<Tapped>();
             taps = target.get<Tapped>();
-            SceneObject& o = b.object(name)
-                                 .with<OverlayRect>({.offset = {x - 640, 0}, .size = {200, 100}})
-                                 .with<OverlayButton>({.onPress = onPress, .onClick = {{&target, "Tapped", "Tap"}}});
+            SceneObject& o =
+                b.object(name)
+                    .with<OverlayRect>({.offset = {x - 640, 0}, .size = {200, 100}})
+                    .with<OverlayButton>({.onPress = onPress, .onClick = {{&target, "Tapped", "Tap"}}});
             button = o.get<OverlayButton>();
         };
         make("Left", kLeft.x, left, leftTaps);
@@ -175,9 +176,10 @@ public:
 TEST(Pointers, AWorldDragByOneFingerIsUndisturbedByAnotherOnTheJoystick) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& rocker = b.object("Rocker", {.tag = "rocker"})
-                              .with<OverlayRect>({.anchor = {0, 1}, .offset = {150, -150}, .size = {200, 200}})
-                              .with<Joystick>();
+    SceneObject& rocker =
+        b.object("Rocker", {.tag = "rocker"})
+            .with<OverlayRect>({.anchor = {0, 1}, .offset = {150, -150}, .size = {200, 200}})
+            .with<Joystick>();
     SceneObject& piece = b.object("Piece", {.position = {200, 0, 0}})
                              .with<Body>({.type = BodyType::Kinematic})
                              .with<Collider>({.size = {60, 60}})
