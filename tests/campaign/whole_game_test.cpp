@@ -212,6 +212,7 @@ TEST(WholeGame, FromTheStartMenuThroughEveryLevelAndTheEndingBackToTheMenu) {
     EXPECT_EQ(store.get("LevelNumber"), 25);
     EXPECT_EQ(store.get("Start"), 1);
     EXPECT_EQ(store.get("End"), 1) << "the ending's achievement";
+    EXPECT_EQ(store.get("YoungMan"), 1) << "the boy of level 25";
 
     // The level select shows all 25 levels open.
     clickInto(e, "start_button", "GameMune");
