@@ -73,16 +73,10 @@ TEST(Level19Replay, TheGivingFloorDropsAPlayerWhoDoesNotJumpAndTheWallStaysBroke
 TEST(Level19Replay, StoppingOnAQuickTileAfterTheContinuePointResumesThere) {
     const Replay r =
         playReplay({.scene = "Level19", .script = script("level19_continue.json"), .frames = 600});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level19", "Level19b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level19", death));
     EXPECT_NEAR(r.frames[death].player.x, 29.7f, 1.0f) << "on the first quick tile";
-    const int resumed = r.firstIn("Level19b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 28.0f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level19", death, 28.0f, 0.01f));
 }
 
 TEST(Level19Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {

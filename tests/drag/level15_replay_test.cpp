@@ -97,17 +97,11 @@ TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
 TEST(Level15Replay, TheDoorLetGoOverheadKillsAndResumesAtTheContinuePoint) {
     const Replay r = playReplay({.scene = "Level15", .script = script("level15_door.json"), .frames = 360,
                                  .watch = {"door"}});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level15b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 232);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level15", death, 232));
     EXPECT_NEAR(r.frames[death].player.x, 5.3f, 1.0f) << "under the door (or pushed out by it)";
     EXPECT_FLOAT_EQ(r.frames[death].watched.at("door").y, 2.0f);
-    const int resumed = r.firstIn("Level15b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 0.0f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level15", death, 0.0f, 0.01f));
 }
 
 TEST(Level15Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {

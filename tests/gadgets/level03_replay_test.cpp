@@ -108,16 +108,10 @@ TEST(Level03Replay, RunningUnderTheCrusherKillsAndRRestarts) {
 TEST(Level03Replay, DeathUnderTheLogResumesAtTheContinuePoint) {
     const Replay r =
         playReplay({.scene = "Level3", .script = script("level03_continue.json"), .frames = 640});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level3", "Level3b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level3", death));
     EXPECT_NEAR(r.frames[death].player.x, 36.0f, 1.5f) << "under the log";
-    const int resumed = r.firstIn("Level3b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 31.5f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level3", death, 31.5f, 0.01f));
 }
 
 }  // namespace

@@ -143,16 +143,10 @@ TEST(Level04Replay, TrapdoorDeathAndRRestart) {
 TEST(Level04Replay, DeathOnTheSpikesAheadResumesAtTheContinuePoint) {
     const Replay r =
         playReplay({.scene = "Level4", .script = script("level04_continue.json"), .frames = 570});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level4b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level4", death));
     EXPECT_NEAR(r.frames[death].player.x, 37.8f, 0.6f) << "ran into the spikes that came up ahead";
-    const int resumed = r.firstIn("Level4b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 32.5f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level4", death, 32.5f, 0.01f));
 }
 
 }  // namespace

@@ -87,15 +87,9 @@ TEST(Level08Replay, RunningIntoThePatrollerKillsAndRRestarts) {
 TEST(Level08Replay, DeathAfterTheContinuePointResumesThere) {
     const Replay r =
         playReplay({.scene = "Level8", .script = script("level08_continue.json"), .frames = 440});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level8", "Level8b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, r.firstSaved());
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
-    const int resumed = r.firstIn("Level8b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 13.5f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level8", death, r.firstSaved()));
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level8", death, 13.5f, 0.01f));
 }
 
 TEST(Level08Replay, FifthTurnOfThePatrollerEarnsBackAgain) {

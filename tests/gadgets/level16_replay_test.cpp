@@ -73,16 +73,10 @@ TEST(Level16Replay, TheSecondSpringThrowsIntoTheCeilingSpikesAndRRestarts) {
 
 TEST(Level16Replay, ASlimeFromTheBeltKillsAndRResumesAtTheContinuePoint) {
     const Replay r = playReplay({.scene = "Level16", .script = script("level16_belt.json"), .frames = 520});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level16", "Level16b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level16", death));
     EXPECT_GT(r.frames[death].player.x, 21.0f) << "on the belt";
-    const int resumed = r.firstIn("Level16b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 17.5f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level16", death, 17.5f, 0.01f));
 }
 
 TEST(Level16Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {

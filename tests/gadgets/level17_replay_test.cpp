@@ -75,18 +75,13 @@ TEST(Level17Replay, JumpingThePitWhileTheRockIsUpKillsAndRRestarts) {
 TEST(Level17Replay, StoppingInTheRoomRidesATileIntoTheSpikesAndResumesAtTheContinuePoint) {
     const Replay r = playReplay({.scene = "Level17", .script = script("level17_room.json"), .frames = 540,
                                  .watch = {"room_tile1"}});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level17", "Level17b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 370);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level17", death, 370));
     EXPECT_NEAR(r.frames[death].player.x, 16.8f, 1.0f) << "on the first tile";
     EXPECT_GT(r.frames[death].player.y, 4.0f) << "carried up to the ceiling";
-    const int resumed = r.firstIn("Level17b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 11.5f, 0.01f);
+    int resumed = -1;
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level17", death, 11.5f, 0.01f, resumed));
     EXPECT_NEAR(r.frames[resumed + 1].watched.at("room_tile1").y, -0.25f, 0.01f) << "the room is whole again";
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
 }
 
 TEST(Level17Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {

@@ -70,17 +70,11 @@ TEST(Level18Replay, AFourthLandingBreaksTheCrackedBlockAndRRestarts) {
 
 TEST(Level18Replay, JumpingUnderALowBlockDropsOntoTheSpikesAndResumesAtTheContinuePoint) {
     const Replay r = playReplay({.scene = "Level18", .script = script("level18_spikes.json"), .frames = 760});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level18", "Level18b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 600);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level18", death, 600));
     EXPECT_GT(r.frames[death].player.x, 13.4f) << "over the spikes";
     EXPECT_LT(r.frames[death].player.x, 16.8f);
-    const int resumed = r.firstIn("Level18b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 8.5f, 0.01f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level18", death, 8.5f, 0.01f));
 }
 
 TEST(Level18Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {

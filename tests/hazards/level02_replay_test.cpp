@@ -105,23 +105,18 @@ TEST(Level02Replay, SpikeDeathShowsTheMenuOneSecondLaterAndRRestarts) {
 TEST(Level02Replay, DeathAfterTheContinuePointResumesInTheSecondScene) {
     const Replay r =
         playReplay({.scene = "Level2", .script = script("level02_continue.json"), .frames = 430});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level2", "Level2b"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level2", death));
 
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
     EXPECT_NEAR(r.frames[death].player.x, 20.2f, 0.5f) << "fell back into the updraft";
     EXPECT_LT(r.frames[death].player.y, 2.4f) << "the body's lower half is back inside it";
     EXPECT_GT(r.frames[death - 20].player.y, r.frames[death].player.y) << "falling";
 
-    const int resumed = r.firstIn("Level2b");
-    ASSERT_GT(resumed, death);
+    int resumed = -1;
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level2", death, 17.5f, 0.01f, resumed));
     const ReplayFrame& start = r.frames[resumed + 1];
-    EXPECT_NEAR(start.player.x, 17.5f, 0.01f);
     EXPECT_NEAR(start.player.y, 0.5f, 0.01f);
     EXPECT_EQ(start.loadNumber, 1);
-    EXPECT_TRUE(start.alive);
 }
 
 TEST(Level02Replay, HiddenSpikesKillAndShowThemselves) {

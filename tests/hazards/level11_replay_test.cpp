@@ -88,16 +88,10 @@ TEST(Level11Replay, WalkingTheFloorWakesTheGuardWhoRunsYouDownAndRRestarts) {
 TEST(Level11Replay, RunningIntoTheSpikesPastTheContinuePointResumesThere) {
     const Replay r =
         playReplay({.scene = "Level11", .script = script("level11_continue.json"), .frames = 460});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level11", "Level11b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level11", death));
     EXPECT_NEAR(r.frames[death].player.x, 26.8f, 0.5f) << "at the spikes";
-    const int resumed = r.firstIn("Level11b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 21.0f, 0.2f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level11", death, 21.0f, 0.2f));
 }
 
 }  // namespace

@@ -86,16 +86,10 @@ TEST(Level12Replay, JumpingOverTheFirstPackPutsYourHeadInTheSpikesAndRRestarts) 
 TEST(Level12Replay, WalkingIntoTheFloorSpikesPastTheContinuePointResumesThere) {
     const Replay r =
         playReplay({.scene = "Level12", .script = script("level12_continue.json"), .frames = 420});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level12", "Level12b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level12", death));
     EXPECT_NEAR(r.frames[death].player.x, 21.2f, 0.5f) << "at the floor spikes";
-    const int resumed = r.firstIn("Level12b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 15.0f, 0.2f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level12", death, 15.0f, 0.2f));
 }
 
 }  // namespace

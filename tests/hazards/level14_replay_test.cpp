@@ -104,20 +104,14 @@ TEST(Level14Replay, TakingThePickupYourselfLeavesTheMissileSmallTheGiantSwingsAn
     Seen s;
     const Replay r = playReplay(
         {.scene = "Level14", .script = script("level14_continue.json"), .frames = 1040, .look = watch(s)});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level14", "Level14b"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level14", death));
     EXPECT_TRUE(s.playerBig);
     EXPECT_FALSE(s.missileBig);
     EXPECT_FALSE(s.giantDead) << "the small missile passed through";
     EXPECT_TRUE(s.giantSwung);
     EXPECT_FALSE(r.result.dump["store"].contains("HugeManKiller"));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
-    const int resumed = r.firstIn("Level14b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 17.0f, 0.2f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level14", death, 17.0f, 0.2f));
 }
 
 }  // namespace

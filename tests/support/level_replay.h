@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/headless.h"
 #include "flow/game_manager.h"
 #include "platform/scene.h"
@@ -129,6 +131,38 @@ inline std::string messagesOf(const HeadlessResult& r) {
     std::string out;
     for (const auto& m : r.messages) out += m + "\n";
     return out;
+}
+
+// Checks a run of `level` (e.g. "Level11") that dies past its continue point: exit code 0, the scenes
+// visited are `level` and then `level`b, and the first death comes after frame `after` with LoadNumber 2.
+// Sets `death` to that frame. Call it inside ASSERT_NO_FATAL_FAILURE: a fatal failure leaves `death` at -1.
+inline void expectDeathPastContinuePoint(const Replay& r, const std::string& level, int& death,
+                                         int after = 0) {
+    death = -1;
+    ASSERT_EQ(r.result.exitCode, 0) << level << ": the run failed\n" << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{level, level + "b"}))
+        << level << ": not resumed in the second scene";
+    const int first = r.firstDeath();
+    ASSERT_GT(first, after) << level << ": no death after frame " << after;
+    EXPECT_EQ(r.frames[first].loadNumber, 2) << level << ": the death came before the continue point";
+    death = first;
+}
+
+// Checks that after `death` the run resumed in `level`b with the player alive and within `tolerance` of
+// x = `x` one frame after the load. Sets `resumed` to the frame at whose end that scene was entered. Call it
+// inside ASSERT_NO_FATAL_FAILURE: a fatal failure leaves `resumed` at -1.
+inline void expectResumedAt(const Replay& r, const std::string& level, int death, float x, float tolerance,
+                            int& resumed) {
+    resumed = -1;
+    const int in = r.firstIn(level + "b");
+    ASSERT_GT(in, death) << level << ": not resumed in " << level << "b after the death";
+    EXPECT_NEAR(r.frames[in + 1].player.x, x, tolerance) << level << ": resumed at the wrong place";
+    EXPECT_TRUE(r.frames[in + 1].alive) << level << ": the player is dead after resuming";
+    resumed = in;
+}
+inline void expectResumedAt(const Replay& r, const std::string& level, int death, float x, float tolerance) {
+    int resumed = -1;
+    expectResumedAt(r, level, death, x, tolerance, resumed);
 }
 
 }  // namespace trap::test

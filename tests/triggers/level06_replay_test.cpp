@@ -101,17 +101,11 @@ TEST(Level06Replay, TouchingTheLeverSinksTheBridgeIntoThePitAndRRestarts) {
 TEST(Level06Replay, TheKeyOnTheFloorMakesTheDoorRaiseSpikesAndRResumesAtTheContinuePoint) {
     Level6Seen seen;
     const Replay r = play(seen, "Level6", "level06_false_key.json", 680);
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level6", "Level6b"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
-    EXPECT_EQ(r.frames[death].loadNumber, 2);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level6", death));
     EXPECT_NEAR(r.frames[death].player.x, 34.1f, 0.3f) << "at the door";
     EXPECT_TRUE(seen.spikes);
-    const int resumed = r.firstIn("Level6b");
-    ASSERT_GT(resumed, death);
-    EXPECT_NEAR(r.frames[resumed + 1].player.x, 20.0f, 0.2f);
-    EXPECT_TRUE(r.frames[resumed + 1].alive);
+    ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level6", death, 20.0f, 0.2f));
     EXPECT_FALSE(r.result.dump["store"].contains("HideKey")) << "the key on the floor is not remembered";
 }
 
