@@ -83,14 +83,12 @@ TEST(Level09Replay, TheGrownPlayerDoesNotFitInTheLowTunnel) {
 TEST(Level09Replay, RunningIntoTheSlimeBelowKillsAndRRestarts) {
     const Replay r =
         playReplay({.scene = "Level9", .script = script("level09_follower.json"), .frames = 430});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level9", "Level9"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level9", death));
     EXPECT_LT(r.frames[death].player.y, -4.0f) << "on the lower floor";
     EXPECT_NEAR(r.frames[death].player.x, 16.0f, 1.5f)
         << "met the slime halfway: it came at the player's speed";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level9", death);
     EXPECT_EQ(r.firstReload(), 400);
     EXPECT_NEAR(r.frames[401].player.x, -8.0f, 0.01f);
 }

@@ -66,7 +66,7 @@ TEST(Level10Replay, JumpingDownOntoTheGlassShattersItAndRRestarts) {
     ASSERT_GT(death, shattered);
     EXPECT_LT(r.frames[death].player.y, -8.0f) << "fell through into the pit";
     EXPECT_GT(r.frames[shattered].player.y, -3.0f) << "broke it on landing, above the glass";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level10", death);
     EXPECT_EQ(r.firstReload(), 260);
     EXPECT_NEAR(r.frames[261].player.x, -8.0f, 0.01f);
 }

@@ -55,13 +55,11 @@ TEST(Level19Replay, TheGivingFloorDropsAPlayerWhoDoesNotJumpAndTheWallStaysBroke
                                  .script = script("level19_floor.json"),
                                  .frames = 480,
                                  .look = [&](Engine& e, int) { wallUp.push_back(activeIn(e, "cracked_wall")); }});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level19", "Level19"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level19", death));
     EXPECT_NEAR(r.frames[death].player.x, 25.0f, 1.5f) << "fell where the floor was";
     EXPECT_LT(r.frames[death].player.y, -6.0f);
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level19", death);
     const int restart = r.firstReload();
     ASSERT_GT(restart, death);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.01f);

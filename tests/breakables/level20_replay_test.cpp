@@ -51,15 +51,13 @@ TEST(Level20Replay, ThePlateHoldsTheLogAndTheLogKillsAPlayerStandingInItsRun) {
                                  .look = [&](Engine& e, int) {
                                      logX.push_back(e.scene().findById("log")->transform().position().x);
                                  }});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level20", "Level20"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level20", death, 520));
     // On the plate from frame 406 to 470: the log stays at its start.
     for (int k = 420; k < 470; ++k) EXPECT_FLOAT_EQ(logX[static_cast<std::size_t>(k)], 30.0f) << "frame " << k;
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 520);
     EXPECT_NEAR(r.frames[death].player.x, 23.8f, 0.3f);
     EXPECT_NEAR(logX[static_cast<std::size_t>(death)], 24.7f, 0.6f) << "the log reached the player";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level20", death);
     const int restart = r.firstReload();
     ASSERT_GT(restart, death);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -4.0f, 0.01f);

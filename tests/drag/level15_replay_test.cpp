@@ -80,15 +80,13 @@ TEST(Level15Replay, InTouchModeOneFingerHoldsWhileTheOtherWorksTheJoystick) {
 TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
     const Replay r = playReplay({.scene = "Level15", .script = script("level15_shaft.json"), .frames = 240,
                                  .watch = {"lift"}});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level15"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level15", death, 78));
     EXPECT_FLOAT_EQ(r.frames[80].watched.at("lift").y, -3.75f) << "back at the bottom once let go";
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 78);
     EXPECT_GT(r.frames[death].player.x, -5.0f);
     EXPECT_LT(r.frames[death].player.x, -1.5f);
     EXPECT_LT(r.frames[death].player.y, -1.0f) << "down in the shaft";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level15", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 200);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -9.0f, 0.01f);

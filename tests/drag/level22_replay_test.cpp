@@ -70,15 +70,13 @@ TEST(Level22Replay, PressingTheStepPieceOnTheBridgeDropsThePlayerIntoThePit) {
                                  .script = script("level22_bridge.json"),
                                  .frames = 360,
                                  .look = recordInto(seen)});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level22", "Level22"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level22", death, 200));
     EXPECT_TRUE(seen[199].bridge);
     EXPECT_FALSE(seen[201].bridge);
     EXPECT_NEAR(r.frames[200].player.x, 4.7f, 0.5f) << "halfway over";
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 200);
     EXPECT_LT(r.frames[death].player.y, -6.0f);
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level22", death);
     const int restart = r.firstReload();
     ASSERT_GT(restart, death);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -6.0f, 0.1f);

@@ -92,13 +92,10 @@ TEST(Level03Replay, WalkthroughWinsAt30And144FramesASecond) {
 
 TEST(Level03Replay, RunningUnderTheCrusherKillsAndRRestarts) {
     const Replay r = playReplay({.scene = "Level3", .script = script("level03_crusher.json"), .frames = 200});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level3", "Level3"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level3", death));
     EXPECT_NEAR(r.frames[death].player.x, 0.0f, 1.2f) << "under the crusher";
-    const int menu = r.firstMenu();
-    EXPECT_NEAR(menu - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level3", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 170);
     EXPECT_TRUE(r.frames[restart + 1].alive);

@@ -129,14 +129,11 @@ TEST(Level04Replay, TheThirdLandEarnsAllLandWithItsBanner) {
 TEST(Level04Replay, TrapdoorDeathAndRRestart) {
     const Replay r =
         playReplay({.scene = "Level4", .script = script("level04_trapdoor.json"), .frames = 250});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level4", "Level4"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level4", death));
     EXPECT_LT(r.frames[death].player.y, -6.0f) << "fell through the trapdoor into the pit";
     EXPECT_NEAR(r.frames[death].player.x, 3.0f, 1.5f);
-    const int menu = r.firstMenu();
-    EXPECT_NEAR(menu - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level4", death);
     EXPECT_EQ(r.firstReload(), 220);
 }
 

@@ -74,12 +74,10 @@ TEST(Level08Replay, WalkthroughJumpsThePatrollerAndTheTwinOpensTheBarrierAndTheG
 TEST(Level08Replay, RunningIntoThePatrollerKillsAndRRestarts) {
     const Replay r =
         playReplay({.scene = "Level8", .script = script("level08_patroller.json"), .frames = 250});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level8", "Level8"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level8", death));
     EXPECT_NEAR(r.frames[death].player.x, 0.5f, 1.0f) << "met the slime near its left turning point";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level8", death);
     EXPECT_EQ(r.firstReload(), 220);
     EXPECT_NEAR(r.frames[221].player.x, -8.0f, 0.01f);
 }

@@ -59,13 +59,11 @@ TEST(Level16Replay, WalkthroughRidesTheSpringJumpsTheBeltSlimesAndTheExitLoadsLe
 
 TEST(Level16Replay, TheSecondSpringThrowsIntoTheCeilingSpikesAndRRestarts) {
     const Replay r = playReplay({.scene = "Level16", .script = script("level16_spring.json"), .frames = 360});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level16", "Level16"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level16", death));
     EXPECT_NEAR(r.frames[death].player.x, 13.0f, 1.0f) << "over the second spring";
     EXPECT_GT(r.frames[death].player.y, 3.5f) << "up at the spikes";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level16", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 320);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -10.0f, 0.01f);

@@ -59,10 +59,8 @@ TEST(Level17Replay, WalkthroughWaitsForTheRockOutrunsTheRoomAndTheExitLoadsLevel
 TEST(Level17Replay, JumpingThePitWhileTheRockIsUpKillsAndRRestarts) {
     const Replay r = playReplay({.scene = "Level17", .script = script("level17_rock.json"), .frames = 330,
                                  .watch = {"rock"}});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level17", "Level17"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 163);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level17", death, 163));
     EXPECT_GT(r.frames[death].player.x, 5.5f) << "over the pit";
     EXPECT_GT(r.frames[death].player.y, 1.0f) << "in the air";
     EXPECT_GT(r.frames[death].watched.at("rock").y, 0.0f) << "the rock up beside it";

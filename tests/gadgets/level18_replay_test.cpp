@@ -56,10 +56,8 @@ TEST(Level18Replay, WalkthroughRaisesTheBlocksBumpsTheLowOneAndTheExitLoadsLevel
 
 TEST(Level18Replay, AFourthLandingBreaksTheCrackedBlockAndRRestarts) {
     const Replay r = playReplay({.scene = "Level18", .script = script("level18_cracked.json"), .frames = 640});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level18", "Level18"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 435);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level18", death, 435));
     EXPECT_NEAR(r.frames[death].player.x, 5.0f, 0.7f) << "in the cracked block's shaft";
     EXPECT_LT(r.frames[death].player.y, -1.0f);
     EXPECT_EQ(r.firstSaved(), -1);

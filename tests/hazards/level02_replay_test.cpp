@@ -69,16 +69,14 @@ TEST(Level02Replay, WalkthroughWinsAt30And144FramesASecond) {
 
 TEST(Level02Replay, SpikeDeathShowsTheMenuOneSecondLaterAndRRestarts) {
     const Replay r = playReplay({.scene = "Level2", .script = script("level02_spikes.json"), .frames = 200});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level2", "Level2"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level2", death));
 
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
     EXPECT_NEAR(r.frames[death].player.x, -4.0f, 1.2f);  // at the spikes
     EXPECT_FALSE(r.frames[death + 1].alive);
     const int menu = r.firstMenu();
     ASSERT_GT(menu, death);
-    EXPECT_NEAR(menu - death, 60, 2) << "one second of 60 frames";
+    expectMenuOneSecondAfter(r, "Level2", death);
     for (int k = death; k < menu; ++k) EXPECT_EQ(r.frames[k].timeScale, 1.0f) << "frame " << k;
     for (int k = menu; k < 130; ++k) EXPECT_EQ(r.frames[k].timeScale, 0.0f) << "frame " << k;
 

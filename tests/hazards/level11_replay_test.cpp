@@ -72,13 +72,11 @@ TEST(Level11Replay, WalkingTheFloorWakesTheGuardWhoRunsYouDownAndRRestarts) {
                                  .script = script("level11_guard.json"),
                                  .frames = 240,
                                  .look = watchGuards(g, "Level11")});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level11", "Level11"}));
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level11", death));
     EXPECT_TRUE(g.firstWoke);
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
     EXPECT_NEAR(r.frames[death].player.x, 3.5f, 1.0f) << "under the walkway, short of the guard's post";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level11", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 200);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.2f);

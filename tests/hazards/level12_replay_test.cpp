@@ -70,13 +70,11 @@ TEST(Level12Replay, WalkthroughWinsWithHumanTiming) {
 TEST(Level12Replay, JumpingOverTheFirstPackPutsYourHeadInTheSpikesAndRRestarts) {
     const Replay r =
         playReplay({.scene = "Level12", .script = script("level12_copycats.json"), .frames = 240});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level12", "Level12"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 110);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level12", death, 110));
     EXPECT_GT(r.frames[death].player.x, 3.0f) << "under the hanging spikes";
     EXPECT_GT(r.frames[death].player.y, 1.0f) << "in the air";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level12", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 200);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.2f);

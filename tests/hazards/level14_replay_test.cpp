@@ -86,10 +86,8 @@ TEST(Level14Replay, TheTreeStruckFromItsLeftFallsOnThePlayerAndRRestarts) {
     Seen s;
     const Replay r = playReplay(
         {.scene = "Level14", .script = script("level14_tree.json"), .frames = 430, .look = watch(s)});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level14", "Level14"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 234);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level14", death, 234));
     EXPECT_NEAR(r.frames[death].player.x, 5.7f, 0.3f) << "left of the tree";
     EXPECT_GT(s.treeLeftmost, 30.0f) << "it turned towards the player";
     EXPECT_EQ(s.treeRightmost, 0.0f);

@@ -77,14 +77,12 @@ TEST(Level05Replay, SoundsOfTheCoinsTheKeyAndTheDoor) {
 TEST(Level05Replay, ThePitEndsTheGameAndRRestartsTheLevel) {
     Level5Seen seen;
     const Replay r = walk(seen, "level05_pit.json", 470);
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level5", "Level5"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level5", death));
     EXPECT_LT(r.frames[death].player.y, -6.0f) << "fell into the pit";
     EXPECT_GT(r.frames[death].player.x, 17.0f);
     EXPECT_EQ(seen.gateGone, -1) << "three coins leave the gate shut";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level5", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 440);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -7.0f, 0.2f) << "back at the start";

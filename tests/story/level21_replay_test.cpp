@@ -96,7 +96,7 @@ TEST(Level21Replay, ARefusalIsAskedAgainOnTheWayBackAndTheHollowStoneDropsThePla
     ASSERT_GT(fell, 0);
     EXPECT_LT(fell, death);
     EXPECT_NEAR(r.frames[fell].player.x, 18.75f, 0.8f) << "fell where the hollow stone was";
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level21", death);
     const int restart = r.firstReload();
     ASSERT_GT(restart, death);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.1f);

@@ -70,10 +70,8 @@ TEST(Level24Replay, BlowsWithoutTheSwordLeaveTheSlimeAliveAndWalkingIntoItKills)
                                  .script = script("level24_slime.json"),
                                  .frames = 400,
                                  .look = recordInto(frames)});
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level24", "Level24"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level24", death));
     EXPECT_EQ(frames[death].playerStrikes, 2);
     EXPECT_TRUE(frames[death].slimeAlive);
     EXPECT_NEAR(r.frames[death].player.x, 1.2f, 0.3f) << "at the slime";

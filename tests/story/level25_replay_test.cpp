@@ -108,7 +108,7 @@ TEST(Level25Replay, TheBribedKingBurnsThePlayerAndTheContinueSceneStillWins) {
     EXPECT_LT(death - fire, 60) << "the fire reaches the held player";
     EXPECT_TRUE(fight[death].godAttack && fight[death].king) << "the sword was taken, but never swung at him";
     EXPECT_EQ(fight[death].godStrikes + fight[death].strikes, 0);
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level25", death);
     const int resumed = r.firstIn("Level25b");
     ASSERT_GT(resumed, death);
     EXPECT_NEAR(r.frames[resumed].player.x, 7.0f, 0.2f) << "on from the continue spot";

@@ -133,6 +133,25 @@ inline std::string messagesOf(const HeadlessResult& r) {
     return out;
 }
 
+// Checks a run of `level` that dies and is restarted with R: exit code 0, `level` visited twice (the start
+// and the restart), and a first death after frame `after`. Sets `death` to that frame. Call it inside
+// ASSERT_NO_FATAL_FAILURE: a fatal failure leaves `death` at -1.
+inline void expectDeathAndRestart(const Replay& r, const std::string& level, int& death, int after = 0) {
+    death = -1;
+    ASSERT_EQ(r.result.exitCode, 0) << level << ": the run failed\n" << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{level, level}))
+        << level << ": not restarted once";
+    const int first = r.firstDeath();
+    ASSERT_GT(first, after) << level << ": no death after frame " << after;
+    death = first;
+}
+
+// The game-over menu shows one second (60 frames, give or take 2) after `death`.
+inline void expectMenuOneSecondAfter(const Replay& r, const std::string& level, int death) {
+    EXPECT_NEAR(r.firstMenu() - death, 60, 2)
+        << level << ": the game-over menu is not one second after the death";
+}
+
 // Checks a run of `level` (e.g. "Level11") that dies past its continue point: exit code 0, the scenes
 // visited are `level` and then `level`b, and the first death comes after frame `after` with LoadNumber 2.
 // Sets `death` to that frame. Call it inside ASSERT_NO_FATAL_FAILURE: a fatal failure leaves `death` at -1.

@@ -84,15 +84,13 @@ TEST(Level06Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
 TEST(Level06Replay, TouchingTheLeverSinksTheBridgeIntoThePitAndRRestarts) {
     Level6Seen seen;
     const Replay r = play(seen, "Level6", "level06_lever.json", 560);
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level6", "Level6"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level6", death));
     EXPECT_EQ(r.frames[death].loadNumber, 1) << "before the continue point";
     EXPECT_LT(r.frames[death].player.y, -3.0f) << "went down with the bridge";
     EXPECT_EQ(seen.leverTouches, 1);
     EXPECT_LT(seen.bridgeLowest, -4.0f);
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level6", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 520);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.2f);

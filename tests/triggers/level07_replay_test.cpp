@@ -101,14 +101,12 @@ TEST(Level07Replay, TheTrueKeyOfLevel6OpensTheDoorToTheThirdNote) {
 TEST(Level07Replay, StrikingTheChargeBlowsItUpEarnsLevelDieAndRRestarts) {
     Level7Seen seen;
     const Replay r = play(seen, "level07_charge.json", 500);
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level7", "Level7"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level7", death));
     EXPECT_NEAR(r.frames[death].player.x, 13.8f, 0.5f) << "struck the charge";
     EXPECT_TRUE(seen.bannerShown);
     EXPECT_EQ(r.result.dump["store"]["LevelDie"], 1);
-    EXPECT_NEAR(r.firstMenu() - death, 60, 2);
+    expectMenuOneSecondAfter(r, "Level7", death);
     const int restart = r.firstReload();
     EXPECT_EQ(restart, 470);
     EXPECT_NEAR(r.frames[restart + 1].player.x, -8.0f, 0.2f);
@@ -117,10 +115,8 @@ TEST(Level07Replay, StrikingTheChargeBlowsItUpEarnsLevelDieAndRRestarts) {
 TEST(Level07Replay, TheChestBitesThePlayerWhoStaysByIt) {
     Level7Seen seen;
     const Replay r = play(seen, "level07_chest.json", 400);
-    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
-    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level7", "Level7"}));
-    const int death = r.firstDeath();
-    ASSERT_GT(death, 0);
+    int death = -1;
+    ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level7", death));
     ASSERT_GT(seen.opened, 0);
     EXPECT_GE(death, seen.opened);
     EXPECT_LE(death, seen.opened + 2) << "the spikes came out under the player";
