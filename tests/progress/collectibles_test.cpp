@@ -87,6 +87,25 @@ TEST(KeyDoorTest, DoorBeforeTheKeyStaysShutAndOpensAtTheNextBumpAfterIt) {
     EXPECT_EQ(hub.sound("door")->playCount(), 1);
 }
 
+TEST(KeyDoorTest, KeyWithoutItsSoundIsTakenButStaysInSight) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder k = b.object("Key", {.position = {10.0f, 0.0f, 0.0f}});
+    k.with<Collider>({.size = {1.0f, 1.0f}, .isSensor = true}).with<Renderer>();
+    k.behaviour<progress::Key>();
+    SceneObject& hub = doorHub(b);
+    progress::Door& door = addDoor(b, "Door", {}, &k.object(), &hub);
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    t.step();
+    visit(t, player, {10.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(k->get<progress::Key>()->GetKey) << "taken before the sound is reached";
+    EXPECT_TRUE(k->get<Renderer>()->enabled());
+    EXPECT_TRUE(k->get<Collider>()->enabled());
+    visit(t, player, {-0.6f, 0.0f, 0.0f});
+    EXPECT_FALSE(door.object().activeSelf());
+}
+
 TEST(KeyDoorTest, OnlyThePlayerTakesTheKeyAndBumpsTheDoor) {
     TestEngine t;
     SceneBuilder b = t.builder();
@@ -138,6 +157,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiddenDoorTest,
                                            HiddenDoorCase{1, false, true, false},
                                            HiddenDoorCase{1, true, true, false},
                                            HiddenDoorCase{2, true, false, false}));
+
+// A door whose DoorSource is empty: the ordinary door goes before its sound, so it still opens;
+// the hidden door plays its sound first, so it stays shut.
+struct SilentDoorCase {
+    bool hidden;
+    bool opens;
+};
+
+class SilentDoorTest : public ::testing::TestWithParam<SilentDoorCase> {};
+
+TEST_P(SilentDoorTest, MissingSoundHubEndsTheBumpWhereTheSoundIs) {
+    const SilentDoorCase& c = GetParam();
+    TestEngine t;
+    t.store().set("HideKey", 1);
+    SceneBuilder b = t.builder();
+    progress::Key& key = addKey(b, "Key", {10.0f, 0.0f, 0.0f});
+    progress::Door& door = addDoor(b, "Door", {}, &key.object(), nullptr, c.hidden);
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    t.step();
+    key.GetKey = true;
+    visit(t, player, {-0.6f, 0.0f, 0.0f});
+    EXPECT_EQ(door.object().activeSelf(), !c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, SilentDoorTest,
+                         ::testing::Values(SilentDoorCase{false, true}, SilentDoorCase{true, false}));
 
 TEST(HiddenKeyTest, TakenKeyIsRememberedAcrossAReload) {
     TestEngine t;

@@ -121,6 +121,29 @@ TEST(PlateTest, TwoBoxesAreOneFlagAndAnyLaterExitRepeatsTheRelease) {
     EXPECT_EQ(p.clicks(), 3);
 }
 
+// A press cut short by an empty `obj` is not applied: the plate stays unpressed, so the next
+// entry once `obj` is there presses it.
+TEST(PlateTest, PressEndedAtAnEmptyObjIsTriedAgainAtTheNextEntry) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    Plate p = addPlate(b, true);
+    p.plate->get<Switch>()->obj = nullptr;
+    SceneObject& player = visitor(b, "Player", "Player");
+    SceneObject& box = visitor(b, "Box", "Box", {-50.0f, 10.0f, 0.0f});
+    t.start(b);
+    t.step();
+    moveTo(player, {-0.5f, 0.0f, 0.0f});
+    t.step(3);
+    EXPECT_EQ(p.opens(), 0);
+    EXPECT_EQ(p.clicks(), 0);
+    p.plate->get<Switch>()->obj = p.door;
+    moveTo(box, {0.5f, 0.0f, 0.0f});
+    t.step(3);
+    EXPECT_TRUE(p.door->activeSelf());
+    EXPECT_EQ(p.opens(), 1);
+    EXPECT_EQ(p.clicks(), 1);
+}
+
 // ---- Level (the lever) ----
 
 struct LeverScene {
@@ -346,11 +369,55 @@ TEST_P(ChestTest, OpensOnceOneSecondOfGameTimeAfterTheFirstHit) {
     EXPECT_EQ(chest->get<Animator>()->triggerCount("Open"), 1);
     EXPECT_EQ(chest->sound("box")->playCount(), 1);
     t.step(120, dt);
+    moveTo(hit, kFarAway);
+    t.step(2, dt);
+    moveTo(hit, {});
+    t.step(5, dt);
     EXPECT_EQ(chest->get<Animator>()->triggerCount("Open"), 1) << "later hits are ignored";
+    EXPECT_EQ(chest->sound("box")->playCount(), 1);
     EXPECT_FALSE(chest->get<Box>()->isOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ChestTest, ::testing::Values(1.0f / 60.0f, 1.0f / 20.0f, 0.1f));
+
+// The delay must run below 0: with frames of a quarter second it reads exactly 0 after the fourth
+// frame, waits through the fifth and opens in the sixth.
+TEST(ChestTest, DelayThatReachesExactlyZeroWaitsOneFrameMore) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& prize = b.object("Prize", {.active = false}).object();
+    ObjectBuilder chest = b.object("Chest");
+    chest.with<Animator>();
+    addSounds(chest, {{"box", &Source::audioBoxSource}});
+    chest.behaviour<Box>([&prize](Box& c) {
+        c.obj = &prize;
+        c.isOpen = true;
+    });
+    t.start(b);
+    t.step(5, 0.25f);
+    EXPECT_FALSE(prize.activeSelf());
+    EXPECT_TRUE(chest->get<Box>()->isOpen);
+    t.step(1, 0.25f);
+    EXPECT_TRUE(prize.activeSelf());
+    EXPECT_EQ(chest->sound("box")->playCount(), 1);
+}
+
+TEST(ChestTest, ChestWithoutItsSoundNeverRevealsThePrize) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& prize = b.object("Prize", {.active = false}).object();
+    ObjectBuilder chest = b.object("Chest");
+    chest.with<Animator>();
+    chest.behaviour<Box>([&prize](Box& c) {
+        c.obj = &prize;
+        c.isOpen = true;
+    });
+    t.start(b);
+    t.run(2.0f);
+    EXPECT_FALSE(prize.activeSelf()) << "the opening ends at the sound, before the prize";
+    EXPECT_EQ(chest->get<Animator>()->triggerCount("Open"), 0);
+    EXPECT_TRUE(chest->get<Box>()->isOpen);
+}
 
 TEST(ChestTest, LevelDataMayOpenTheChestByItself) {
     TestEngine t;
