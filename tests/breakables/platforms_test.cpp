@@ -92,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LandingCase{"BigHardLandingRemoves", true, true, -20.0f, 0, true},
                       LandingCase{"BigLandingBetween13And14DoesNothing", true, true, -13.5f, 0, false},
                       LandingCase{"BigSlowLandingDoesNothing", true, true, -4.0f, 0, false},
+                      LandingCase{"BigLandingAtExactly5DoesNothing", true, true, -5.0f, 0, false},
+                      LandingCase{"BigLandingJustOver5Cracks", true, true, -5.5f, 1, false},
+                      LandingCase{"BigLandingAtExactly13DoesNothing", true, true, -13.0f, 0, false},
+                      LandingCase{"BigLandingJustUnder13Cracks", true, true, -12.5f, 1, false},
+                      LandingCase{"BigLandingAtExactly14DoesNothing", true, true, -14.0f, 0, false},
+                      LandingCase{"BigLandingJustOver14Removes", true, true, -14.5f, 0, true},
                       LandingCase{"SmallModerateLandingDoesNothing", false, true, -10.0f, 0, false},
                       LandingCase{"SmallHardLandingDoesNothing", false, true, -20.0f, 0, false},
                       LandingCase{"UnbreakableBridgeIgnoresAHardLanding", true, false, -20.0f, 0, false}),
@@ -169,6 +175,37 @@ TEST_F(CrackScene, LiftedOffTheGroundItHoldsUntilSetDownAgain) {
     for (int i = 0; i < 120 && piece->activeSelf(); ++i) t.step(1, kDt);
     EXPECT_FALSE(piece->activeSelf());
     EXPECT_FALSE(extra->activeSelf());
+}
+
+TEST_F(CrackScene, WithoutItsSecondObjectThePlayerRemovesNothing) {
+    build();
+    crack().obj2 = nullptr;
+    t.press(Key::D);
+    t.step(120, kDt);
+    EXPECT_TRUE(piece->activeSelf()) << "the removal ends at obj2, before the piece";
+}
+
+// An "Enemy" without an animator: the stay ends at the animator, before the slime is cracked and
+// before obj2 goes.
+TEST_F(CrackScene, EnemyWithoutAnAnimatorIsNotCracked) {
+    SceneBuilder b = t.builder();
+    l = buildLevel(b);
+    piece = &b.object("Piece").object();
+    extra = &b.object("Extra").object();
+    ObjectBuilder e = b.object("Walker", {.tag = "Enemy", .position = {5.0f, 0.5f, 0.0f}});
+    e.with<Body>({.gravityScale = 0.0f}).with<Collider>({.size = {0.8f, 0.8f}}).behaviour<SHIlaimu>();
+    SceneObject& walker = e.object();
+    ObjectBuilder a = b.object("CrackArea", {.position = {5.0f, 0.0f, 0.0f}});
+    a.with<Body>({.gravityScale = 0.0f}).with<Collider>({.size = {1.0f, 1.0f}, .isSensor = true});
+    SceneObject *po = piece, *eo = extra;
+    a.behaviour<Crack>([po, eo](Crack& c) {
+        c.obj = po;
+        c.obj2 = eo;
+    });
+    t.start(b);
+    t.step(4, kDt);
+    EXPECT_FALSE(walker.get<SHIlaimu>()->isCrack);
+    EXPECT_TRUE(extra->activeSelf());
 }
 
 TEST_F(CrackScene, SlimeStandingInItIsCrackedEveryStepAndDiesOfOneBlow) {

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "platform/store.h"
+#include "platform/reflect.h"
 #include "progress/collectibles_support.h"
 
 namespace trap::test {
@@ -255,6 +257,42 @@ TEST(HiddenKeyTest, SecondRunOfTheProgramOpensTheHiddenDoor) {
     EXPECT_FALSE(key.object().get<Renderer>()->enabled());
     std::filesystem::remove_all(dir);
 }
+
+// ---- registration ----
+
+struct FieldsCase {
+    const char* type;
+    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
+    std::vector<std::string> methods;
+};
+
+class CollectibleRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(CollectibleRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods) {
+    const FieldsCase& c = GetParam();
+    TestEngine t;
+    const TypeInfo* type = t->registry().find(c.type);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> fields;
+    for (const FieldInfo& f : type->fields)
+        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
+    EXPECT_EQ(fields, c.fields);
+    std::vector<std::string> methods;
+    for (const MethodInfo& m : type->methods) methods.push_back(m.name);
+    EXPECT_EQ(methods, c.methods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CollectibleRegistrationTest,
+    ::testing::Values(FieldsCase{"Coin", {"CoinSound:object"}, {}},
+                      FieldsCase{"Key", {"GetKey:bool", "HideKey:bool"}, {}},
+                      FieldsCase{"Door", {"Key:object", "obj:object", "HideDoor:bool", "DoorSource:object"}, {}},
+                      FieldsCase{"Note",
+                                 {"Note1:bool", "Note2:bool", "Note3:bool", "objNote1:object", "objNote2:object",
+                                  "objNote3:object", "Combine:bool", "Button:object", "Achievement:object",
+                                  "AlreadySet:bool"},
+                                 {"LoadMap"}}),
+    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
 }  // namespace
 }  // namespace trap::test

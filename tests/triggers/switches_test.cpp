@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gadgets/movers.h"
 #include "hazards/hazard_scene.h"
+#include "platform/reflect.h"
 #include "progress/achievements.h"
 #include "progress/collectibles_support.h"
 #include "triggers/switches.h"
@@ -436,6 +438,49 @@ TEST(ChestTest, LevelDataMayOpenTheChestByItself) {
     t.run(0.2f);
     EXPECT_TRUE(prize.activeSelf());
 }
+
+// ---- registration ----
+
+struct FieldsCase {
+    const char* type;
+    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
+    std::vector<std::string> methods;
+};
+
+class SwitchRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(SwitchRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods) {
+    const FieldsCase& c = GetParam();
+    TestEngine t;
+    const TypeInfo* type = t->registry().find(c.type);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> fields;
+    for (const FieldInfo& f : type->fields)
+        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
+    EXPECT_EQ(fields, c.fields);
+    std::vector<std::string> methods;
+    for (const MethodInfo& m : type->methods) methods.push_back(m.name);
+    EXPECT_EQ(methods, c.methods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SwitchRegistrationTest,
+    ::testing::Values(FieldsCase{"Switch",
+                                 {"obj:object", "anim:component:private", "PlayerOn:bool:private",
+                                  "BoxOn:bool:private", "Moved:bool:private", "MirrorBoxOn:bool:private",
+                                  "SetTrue:bool"},
+                                 {}},
+                      FieldsCase{"Level",
+                                 {"Gamemanager:object", "CanBeBroke:bool", "anim:component", "isBroke:bool",
+                                  "BrokeNumber:int", "TouchNumber:int", "obj:object", "CanBoom:bool",
+                                  "CanLoop:bool", "isTouch:bool", "EnemyTouch:bool", "isSet:bool:private",
+                                  "Acheve:object"},
+                                 {"SetActiveFalse"}},
+                      FieldsCase{"Box",
+                                 {"anim:component", "obj:object", "isOpen:bool", "Timer:float:private",
+                                  "BeOpened:bool:private"},
+                                 {}}),
+    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
 }  // namespace
 }  // namespace trap::test
