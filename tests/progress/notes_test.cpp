@@ -155,6 +155,7 @@ TEST(NotesTest, PickupWithSeveralFlagsWritesOnlyTheFirst) {
     SceneBuilder b = t.builder();
     ObjectBuilder n = sensorArea(b, "Note", {});
     n.behaviour<progress::Note>([](progress::Note& p) {
+        p.Note1 = true;
         p.Note2 = true;
         p.Note3 = true;
     });
@@ -164,8 +165,9 @@ TEST(NotesTest, PickupWithSeveralFlagsWritesOnlyTheFirst) {
     moveTo(v, {});
     t.step(3);
     EXPECT_FALSE(n->activeSelf());
-    EXPECT_EQ(t.store().get("Note2"), 1);
-    EXPECT_EQ(t.store().get("Note3"), 0) << "at most one key";
+    EXPECT_EQ(t.store().get("Note1"), 1);
+    EXPECT_EQ(t.store().get("Note2"), 0) << "at most one key";
+    EXPECT_EQ(t.store().get("Note3"), 0);
 }
 
 TEST(NotesTest, AlreadyCollectedPickupStaysUntilAllNotesAreIn) {
@@ -211,6 +213,17 @@ INSTANTIATE_TEST_SUITE_P(Values, NotesStoredValueTest,
                          ::testing::Values(StoredCase{"Note1", 2, false, true}, StoredCase{"Note1", 1, true, true},
                                            StoredCase{"AllNotes", 2, true, true},
                                            StoredCase{"AllNotes", 1, false, false}));
+
+TEST(NotesTest, NoteKeysHoldingTwoShowNoPiece) {
+    NotesWorld w;
+    for (int k = 1; k <= 3; ++k) w.t.store().set("Note" + std::to_string(k), 2);
+    w.t.startAt(w.board);
+    w.t.step(3);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_FALSE(w.find("Piece" + std::to_string(k)).activeSelf()) << k;
+        EXPECT_FALSE(w.find("Board" + std::to_string(k)).get<progress::Note>()->AlreadySet) << k;
+    }
+}
 
 TEST(NotesTest, BoardInstanceShowsItsPieceOnceAScene) {
     NotesWorld w;
