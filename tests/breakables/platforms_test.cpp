@@ -2,6 +2,7 @@
 // each met by the player of the hazard tests' level, one physics step per frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,29 @@ TEST_F(BrigeScene, CracksAgainOnEachModerateLandingButSoundsOnce) {
     EXPECT_FALSE(bridge->activeSelf());
     EXPECT_EQ(sounds(), 1);
 }
+
+// With `brige` empty the landing ends at the bridge body, after the sound: the sound plays once.
+struct EmptyBodyCase {
+    const char* name;
+    float speed;
+};
+void PrintTo(const EmptyBodyCase& c, std::ostream* os) { *os << c.name; }
+
+struct BrigeWithoutItsBody : BrigeScene, ::testing::WithParamInterface<EmptyBodyCase> {};
+
+TEST_P(BrigeWithoutItsBody, TheSoundStillPlaysOnce) {
+    build(true);
+    area->get<Brige>()->brige = nullptr;
+    fall(GetParam().speed);
+    fall(GetParam().speed);
+    EXPECT_EQ(sounds(), 1);
+    EXPECT_EQ(cracks(), 0);
+    EXPECT_TRUE(bridge->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Landings, BrigeWithoutItsBody,
+                         ::testing::Values(EmptyBodyCase{"Moderate", -10.0f}, EmptyBodyCase{"Hard", -20.0f}),
+                         kCaseName);
 
 // ---- Crack ----
 
@@ -363,6 +387,28 @@ TEST(DestoryWithJump, FallGoesOnFromRestAfterTheBreak) {
     t.step(1, kDt);
     EXPECT_LT(l.p.body().velocity().y, 0.0f);
     EXPECT_GT(l.p.body().velocity().y, -1.0f);
+}
+
+// The player's fall is stopped before the floor goes: with `Player` emptied after creation the
+// landing ends there and the floor stays.
+TEST(DestoryWithJump, WithoutItsPlayerTheFloorStays) {
+    TestEngine t{playerPhysics()};
+    SceneBuilder b = t.builder();
+    Level l = buildLevel(b, {.floor = false, .position = {0.0f, 8.0f, 0.0f}});
+    SceneObject* floor = &b.object("Floor")
+                              .with<Collider>({.size = {4.0f, 0.5f}, .isSensor = true})
+                              .behaviour<DestoryWithJump>([](DestoryWithJump& d) { d.CanDestroy = true; })
+                              .object();
+    t.start(b);
+    t.step(1, kDt);
+    floor->get<DestoryWithJump>()->Player = nullptr;
+    float lowest = 0.0f;
+    for (int i = 0; i < 100 && l.p.player->transform().position().y > -3.0f; ++i) {
+        t.step(1, kDt);
+        lowest = std::min(lowest, l.p.body().velocity().y);
+    }
+    EXPECT_LT(lowest, -11.0f) << "the landing was fast enough";
+    EXPECT_TRUE(floor->activeSelf());
 }
 
 // ---- registration ----

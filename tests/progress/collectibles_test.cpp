@@ -108,6 +108,25 @@ TEST(KeyDoorTest, KeyWithoutItsSoundIsTakenButStaysInSight) {
     EXPECT_FALSE(door.object().activeSelf());
 }
 
+// The hidden key records its pickup last: one without a box collider is taken and goes out of
+// sight, but its pickup is not remembered.
+TEST(KeyDoorTest, HiddenKeyWithoutABoxColliderIsNotRemembered) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder k = b.object("Key", {.position = {10.0f, 0.0f, 0.0f}});
+    k.with<Collider>({.shape = ShapeKind::Circle, .radius = 0.5f, .isSensor = true}).with<Renderer>();
+    addSounds(k, {{"coin", &Source::audioCoinSource}});
+    k.behaviour<progress::Key>([](progress::Key& key) { key.HideKey = true; });
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    t.step();
+    visit(t, player, {10.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(k->get<progress::Key>()->GetKey);
+    EXPECT_EQ(k->sound("coin")->playCount(), 1);
+    EXPECT_FALSE(k->get<Renderer>()->enabled());
+    EXPECT_EQ(t.store().get("HideKey"), 0);
+}
+
 TEST(KeyDoorTest, OnlyThePlayerTakesTheKeyAndBumpsTheDoor) {
     TestEngine t;
     SceneBuilder b = t.builder();

@@ -257,6 +257,45 @@ TEST(NotesTest, AssemblyAfterAllNotesWasEarnedShowsNoBanner) {
     EXPECT_FALSE(w.find("Banner").activeSelf());
 }
 
+TEST(NotesTest, WithAllNotesInANoteWithoutItsButtonStays) {
+    TestEngine t;
+    t.store().set("AllNotes", 1);
+    SceneBuilder b = t.builder();
+    progress::Note& note = addPickup(b, 0);
+    t.start(b);
+    t.step(3);
+    EXPECT_TRUE(note.object().activeSelf()) << "creation ends at the button, before the note goes";
+}
+
+// The assembly hides the pieces, then shows the button, then earns "AllNotes", then the banner:
+// a board missing one of the two links stops at it.
+struct BoardLinkCase {
+    const char* missing;
+    bool earned;
+};
+
+class BoardMissingLinkTest : public ::testing::TestWithParam<BoardLinkCase> {};
+
+TEST_P(BoardMissingLinkTest, AssemblyStopsAtTheMissingLink) {
+    const BoardLinkCase& c = GetParam();
+    NotesWorld w;
+    for (int k = 1; k <= 3; ++k) w.t.store().set("Note" + std::to_string(k), 1);
+    w.t.startAt(w.board);
+    for (int k = 1; k <= 3; ++k) {
+        auto& n = *w.find("Board" + std::to_string(k)).get<progress::Note>();
+        if (std::string(c.missing) == "Button") n.Button = nullptr;
+        else n.Achievement = nullptr;
+    }
+    w.t.step(3);
+    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(w.find("Piece" + std::to_string(k)).activeSelf()) << k;
+    EXPECT_EQ(w.find("Button").activeSelf(), c.earned);
+    EXPECT_EQ(w.t.store().get("AllNotes"), c.earned ? 1 : 0);
+    EXPECT_EQ(w.bannerSounds(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BoardMissingLinkTest,
+                         ::testing::Values(BoardLinkCase{"Button", false}, BoardLinkCase{"Achievement", true}));
+
 TEST(NotesTest, LoadMapLoadsTheSceneFiftyFiveAfterTheBoard) {
     TestEngine t;
     for (int k = 0; k < 58; ++k) t.addScene("S" + std::to_string(k), {});

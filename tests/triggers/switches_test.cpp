@@ -333,6 +333,25 @@ TEST_P(LeverBoomTest, ExplodingLeverKillsThePlayerAtTheFirstHitAndEarnsLevelDieO
 
 INSTANTIATE_TEST_SUITE_P(LevelDie, LeverBoomTest, ::testing::Values(0, 1));
 
+// The banner comes first: with "LevelDie" still 0 and no Achievements linked, the hit ends there,
+// before the explosion and the game over, and is not counted; once earned, the charge blows.
+class LeverBoomWithoutBannerTest : public LeverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeverBoomWithoutBannerTest, HitEndsAtTheMissingBannerUntilLevelDieIsEarned) {
+    const int earnedBefore = GetParam();
+    t.store().set("LevelDie", earnedBefore);
+    build({.canBeBroke = true, .canBoom = true});
+    s.behaviour().Acheve = nullptr;
+    touch(hit);
+    EXPECT_EQ(t.store().get("LevelDie"), 1) << "written before the banner is reached";
+    EXPECT_EQ(gameOver(t.engine(), *s.l.manager), earnedBefore == 1);
+    EXPECT_EQ(s.fired("Boom"), earnedBefore);
+    EXPECT_EQ(s.played("explosion"), earnedBefore);
+    EXPECT_EQ(s.behaviour().BrokeNumber, earnedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelDie, LeverBoomWithoutBannerTest, ::testing::Values(0, 1));
+
 TEST_F(LeverTest, SetActiveFalseRemovesTheLever) {
     build({});
     ASSERT_TRUE(t.engine().callMethod(s.behaviour(), "SetActiveFalse", ""));
