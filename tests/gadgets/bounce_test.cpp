@@ -228,7 +228,7 @@ TEST_F(TurnUpTest, RisingPlayerTurnsItUpGrantingTheAchievementOnce) {
     t.tap(Key::Space);
     frames(6);
     ASSERT_TRUE(j.TrunUp);
-    EXPECT_EQ(turner->transform().localScale().x, -2.0f);
+    EXPECT_EQ(turner->transform().localScale(), (Vec3{-2.0f, 1.0f, 0.0f})) << "a flat scale, depth 0";
     EXPECT_EQ(turner->get<MoveWithTimeY>()->SpeedY, 4.0f);
     EXPECT_EQ(t.store().get(keys::kMisslieBack), 1);
     EXPECT_TRUE(shown());
@@ -366,7 +366,7 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     const GravityCase& c = GetParam();
     SceneBuilder b = begin();
     SceneObject* sensor = &addTrigger(b);
-    ObjectBuilder o = b.object("Block", {.position = {5.0f, 5.0f, 0.0f}, .scale = {1.0f, 2.0f, 1.0f}});
+    ObjectBuilder o = b.object("Block", {.position = {5.0f, 5.0f, 0.0f}, .scale = {1.0f, 2.0f, 3.0f}});
     o.with<Body>({.type = BodyType::Static}).with<Collider>({.size = {1.0f, 1.0f}}).with<Renderer>({.visible = false});
     o.behaviour<GavrityMove>([sensor, c](GavrityMove& g) {
         g.Trigger = sensor;
@@ -390,7 +390,7 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     EXPECT_EQ(body.bodyType(), BodyType::Dynamic);
     EXPECT_EQ(body.gravityScale(), c.gra);
     EXPECT_EQ(block.get<Renderer>()->drawn(), !c.ui);
-    EXPECT_EQ(block.transform().localScale().y, c.flip ? -2.0f : 2.0f);
+    EXPECT_EQ(block.transform().localScale(), (Vec3{1.0f, c.flip ? -2.0f : 2.0f, 3.0f})) << "the depth is kept";
     body.setGravityScale(0.5f);
     frames(10);
     EXPECT_EQ(body.gravityScale(), c.gra) << "re-applied every frame";
@@ -414,9 +414,9 @@ INSTANTIATE_TEST_SUITE_P(Delays, GravityRelease,
 struct PushTest : BounceTest {
     SceneObject* block = nullptr;
 
-    PushWithJump& build(bool up, bool canBreak = false, int breakNumber = 0) {
+    PushWithJump& build(bool up, bool canBreak = false, int breakNumber = 0, float depth = 0.0f) {
         SceneBuilder b = begin();
-        const Vec3 at = up ? Vec3{0.0f, 1.6f, 0.0f} : Vec3{2.0f, 0.5f, 0.0f};
+        const Vec3 at = up ? Vec3{0.0f, 1.6f, depth} : Vec3{2.0f, 0.5f, depth};
         block = &b.object("Block", {.layer = kGroundLayer, .position = at})
                      .with<Collider>({.size = {1.0f, 1.0f}, .friction = 0.0f})
                      .behaviour<PushWithJump>([up, canBreak, breakNumber](PushWithJump& p) {
@@ -488,6 +488,37 @@ TEST_F(PushTest, BreaksAtTheFrameAfterTheCountReachesItsNumber) {
     frames();
     EXPECT_EQ(p.touchNumber, 3);
     EXPECT_FALSE(block->activeSelf());
+}
+
+// A block placed at a depth of 0.5 is moved to a flat position (depth 0) by either kind of push.
+TEST_F(PushTest, APushWritesAFlatPosition) {
+    build(false, false, 0, 0.5f);
+    touchFromTheSide();
+    frames(5);
+    touchFromTheSide();
+    EXPECT_EQ(block->transform().position(), (Vec3{2.0f, 0.75f, 0.0f}));
+}
+
+TEST_F(PushTest, ABumpWritesAFlatPosition) {
+    build(true, false, 0, 0.5f);
+    t.tap(Key::Space);
+    frames(45);
+    EXPECT_EQ(block->transform().position(), (Vec3{0.0f, 1.85f, 0.0f}));
+}
+
+// Frames of a sixteenth of a second add up to exactly 0.5 in the eighth: the cooldown ends there,
+// at 0.5 itself, not a frame later.
+TEST_F(PushTest, TheCooldownEndsWhenItsClockReachesHalfASecond) {
+    PushWithJump& p = build(false);
+    p.isCooling = true;
+    int cooling = 0;
+    for (int i = 0; i < 12 && p.isCooling; ++i) {
+        t.step(1, 0.0625f);
+        if (p.isCooling) ++cooling;
+    }
+    EXPECT_EQ(cooling, 7);
+    EXPECT_FALSE(p.isCooling);
+    EXPECT_FLOAT_EQ(fieldOf<float>(t.engine(), p, "Timer"), 0.0f);
 }
 
 }  // namespace
