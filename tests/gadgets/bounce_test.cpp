@@ -191,6 +191,13 @@ struct TurnUpTest : BounceTest {
     Achievements* achievements = nullptr;
 
     bool& shown() { return fieldOf<bool>(t.engine(), *achievements, "isShow"); }
+    // The log's lines that are a bare number: what the turned-up object wrote.
+    std::vector<std::string> keyLines() {
+        std::vector<std::string> out;
+        for (const std::string& line : t.log().lines())
+            if (line == "0" || line == "1") out.push_back(line);
+        return out;
+    }
 
     JumpTurnUp& build() {
         SceneBuilder b = begin();
@@ -232,11 +239,13 @@ TEST_F(TurnUpTest, RisingPlayerTurnsItUpGrantingTheAchievementOnce) {
     EXPECT_EQ(turner->get<MoveWithTimeY>()->SpeedY, 4.0f);
     EXPECT_EQ(t.store().get(keys::kMisslieBack), 1);
     EXPECT_TRUE(shown());
-    EXPECT_TRUE(t.log().contains("0"));
     shown() = false;
     frames(5);
     EXPECT_FALSE(shown()) << "the key is 1 now";
     EXPECT_EQ(turner->get<MoveWithTimeY>()->SpeedY, 4.0f);
+    // The value read is logged when it differs from the last one logged: 0 in the frame of the
+    // turn, 1 in the next, and nothing more while it stays 1.
+    EXPECT_EQ(keyLines(), (std::vector<std::string>{"0", "1"}));
 }
 
 TEST_F(TurnUpTest, StandingOrFallingPlayerLeavesItAlone) {
@@ -246,6 +255,7 @@ TEST_F(TurnUpTest, StandingOrFallingPlayerLeavesItAlone) {
     EXPECT_FALSE(j.TrunUp);
     EXPECT_EQ(turner->transform().localScale().x, 2.0f);
     EXPECT_EQ(t.store().get(keys::kMisslieBack), 0);
+    EXPECT_TRUE(keyLines().empty()) << "nothing is read before the turn";
 }
 
 TEST_F(TurnUpTest, AStoredAchievementIsNotShownAgain) {
@@ -256,6 +266,7 @@ TEST_F(TurnUpTest, AStoredAchievementIsNotShownAgain) {
     frames(6);
     ASSERT_TRUE(j.TrunUp);
     EXPECT_FALSE(shown());
+    EXPECT_EQ(keyLines(), (std::vector<std::string>{"1"}));
 }
 
 // ---- TriggerJump ----
