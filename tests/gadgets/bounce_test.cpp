@@ -248,6 +248,41 @@ TEST_F(TurnUpTest, RisingPlayerTurnsItUpGrantingTheAchievementOnce) {
     EXPECT_EQ(keyLines(), (std::vector<std::string>{"0", "1"}));
 }
 
+struct ReentryCase {
+    const char* name;
+    float playerVy;  // the player's vertical speed as it enters again, gravity off
+    float scaleX;    // the turned-up object's x scale after that entry (it was -2)
+};
+void PrintTo(const ReentryCase& c, std::ostream* os) { *os << c.name; }
+
+struct TurnUpReentry : TurnUpTest, ::testing::WithParamInterface<ReentryCase> {};
+
+// No latch: every entry of a player rising faster than 1 flips it again.
+TEST_P(TurnUpReentry, EveryEntryRisingFasterThanOneFlipsItAgain) {
+    const ReentryCase& c = GetParam();
+    JumpTurnUp& j = build();
+    frames(5);
+    t.tap(Key::Space);
+    frames(6);
+    ASSERT_TRUE(j.TrunUp);
+    ASSERT_EQ(turner->transform().localScale().x, -2.0f);
+    // Out of it, then into it again at the speed of the case.
+    l.p.player->transform().setPosition({10.0f, 0.5f, 0.0f});
+    frames(2);
+    playerBody().setGravityScale(0.0f);
+    l.p.player->transform().setPosition(turner->transform().position());
+    playerBody().setVelocityY(c.playerVy);
+    frames();
+    EXPECT_EQ(turner->transform().localScale().x, c.scaleX);
+    EXPECT_TRUE(j.TrunUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TurnUpReentry,
+                         ::testing::Values(ReentryCase{"RisingFast", 8.0f, 2.0f},
+                                           ReentryCase{"RisingAtOne", 1.0f, -2.0f},
+                                           ReentryCase{"RisingJustFasterThanOne", 1.01f, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TurnUpTest, StandingOrFallingPlayerLeavesItAlone) {
     JumpTurnUp& j = build();
     frames(60);  // the mover brings it down into the standing player's head
