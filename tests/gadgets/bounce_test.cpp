@@ -144,6 +144,24 @@ TEST_F(BounceTest, SpringWithoutItsSoundHubStillLaunches) {
     EXPECT_FLOAT_EQ(playerBody().velocity().y, 7.0f);
 }
 
+// A player that has not jumped yet never clears its own ground flag; the spring does, so the
+// launched player is not on ground in mid-air (and cannot jump there).
+TEST_F(BounceTest, SpringTakesThePlayerOffTheGround) {
+    SceneBuilder b = begin();
+    b.object("Spring", {.position = {0.0f, 0.5f, 0.0f}})
+        .with<Collider>({.size = {1.0f, 1.0f}, .isSensor = true})
+        .with<Animator>()
+        .behaviour<Spring>([](Spring& s) { s.SpringForce = 9.0f; });
+    t.start(b);
+    frames(15);
+    ASSERT_GT(l.p.player->transform().position().y, 2.0f);
+    EXPECT_FALSE(player().isGround);
+    const float vy = playerBody().velocity().y;
+    t.tap(Key::Space);
+    frames();
+    EXPECT_LT(playerBody().velocity().y, vy) << "no jump in mid-air";
+}
+
 // ---- JumpHigh ----
 
 TEST_F(BounceTest, JumpPickupRaisesTheJumpAndVanishesOnlyForThePlayer) {
