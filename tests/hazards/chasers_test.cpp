@@ -124,6 +124,16 @@ TEST_F(WalkerTest, WalksToThePlayersXFacingItsWayAndStandsLevelWithIt) {
     EXPECT_LT(x(), stood);
 }
 
+// Until its first sighting the walker writes nothing: a drift given to its body stays.
+TEST_F(WalkerTest, AnUnawareWalkerLeavesItsBodyAlone) {
+    FollowPlayerX& w = build({20.0f, 0.5f, 0.0f}, {}, {.gravityScale = 0.0f});
+    body().setVelocity({1.5f, 0.0f});
+    frames(3);
+    EXPECT_FALSE(w.isSee);
+    EXPECT_EQ(body().velocity().x, 1.5f);
+    EXPECT_EQ(scaleX(), 1.5f);
+}
+
 TEST_F(WalkerTest, OnceSeenThePlayerIsFollowedOutOfSightAndFromAbove) {
     FollowPlayerX& f = build({-5.0f, 0.5f, 0.0f}, {}, {.gravityScale = 0.0f});
     frames();
