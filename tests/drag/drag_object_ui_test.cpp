@@ -134,6 +134,61 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"NeitherAxisStays", false, false, {700.0f, 420.0f}, {600.0f, 500.0f}}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
+// With two fingers on the screen the element follows the one that pressed it, whichever of the
+// two is the primary pointer; the other (on a joystick, say) neither moves it nor lets go of it.
+struct UIFingerCase {
+    const char* name;
+    bool holderFirst;  // the holding finger went down first (and is the primary pointer)
+};
+void PrintTo(const UIFingerCase& c, std::ostream* os) { *os << c.name; }
+
+class DragUIFingerTest : public ::testing::TestWithParam<UIFingerCase> {};
+
+TEST_P(DragUIFingerTest, TheElementFollowsOnlyTheFingerThatPressedIt) {
+    const UIFingerCase& c = GetParam();
+    DragScene s([](DragObjectUI& d) {
+        d.MoveX = true;
+        d.MoveY = true;
+    });
+    const int holder = c.holderFirst ? 0 : 1;
+    const int other = 1 - holder;
+    const Vec2 stick{150.0f, 650.0f};
+    const Vec2 grip{kStart.x + 10.0f, kStart.y + 5.0f};
+    if (c.holderFirst) {
+        s.t.fingerDown(holder, grip);
+        s.frames();
+        s.t.fingerDown(other, stick);
+    } else {
+        s.t.fingerDown(other, stick);
+        s.frames();
+        s.t.fingerDown(holder, grip);
+    }
+    s.frames();
+    s.t.fingerMove(other, {200.0f, 600.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x) << "the other finger moved";
+    EXPECT_FLOAT_EQ(s.at().y, kStart.y);
+    s.t.fingerMove(holder, {grip.x + 120.0f, grip.y - 80.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x + 120.0f);
+    EXPECT_FLOAT_EQ(s.at().y, kStart.y - 80.0f);
+    s.t.fingerUp(other);
+    s.frames();
+    s.t.fingerMove(holder, {grip.x + 140.0f, grip.y - 80.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x + 140.0f) << "the other finger's lift is not this release";
+    s.t.fingerUp(holder);
+    s.frames();
+    s.t.fingerDown(other, {100.0f, 100.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x + 140.0f) << "released: no longer follows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingers, DragUIFingerTest,
+                         ::testing::Values(UIFingerCase{"HolderIsPrimary", true},
+                                           UIFingerCase{"HolderIsSecond", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DragObjectUITest, AnElementLeftAtALimitComesBackWhenThePointerReturnsInRange) {
     DragScene s([](DragObjectUI& d) {
         d.MoveY = true;
