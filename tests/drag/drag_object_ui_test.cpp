@@ -338,6 +338,59 @@ TEST(DragObjectUITest, AJumpAloneDoesNotSwitchTheButtonOff) {
     EXPECT_FALSE(s.buttonOn());  // one pixel of drag is a move
 }
 
+// The countdown runs whether or not the element is held, starts from 0.1 each time and lets the
+// button back on only once it is below zero: frames of 0.1 s bring it to exactly 0 on the release
+// frame, it waits there one frame, and the button is on in the frame after, though held again.
+TEST(DragObjectUITest, TheButtonComesBackOnlyBelowZeroAndAlsoWhileHeldAgain) {
+    DragScene s([](DragObjectUI& d) {
+        d.isButton = true;
+        d.MoveY = true;
+        d.DownLimit = -100.0f;
+    }, true);
+    for (int round = 0; round < 2; ++round) {
+        const float y = kStart.y - 20.0f * static_cast<float>(round);
+        s.press({kStart.x, y});
+        s.moveTo({kStart.x, y - 20.0f});
+        ASSERT_FALSE(s.buttonOn()) << "round " << round;
+        s.t.pointerRelease();
+        s.t.step(1, 0.1f);  // the release frame: 0.1 - 0.1 = 0
+        s.t.pointerPress({kStart.x, y - 20.0f});
+        s.t.step(1, 0.1f);  // held again without moving: 0 is not below zero
+        EXPECT_FALSE(s.buttonOn()) << "round " << round;
+        s.t.step(1, 0.1f);
+        EXPECT_TRUE(s.buttonOn()) << "round " << round << ": back on while held";
+        s.release();
+        s.frames(10);  // this release's own re-enable runs its course
+    }
+}
+
+// Back puts the element at its level-start place with depth 0, whatever depth it jumped to.
+TEST(DragObjectUITest, BackReturnsWithDepthZero) {
+    DragScene s([](DragObjectUI& d) {
+        d.TouchTp = true;
+        d.Back = true;
+    });
+    s.point1->transform().setPosition({100.0f, 100.0f, 3.0f});
+    s.press(kStart);
+    ASSERT_EQ(s.element->transform().position().z, 3.0f);
+    s.release();
+    EXPECT_EQ(s.element->transform().position(), (Vec3{kStart.x, kStart.y, 0.0f}));
+}
+
+// A press that ends at a missing Point1 has still been counted: the next press goes to Point2.
+TEST(DragObjectUITest, APressStoppedByAMissingPointStillCounts) {
+    DragScene s([](DragObjectUI& d) {
+        d.TouchTp = true;
+        d.Point1 = nullptr;
+    });
+    s.press(kStart);
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x);
+    s.release();
+    s.press(kStart);
+    EXPECT_FLOAT_EQ(s.at().x, 900.0f);
+    EXPECT_FLOAT_EQ(s.at().y, 200.0f);
+}
+
 struct ClickCase {
     const char* name;
     float dragged;  // pixels moved between the press and the release
