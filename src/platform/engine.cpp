@@ -446,8 +446,15 @@ void Engine::runRoutines() {
 void Engine::routePointers() {
     for (PointerId p = 0; p < kPointers; ++p) {
         const PointerState& pointer = input_.pointer(p);
+        // Held with both edges: it came up and went down again within the frame (a quick second
+        // tap), so the old press ends before the new one starts.
+        if (pointer.held && pointer.wentUp && pointer.wentDown) {
+            pointerWentUp(p, pointer.upPosition);
+            pointerWentDown(p, pointer.position);
+            continue;
+        }
         if (pointer.wentDown) pointerWentDown(p, pointer.position);
-        if (pointer.wentUp) pointerWentUp(p, pointer.position);
+        if (pointer.wentUp) pointerWentUp(p, pointer.upPosition);
     }
 }
 

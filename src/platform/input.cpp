@@ -76,7 +76,10 @@ void Input::setPointerButton(PointerId p, bool down) {
     PointerState& s = raw_.pointers[static_cast<std::size_t>(p)];
     const bool wasHeld = s.held;
     if (down && !wasHeld) s.wentDown = true;
-    if (!down && wasHeld) s.wentUp = true;
+    if (!down && wasHeld) {
+        s.wentUp = true;
+        s.upPosition = s.position;
+    }
     s.held = down;
     if (p != kMousePointer) {
         const int finger = fingerOf(p);

@@ -40,6 +40,7 @@ struct PointerState {
     bool wentDown = false;  // this frame
     bool wentUp = false;    // this frame
     Vec2 position{};        // screen pixels, y down
+    Vec2 upPosition{};      // where it last came up (a finger may touch again in the same frame)
 };
 
 enum class PadButton { South, East, West, North, DpadLeft, DpadRight, DpadUp, DpadDown, Start, Count };

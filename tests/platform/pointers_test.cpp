@@ -152,6 +152,21 @@ TEST_F(Buttons, OnPressButtonsUnderTwoFingersBothFireInTheSameFrame) {
     EXPECT_FALSE(right->pressed());
 }
 
+TEST_F(Buttons, AFingerThatLiftsAndTouchesAgainWithinAFrameEndsItsFirstPressFirst) {
+    start(false);
+    t.fingerDown(0, kLeft);
+    t.step();
+    t.fingerUp(0);
+    t.fingerDown(0, kRight);
+    t.step();
+    EXPECT_EQ(leftTaps->taps, 1) << "lifted over the left button: its click";
+    EXPECT_FALSE(left->pressed());
+    EXPECT_TRUE(right->pressed()) << "the second touch is a press of its own";
+    t.fingerUp(0);
+    t.step();
+    EXPECT_EQ(rightTaps->taps, 1);
+}
+
 // Follows the pointer that pressed it, as the drag behaviours do: the press hook asks which one.
 class FingerDrag : public Behaviour {
 public:
