@@ -45,6 +45,7 @@ enum Hook : std::uint32_t {
 
 class Behaviour : public Component {
 public:
+    Behaviour() : Component(ComponentKind::Behaviour) {}
     virtual void onCreate() {}
     virtual void onFrame() {}
     virtual void onAfterFrame() {}
