@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -148,7 +149,34 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         bool trigger = false;
         bool changed = false;
     };
-    std::map<std::uint64_t, Pair> pairs;
+    // In key order in one sorted array: found by binary search, and a new pair takes no node of
+    // its own (the array keeps its capacity, so a level's steady play allocates nothing here).
+    class PairTable {
+    public:
+        using value_type = std::pair<std::uint64_t, Pair>;
+        using iterator = std::vector<value_type>::iterator;
+        iterator begin() { return items_.begin(); }
+        iterator end() { return items_.end(); }
+        iterator find(std::uint64_t key) {
+            auto it = lowerBound(key);
+            return it != items_.end() && it->first == key ? it : items_.end();
+        }
+        Pair& operator[](std::uint64_t key) {
+            auto it = lowerBound(key);
+            if (it == items_.end() || it->first != key) it = items_.insert(it, value_type{key, Pair{}});
+            return it->second;
+        }
+        iterator erase(iterator it) { return items_.erase(it); }
+        void clear() { items_.clear(); }
+
+    private:
+        iterator lowerBound(std::uint64_t key) {
+            return std::lower_bound(items_.begin(), items_.end(), key,
+                                    [](const value_type& v, std::uint64_t k) { return v.first < k; });
+        }
+        std::vector<value_type> items_;
+    };
+    PairTable pairs;
     std::vector<std::uint64_t> changedPairs;
 
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };

@@ -245,9 +245,10 @@ void PhysicsWorld::Impl::materialChanged(Collider& collider) {
 }
 
 void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
-    for (Collider* c : object.getAll<Collider>()) {
+    object.forEach<Collider>([&](Collider& collider) {
+        Collider* c = &collider;
         ColliderImpl& ci = *c->impl();
-        if (ci.world != this) continue;
+        if (ci.world != this) return;
         ci.layer = object.layer();
         // Pairs the new layer no longer allows end now, not at the next step.
         for (auto& [key, p] : pairs) {
@@ -261,7 +262,7 @@ void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
         // after a further step, a new fixture's at the next one.
         ci.mustRebuild = true;
         syncWanted = true;
-    }
+    });
 }
 
 void PhysicsWorld::Impl::setUnitsPerMetre(float u) {
