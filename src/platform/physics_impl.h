@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -29,22 +30,83 @@ struct ShapeGeometry {
         Vec2 centre;
         float radius = 0.0f;
     };
-    std::vector<std::vector<Vec2>> polygons;
+    // Polygons one after another in one array of points: clearing keeps the capacity, so the same
+    // geometry worked out again allocates nothing. Each polygon reads as a span of its points.
+    class Polygons {
+    public:
+        class Iterator {
+        public:
+            Iterator(const Polygons* list, std::size_t i) : list_(list), i_(i) {}
+            std::span<const Vec2> operator*() const { return (*list_)[i_]; }
+            Iterator& operator++() {
+                ++i_;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+
+        private:
+            const Polygons* list_;
+            std::size_t i_;
+        };
+        [[nodiscard]] std::size_t size() const { return ends_.size(); }
+        [[nodiscard]] bool empty() const { return ends_.empty(); }
+        [[nodiscard]] std::span<const Vec2> operator[](std::size_t i) const {
+            const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+            return {points_.data() + from, ends_[i] - from};
+        }
+        [[nodiscard]] Iterator begin() const { return {this, 0}; }
+        [[nodiscard]] Iterator end() const { return {this, ends_.size()}; }
+        void clear() {
+            points_.clear();
+            ends_.clear();
+        }
+        // Building a polygon: push its points, then close it (or drop them).
+        void push(Vec2 p) { points_.push_back(p); }
+        [[nodiscard]] std::span<const Vec2> open() const {
+            const std::size_t from = ends_.empty() ? 0 : ends_.back();
+            return {points_.data() + from, points_.size() - from};
+        }
+        void close() { ends_.push_back(points_.size()); }
+        void drop() { points_.resize(ends_.empty() ? 0 : ends_.back()); }
+
+    private:
+        std::vector<Vec2> points_;
+        std::vector<std::size_t> ends_;
+    };
+    Polygons polygons;
     std::vector<Circle> circles;
     std::vector<std::pair<Vec2, Vec2>> edges;
 
     [[nodiscard]] bool empty() const { return polygons.empty() && circles.empty() && edges.empty(); }
+    void clear() {
+        polygons.clear();
+        circles.clear();
+        edges.clear();
+    }
+};
+
+// Working space for frameGeometry, kept by the world so a shape check allocates nothing.
+struct GeometryScratch {
+    std::vector<Vec2> points;
+    std::vector<Vec2> welded;
+    std::vector<Vec2> hull;
+    ShapeGeometry world;
+    ShapeGeometry frame;
 };
 
 // The collider's shape in world units and world space: offset, size and points pass through the
 // object's transform, so scale (negative included) and rotation are applied.
 [[nodiscard]] ShapeGeometry worldGeometry(const Collider::Desc& desc, const Transform& transform);
+void worldGeometry(const Collider::Desc& desc, const Transform& transform, ShapeGeometry& out);
 // Moves world geometry into the frame at `origin` turned by `degrees` and divides by
 // `unitsPerMetre`; polygons become convex counter-clockwise pieces of at most
 // b2_maxPolygonVertices. Parts too small for Box2D are dropped (it asserts on them), and so are
 // parts with a point outside PhysicsLimits::distance, which also sets `outOfRange`.
 [[nodiscard]] ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees,
                                           float unitsPerMetre, bool* outOfRange = nullptr);
+// The same into `out` (cleared first), with the scratch's working space.
+void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre, ShapeGeometry& out,
+                   GeometryScratch& scratch, bool* outOfRange = nullptr);
 // Whether every point of the geometry, divided by `unitsPerMetre`, is within PhysicsLimits.
 [[nodiscard]] bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre);
 [[nodiscard]] bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b);
@@ -189,6 +251,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     };
     std::vector<Event> events;
     std::vector<std::uint64_t> stayKeys;  // deliverStays' working list
+    GeometryScratch geometryScratch;      // rebuild's shape check
 
 private:
     void contactChanged(b2Contact* contact, int delta);

@@ -552,8 +552,10 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     const Transform& frame =
         ci.attached != nullptr ? ci.attached->object().transform() : collider.object().transform();
     bool outOfRange = false;
-    ShapeGeometry g = frameGeometry(worldGeometry(d, collider.object().transform()), frame.position().xy(),
-                                    frame.rotation(), upm(), &outOfRange);
+    GeometryScratch& scratch = geometryScratch;
+    worldGeometry(d, collider.object().transform(), scratch.world);
+    ShapeGeometry& g = scratch.frame;
+    frameGeometry(scratch.world, frame.position().xy(), frame.rotation(), upm(), g, scratch, &outOfRange);
     if (outOfRange)
         logRefusal(collider, ci.refusalLogged, "shape",
                    "a part of it lies beyond the physics range of " +
@@ -588,7 +590,7 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
         fd.shape = &s;
         ci.fixtures.push_back(host->CreateFixture(&fd));
     }
-    ci.built = std::move(g);
+    std::swap(ci.built, g);  // the old geometry's storage becomes the next check's
     ci.host = host;
     ci.isBuilt = true;
     ci.mustRebuild = false;
