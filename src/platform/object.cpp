@@ -169,12 +169,6 @@ void SceneObject::setLayer(int layer) {
     scene_->physics().layerChanged(*this);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o != nullptr; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
-}
-
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     const bool before = activeInHierarchy();

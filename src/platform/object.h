@@ -96,7 +96,11 @@ public:
     // Activity. Deactivating ends the object's contacts and stops its routines; reactivating
     // an object whose behaviours were never created creates them at the start of the next frame.
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const;
+    [[nodiscard]] bool activeInHierarchy() const {
+        for (const SceneObject* o = this; o != nullptr; o = o->parent_)
+            if (!o->activeSelf_) return false;
+        return true;
+    }
     void setActive(bool on);
     void activate() { setActive(true); }
     void deactivate() { setActive(false); }
