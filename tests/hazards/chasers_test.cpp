@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "gadgets/bounce.h"
 #include "hazards/chasers.h"
 #include "hazards/hazard_scene.h"
 
 namespace trap::test {
+namespace {
 
-// Not in the anonymous namespace: gtest prints the cases through this.
 struct SightCase {
     const char* name;
     Vec3 player;                               // where the player stands (on the floor, or on a ledge)
@@ -21,7 +22,6 @@ struct SightCase {
 };
 void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
 
-namespace {
 
 constexpr int kWallLayer = 13;
 
@@ -285,6 +285,19 @@ TEST_F(JumperTest, TakesOffAgainOnlyOnceItsFeetHaveTouchedGround) {
     ASSERT_GE(at.size(), 2u);
     EXPECT_EQ(at[0], 0);
     EXPECT_NEAR(at[1] - at[0], 31, 2);
+}
+
+TEST_F(JumperTest, AfterAHighJumpPickupItsJumpsTakeOffAtSixteen) {
+    JumpWithPlayer& j = build();
+    SceneBuilder b(t.scene());
+    b.object("HighJump", {.position = slime->transform().position()})
+        .with<Collider>({.size = {0.5f, 0.5f}, .isSensor = true})
+        .behaviour<JumpHigh>();
+    frames(2);
+    ASSERT_EQ(j.JumpSpeed, 16.0f);
+    playerRises(8.0f);
+    frames();
+    EXPECT_EQ(body().velocity().y, 16.0f);
 }
 
 TEST_F(JumperTest, BeforeItsFirstJumpItStillThinksItStandsAfterLeavingTheGround) {

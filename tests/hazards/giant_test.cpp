@@ -9,6 +9,7 @@
 #include "progress/achievements.h"
 
 namespace trap::test {
+namespace {
 
 struct SwingCase {
     const char* name;
@@ -28,7 +29,6 @@ struct MissileCase {
 };
 void PrintTo(const MissileCase& c, std::ostream* os) { *os << c.name; }
 
-namespace {
 
 struct GiantOptions {
     float startTime = 0.0f;

@@ -7,6 +7,7 @@
 #include "hazards/tree.h"
 
 namespace trap::test {
+namespace {
 
 struct SideCase {
     const char* name;
@@ -16,7 +17,6 @@ struct SideCase {
 };
 void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 
-namespace {
 
 // A tree 4 high standing on its pivot at (3, 0), its Rotate turning clockwise (to the right)
 // at RotateSpeed -40 for 2 s, and the player's attack area on its trunk.
