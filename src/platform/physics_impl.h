@@ -211,34 +211,87 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         bool trigger = false;
         bool changed = false;
     };
-    // In key order in one sorted array: found by binary search, and a new pair takes no node of
-    // its own (the array keeps its capacity, so a level's steady play allocates nothing here).
+    // An open-addressing hash table (linear probing, deletion by backward shift): a new pair
+    // takes a slot, not a node of its own, so steady play allocates nothing here, and a lookup
+    // costs the same however many pairs touch. It has no order: whatever must go in key order
+    // (stays, a collider's ended contacts) collects its keys and sorts them.
     class PairTable {
     public:
-        using value_type = std::pair<std::uint64_t, Pair>;
-        using iterator = std::vector<value_type>::iterator;
-        iterator begin() { return items_.begin(); }
-        iterator end() { return items_.end(); }
-        iterator find(std::uint64_t key) {
-            auto it = lowerBound(key);
-            return it != items_.end() && it->first == key ? it : items_.end();
+        [[nodiscard]] Pair* find(std::uint64_t key) {
+            if (slots_.empty()) return nullptr;
+            for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+                Slot& s = slots_[i];
+                if (!s.used) return nullptr;
+                if (s.key == key) return &s.pair;
+            }
         }
         Pair& operator[](std::uint64_t key) {
-            auto it = lowerBound(key);
-            if (it == items_.end() || it->first != key) it = items_.insert(it, value_type{key, Pair{}});
-            return it->second;
+            if ((size_ + 1) * 2 > slots_.size()) grow();
+            for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+                Slot& s = slots_[i];
+                if (!s.used) {
+                    s = Slot{key, Pair{}, true};
+                    ++size_;
+                    return s.pair;
+                }
+                if (s.key == key) return s.pair;
+            }
         }
-        iterator erase(iterator it) { return items_.erase(it); }
-        void clear() { items_.clear(); }
+        void erase(std::uint64_t key) {
+            if (slots_.empty()) return;
+            std::size_t i = home(key);
+            while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask();
+            if (!slots_[i].used) return;
+            // Backward shift: later entries of the run move up into the hole when their home
+            // allows, so lookups never meet a gap inside a run.
+            for (std::size_t j = (i + 1) & mask(); slots_[j].used; j = (j + 1) & mask()) {
+                const std::size_t h = home(slots_[j].key);
+                const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
+                if (!movable) continue;
+                slots_[i] = slots_[j];
+                i = j;
+            }
+            slots_[i].used = false;
+            --size_;
+        }
+        // Calls f(key, pair) for every pair, in no particular order; f must not add or erase.
+        template <class F>
+        void forEach(F&& f) {
+            for (Slot& s : slots_)
+                if (s.used) f(s.key, s.pair);
+        }
+        // The keys of the pairs for which pred(key, pair) holds, in key order, into `out`.
+        template <class P>
+        void sortedKeys(P&& pred, std::vector<std::uint64_t>& out) {
+            out.clear();
+            forEach([&](std::uint64_t key, const Pair& p) {
+                if (pred(key, p)) out.push_back(key);
+            });
+            std::sort(out.begin(), out.end());
+        }
 
     private:
-        iterator lowerBound(std::uint64_t key) {
-            return std::lower_bound(items_.begin(), items_.end(), key,
-                                    [](const value_type& v, std::uint64_t k) { return v.first < k; });
+        struct Slot {
+            std::uint64_t key = 0;
+            Pair pair{};
+            bool used = false;
+        };
+        [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
+        [[nodiscard]] std::size_t home(std::uint64_t key) const {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask();
         }
-        std::vector<value_type> items_;
+        void grow() {
+            std::vector<Slot> old = std::move(slots_);
+            slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+            size_ = 0;
+            for (const Slot& s : old)
+                if (s.used) (*this)[s.key] = s.pair;
+        }
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
     };
     PairTable pairs;
+    std::vector<std::uint64_t> endingKeys;  // endContactsOf's and layerChanged's working list
     std::vector<std::uint64_t> changedPairs;
 
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
