@@ -47,8 +47,10 @@ constexpr const char* kUsage =
     "                                     play a level's input script many times with every event\n"
     "                                     moved by up to K frames (default 3) and print how often it\n"
     "                                     still wins; --windows: how far each event alone may move\n"
-    "  trapworks check [DIR]              load every scene of a campaign (default levels/) and report\n"
-    "                                     every problem as file:pointer: message\n"
+    "  trapworks check [DIR] [--strict]   load every scene of a campaign (default levels/) and every\n"
+    "                                     file it names, and report every problem as\n"
+    "                                     file:pointer: message; likely mistakes are warnings, which\n"
+    "                                     fail the check only with --strict\n"
     "  trapworks behaviours               list the registered behaviour types\n"
     "  trapworks describe TYPE            a behaviour's fields and methods\n"
     "  trapworks --help | --version\n"
@@ -331,16 +333,32 @@ int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() > 2) return usageError(err, "check takes at most one folder");
-    const std::string dir = args.size() == 2 ? args[1] : "levels";
-    std::vector<LoadProblem> problems = checkCampaign(dir, registerGameBehaviours);
-    for (const auto& p : problems) out << p.text() << "\n";
-    if (!problems.empty()) {
-        err << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in " << dir << "\n";
+    bool strict = false;
+    std::optional<std::string> folder;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--strict") strict = true;
+        else if (args[i].rfind("--", 0) == 0) return usageError(err, "check: unknown option " + args[i]);
+        else if (folder) return usageError(err, "check takes at most one folder");
+        else folder = args[i];
+    }
+    const std::string dir = folder ? *folder : "levels";
+    const CampaignCheck check = checkCampaignFully(dir, registerGameBehaviours);
+    for (const auto& p : check.problems) out << p.text() << "\n";
+    for (const auto& w : check.warnings)
+        out << w.file << ":" << w.pointer << ": warning: " << w.message << "\n";
+    auto count = [](std::size_t n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    if (!check.problems.empty() || (strict && !check.warnings.empty())) {
+        err << count(check.problems.size(), "problem");
+        if (!check.warnings.empty()) err << " and " << count(check.warnings.size(), "warning");
+        err << " in " << dir << (check.problems.empty() ? " (--strict fails on warnings)" : "") << "\n";
         return 1;
     }
     CampaignLoad load = loadCampaign(dir);
-    out << dir << ": " << load.campaign.scenes.size() << " scenes load without problems\n";
+    out << dir << ": " << load.campaign.scenes.size() << " scenes load without problems";
+    if (!check.warnings.empty()) out << " (" << count(check.warnings.size(), "warning") << ")";
+    out << "\n";
     return 0;
 }
 

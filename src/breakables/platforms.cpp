@@ -19,10 +19,12 @@ constexpr int kLiftedLayer = 8;
 }  // namespace
 
 void Brige::describe(TypeBuilder<Brige>& t) {
+    t.needsTag("Player");
     t.field("CanBeBrake", &Brige::CanBeBrake);
     t.field("SpeedY", &Brige::SpeedY, Access::Private);
     t.field("Player", &Brige::Player);
     t.field("brige", &Brige::brige);
+    t.needed();
     t.field("isBreak", &Brige::isBreak, Access::Private);
 }
 
@@ -52,7 +54,9 @@ void Brige::onTriggerEnter(Collider& other) {
 void Crack::describe(TypeBuilder<Crack>& t) {
     t.field("isTouchGround", &Crack::isTouchGround);
     t.field("obj", &Crack::obj);
+    t.needed();
     t.field("obj2", &Crack::obj2);
+    t.needed();
 }
 
 void Crack::onCreate() { isTouchGround = true; }
@@ -90,6 +94,7 @@ void DestoryDown::onCollisionEnter(Collider& other) {
 }
 
 void DestoryWithJump::describe(TypeBuilder<DestoryWithJump>& t) {
+    t.needsTag("Player");
     t.field("CanDestroy", &DestoryWithJump::CanDestroy);
     t.field("Player", &DestoryWithJump::Player);
     t.link("Trigger", &DestoryWithJump::Trigger, "Trigger");

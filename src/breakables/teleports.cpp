@@ -9,6 +9,7 @@ void TpWithLayer::describe(TypeBuilder<TpWithLayer>& t) {
     t.field("coll", &TpWithLayer::coll, Access::Private);
     t.field("Point", &TpWithLayer::Point);
     t.field("Transform", &TpWithLayer::Transform);
+    t.needed();
     t.field("PushWithJump", &TpWithLayer::PushWithJump);
 }
 
@@ -22,8 +23,11 @@ void TpWithLayer::onFrame() {
 
 void TpWithTrigger::describe(TypeBuilder<TpWithTrigger>& t) {
     t.link("Trigger", &TpWithTrigger::Trigger, "Trigger");
+    t.needed();
     t.field("Transform", &TpWithTrigger::Transform);
+    t.needed();
     t.field("obj", &TpWithTrigger::obj);
+    t.needed();
 }
 
 void TpWithTrigger::onFrame() {

@@ -7,6 +7,7 @@ namespace trap {
 
 void LevelSave::describe(TypeBuilder<LevelSave>& t) {
     t.link("Gamemanger", &LevelSave::Gamemanger, "GameManager");
+    t.needed();
 }
 
 void LevelSave::onTriggerEnter(Collider& other) {
@@ -25,8 +26,14 @@ void LevelSave::onTriggerEnter(Collider& other) {
 
 void LoadMap::describe(TypeBuilder<LoadMap>& t) {
     t.link("GameMannager", &LoadMap::GameMannager, "GameManager");
+    t.needed([](const LoadMap& m) { return !m.LoadByMe; });
     t.field("LoadByMe", &LoadMap::LoadByMe);
     t.field("LevelNumber", &LoadMap::LevelNumber);
+    t.loadsScenes([](const LoadMap& m) {
+        // Without LoadByMe it goes on by one (or two, past a continue point's scene).
+        return m.LoadByMe ? std::vector<SceneJump>{{m.LevelNumber, "LevelNumber"}}
+                          : std::vector<SceneJump>{{1, "LoadByMe"}};
+    });
 }
 
 void LoadMap::onTriggerEnter(Collider& other) {

@@ -57,16 +57,21 @@ void StartMune::ExitGame() {
 }
 
 void LevelData::describe(TypeBuilder<LevelData>& t) {
+    t.needsTag("Player");
     t.field("LevelButton", &LevelData::LevelButton);
+    t.needed();
     t.field("MostLevelNumber", &LevelData::MostLevelNumber);
     t.field("LevelButtoms", &LevelData::LevelButtoms);
     t.field("Moveing", &LevelData::Moveing, Access::Private);
     t.field("isMoveUp", &LevelData::isMoveUp, Access::Private);
     t.field("isMoveDown", &LevelData::isMoveDown, Access::Private);
     t.link("LevelImage", &LevelData::LevelImage, "Body");
+    t.needed();
     t.field("SixLevelNumber", &LevelData::SixLevelNumber);
     t.field("ButtonLeft", &LevelData::ButtonLeft);
+    t.needed();
     t.field("ButtonRight", &LevelData::ButtonRight);
+    t.needed();
     t.field("Point2", &LevelData::Point2);
     t.field("Point3", &LevelData::Point3);
     t.field("Point4", &LevelData::Point4);

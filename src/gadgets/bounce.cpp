@@ -58,11 +58,13 @@ void JumpHigh::onTriggerEnter(Collider& other) {
 }
 
 void JumpTurnUp::describe(TypeBuilder<JumpTurnUp>& t) {
+    t.needsTag("Player");
     t.field("rb", &JumpTurnUp::rb);
     t.field("Player", &JumpTurnUp::Player);
     t.field("TrunUp", &JumpTurnUp::TrunUp);
     t.field("TrunUpSpeed", &JumpTurnUp::TrunUpSpeed);
     t.link("Achieve", &JumpTurnUp::Achieve, "Achievements");
+    t.needed();
 }
 
 void JumpTurnUp::onCreate() {
@@ -140,6 +142,7 @@ void HitSpeed::onFrame() {
 }
 
 void ConveyorBelt::describe(TypeBuilder<ConveyorBelt>& t) {
+    t.needsTag("Player");
     t.field("SpeedX", &ConveyorBelt::SpeedX);
     t.field("PlayerRb", &ConveyorBelt::PlayerRb, Access::Private);
 }
@@ -187,6 +190,7 @@ void GavrityMove::onFrame() {
 }
 
 void PushWithJump::describe(TypeBuilder<PushWithJump>& t) {
+    t.needsTag("Player");
     t.field("Player", &PushWithJump::Player, Access::Private);
     t.field("Up", &PushWithJump::Up);
     t.field("YMove", &PushWithJump::YMove);

@@ -28,6 +28,7 @@ void TrunBack::describe(TypeBuilder<TrunBack>& t) {
     t.field("isTrun", &TrunBack::isTrun);
     t.field("Number", &TrunBack::Number, Access::Private);
     t.link("Achieve", &TrunBack::Achieve, "Achievements");
+    t.needed();
 }
 
 void TrunBack::onCreate() { Timer = 0.0f; }
@@ -89,6 +90,7 @@ void TrunBack::turnY(bool upsideDown) {
 void TriggerTrunAround::describe(TypeBuilder<TriggerTrunAround>& t) {
     t.link("Trigger", &TriggerTrunAround::Trigger, "Trigger");
     t.field("objTrun", &TriggerTrunAround::objTrun);
+    t.needed();
     t.field("LocalScaleX", &TriggerTrunAround::LocalScaleX, Access::Private);
     t.field("LocalScaleY", &TriggerTrunAround::LocalScaleY, Access::Private);
     t.field("XTrun", &TriggerTrunAround::XTrun);
@@ -147,9 +149,13 @@ void TriggerTrunBig::onTriggerEnter(Collider& other) {
 }
 
 void MirrorMove::describe(TypeBuilder<MirrorMove>& t) {
+    t.needsTag("Player");
     t.field("Mirror", &MirrorMove::Mirror);
+    t.needed();
     t.field("BeMoved", &MirrorMove::BeMoved);
+    t.needed();
     t.field("Move", &MirrorMove::Move);
+    t.needed();
     t.field("Y", &MirrorMove::Y, Access::Private);
     t.field("isMove", &MirrorMove::isMove);
     t.field("isPlayer", &MirrorMove::isPlayer);
@@ -182,6 +188,7 @@ void MirrorMove::onFrame() {
 }
 
 void SpeedFollow::describe(TypeBuilder<SpeedFollow>& t) {
+    t.needsTag("Player");
     t.field("Player", &SpeedFollow::Player);
     t.link("Trigger", &SpeedFollow::Trigger, "Trigger");
     t.field("rb", &SpeedFollow::rb);

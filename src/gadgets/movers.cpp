@@ -24,9 +24,11 @@ void MoveLeftRight::describe(TypeBuilder<MoveLeftRight>& t) {
     t.field("rb", &MoveLeftRight::rb);
     t.link("Trigger", &MoveLeftRight::Trigger, "Trigger");
     t.field("Point", &MoveLeftRight::Point);
+    t.needed();
     t.field("SpeedX", &MoveLeftRight::SpeedX);
     t.field("SpeedY", &MoveLeftRight::SpeedY);
     t.field("coll", &MoveLeftRight::coll);
+    t.needed();
     t.field("Timer", &MoveLeftRight::Timer);
 }
 
@@ -54,6 +56,7 @@ void MoveLeftRight::onTriggerEnter(Collider& other) {
 }
 
 void MoveWithTimeX::describe(TypeBuilder<MoveWithTimeX>& t) {
+    t.needsTag("Player");
     t.field("rb", &MoveWithTimeX::rb, Access::Private);
     t.field("SpeedX", &MoveWithTimeX::SpeedX);
     t.link("Trigger", &MoveWithTimeX::Trigger, "Trigger");
@@ -148,6 +151,7 @@ void Rotate::describe(TypeBuilder<Rotate>& t) {
     t.field("StartTime", &Rotate::StartTime);
     t.field("Timer", &Rotate::Timer);
     t.field("Point", &Rotate::Point);
+    t.needed();
     t.field("v3", &Rotate::v3);
     t.field("RotateSpeed", &Rotate::RotateSpeed);
     t.field("isFreeze", &Rotate::isFreeze, Access::Private);

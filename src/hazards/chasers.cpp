@@ -20,6 +20,7 @@ HitRecord castFrom(SceneObject& self, Vec2 foot, Vec2 direction, float length, L
 }  // namespace
 
 void FollowPlayerX::describe(TypeBuilder<FollowPlayerX>& t) {
+    t.needsTag("Player");
     t.field("rb", &FollowPlayerX::rb);
     t.field("Player", &FollowPlayerX::Player);
     t.field("distance", &FollowPlayerX::distance, Access::Private);
@@ -66,6 +67,7 @@ void FollowPlayerX::Move() {
 }
 
 void JumpWithPlayer::describe(TypeBuilder<JumpWithPlayer>& t) {
+    t.needsTag("Player");
     t.field("rb", &JumpWithPlayer::rb);
     t.field("Player", &JumpWithPlayer::Player);
     t.field("JumpSpeed", &JumpWithPlayer::JumpSpeed);
@@ -99,6 +101,7 @@ void JumpWithPlayer::onFrame() {
 }
 
 void FallFollow::describe(TypeBuilder<FallFollow>& t) {
+    t.needsTag("Player");
     t.field("rb", &FallFollow::rb);
     t.field("Speed", &FallFollow::Speed);
     t.field("Player", &FallFollow::Player);

@@ -8,6 +8,7 @@
 namespace trap {
 
 void HugeMan::describe(TypeBuilder<HugeMan>& t) {
+    t.needsTag("Player");
     t.field("Player", &HugeMan::Player);
     t.field("anim", &HugeMan::anim, Access::Private);
     t.field("Gamemanager", &HugeMan::Gamemanager);

@@ -10,6 +10,7 @@ namespace trap {
 
 void KillLine::describe(TypeBuilder<KillLine>& t) {
     t.link("GameManager", &KillLine::GameManager, "GameManager");
+    t.needed();
     t.field("Beam", &KillLine::Beam);
     t.field("vector2", &KillLine::vector2, Access::Private);
 }

@@ -11,7 +11,9 @@ namespace trap {
 void Missile::describe(TypeBuilder<Missile>& t) {
     t.field("isBig", &Missile::isBig);
     t.link("Acheve", &Missile::Acheve, "Achievements");
+    t.needed();
     t.link("BoomSource", &Missile::BoomSource, "Source");
+    t.needed();
 }
 
 void Missile::onFrame() {

@@ -7,9 +7,11 @@
 namespace trap {
 
 void Tree::describe(TypeBuilder<Tree>& t) {
+    t.needsTag("Player");
     t.field("Player", &Tree::Player, Access::Private);
     t.field("Number", &Tree::Number);
     t.link("Trigger", &Tree::Trigger, "Trigger");
+    t.needed();
     t.field("distance", &Tree::distance, Access::Private);
     t.field("isFalling", &Tree::isFalling, Access::Private);
 }

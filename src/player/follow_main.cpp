@@ -6,7 +6,9 @@ namespace trap {
 
 void FollowMain::describe(TypeBuilder<FollowMain>& t) {
     t.field("obj", &FollowMain::obj);
+    t.needed();
     t.field("obj2", &FollowMain::obj2);
+    t.needed();
     t.link("Trigger", &FollowMain::Trigger, "Trigger");
 }
 

@@ -9,10 +9,13 @@
 namespace trap {
 
 void Player::describe(TypeBuilder<Player>& t) {
+    t.needsTag("rocker");
+    t.needsTag("GameControler");
     t.field("Ground", &Player::Ground);
     t.field("jumpForce", &Player::jumpForce);
     t.field("isGround", &Player::isGround);
     t.field("rb", &Player::rb);
+    t.needed();
     t.field("anim", &Player::anim);
     t.field("coll", &Player::coll);
     t.field("isAttact", &Player::isAttact);

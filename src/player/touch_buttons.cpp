@@ -6,6 +6,7 @@
 namespace trap {
 
 void ButtonPlayerAttact::describe(TypeBuilder<ButtonPlayerAttact>& t) {
+    t.needsTag("Player");
     t.field("isDown", &ButtonPlayerAttact::isDown);
     t.field("Player", &ButtonPlayerAttact::Player);
     t.method("isAttacting", &ButtonPlayerAttact::isAttacting);
@@ -20,6 +21,7 @@ void ButtonPlayerAttact::isAttacting() {
 }
 
 void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
+    t.needsTag("Player");
     t.field("isDown", &ButtonPlayerJump::isDown);
     t.field("Player", &ButtonPlayerJump::Player);
     t.method("isJumping", &ButtonPlayerJump::isJumping);

@@ -22,6 +22,7 @@ Collider& boxColliderOf(SceneObject& object) {
 }  // namespace
 
 void Coin::describe(TypeBuilder<Coin>& t) {
+    t.needsTag("CoinSound");
     t.link("CoinSound", &Coin::CoinSound, "Source");
 }
 
@@ -59,6 +60,7 @@ void Door::describe(TypeBuilder<Door>& t) {
     t.field("obj", &Door::obj);
     t.field("HideDoor", &Door::HideDoor);
     t.link("DoorSource", &Door::DoorSource, "Source");
+    t.needed();
 }
 
 void Door::onCollisionEnter(Collider& other) {
@@ -93,9 +95,10 @@ void Note::describe(TypeBuilder<Note>& t) {
     t.field("objNote3", &Note::objNote3);
     t.field("Combine", &Note::Combine);
     t.field("Button", &Note::Button);
+    t.needed();
     t.link("Achievement", &Note::Achievement, "Achievements");
     t.field("AlreadySet", &Note::AlreadySet);
-    t.method("LoadMap", &Note::LoadMap);
+    t.method("LoadMap", &Note::LoadMap).loadsOffset(55);
 }
 
 void Note::onCreate() {

@@ -91,9 +91,12 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
+    t.needsTag("Player");
     t.field("player", &TalkMannager::player, Access::Private);
     t.field("TalkBox", &TalkMannager::TalkBox);
+    t.needed();
     t.field("TalkText", &TalkMannager::TalkText);
+    t.needed();
     t.field("TalkLines", &TalkMannager::TalkLines);
     t.field("isScrolling", &TalkMannager::isScrolling, Access::Private);
     t.field("TextSpeed", &TalkMannager::TextSpeed);

@@ -10,7 +10,9 @@ namespace trap {
 
 void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
     t.link("Trigger", &TriggerSetActive::Trigger, "Trigger");
+    t.needed();
     t.field("BeSetActiveTrue", &TriggerSetActive::BeSetActiveTrue);
+    t.needed();
     t.field("setFalse", &TriggerSetActive::setFalse);
     t.field("Timer", &TriggerSetActive::Timer);
     t.field("AlreadySet", &TriggerSetActive::AlreadySet, Access::Private);
@@ -38,6 +40,7 @@ void TriggerSetActive::SetActive() {
 void TriggerEnterExitSetActive::describe(TypeBuilder<TriggerEnterExitSetActive>& t) {
     t.field("Name", &TriggerEnterExitSetActive::Name);
     t.field("BeSetActiveFalse", &TriggerEnterExitSetActive::BeSetActiveFalse);
+    t.needed();
     t.field("noExit", &TriggerEnterExitSetActive::noExit);
 }
 
@@ -51,6 +54,7 @@ void TriggerEnterExitSetActive::onTriggerExit(Collider& other) {
 
 void TriggerEnterNoExit::describe(TypeBuilder<TriggerEnterNoExit>& t) {
     t.link("Trigger", &TriggerEnterNoExit::Trigger, "Trigger");
+    t.needed();
     t.link("TriggerEnterExitSetActive", &TriggerEnterNoExit::TriggerEnterExitSetActive,
            "TriggerEnterExitSetActive");
 }
@@ -62,10 +66,14 @@ void TriggerEnterNoExit::onFrame() {
 }
 
 void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
+    t.needsTag("Player");
     t.link("Trigger", &TriggerTLSetActive::Trigger, "Trigger");
+    t.needed();
     t.field("Player", &TriggerTLSetActive::Player, Access::Private);
     t.field("BeSetActive1", &TriggerTLSetActive::BeSetActive1);
+    t.needed();
     t.field("BeSetActive2", &TriggerTLSetActive::BeSetActive2);
+    t.needed();
     t.field("isSet", &TriggerTLSetActive::isSet, Access::Private);
 }
 
@@ -84,6 +92,7 @@ void TriggerTLSetActive::onFrame() {
 
 void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
     t.link("Trigger", &TouchSetActiveTrue::Trigger, "Trigger");
+    t.needed();
 }
 
 void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
@@ -93,6 +102,7 @@ void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
 
 void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
     t.link("WoodBorad", &ShowWoodPorad::WoodBorad, "Body");
+    t.needed();
 }
 
 void ShowWoodPorad::onTriggerEnter(Collider& other) {
@@ -106,6 +116,7 @@ void ShowWoodPorad::onTriggerExit(Collider& other) {
 
 void TouchFreeze::describe(TypeBuilder<TouchFreeze>& t) {
     t.link("BeFreeze", &TouchFreeze::BeFreeze, "Body");
+    t.needed();
     t.field("Str", &TouchFreeze::Str);
 }
 
@@ -114,8 +125,10 @@ void TouchFreeze::onTriggerEnter(Collider& other) {
 }
 
 void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
+    t.needsTag("Player");
     t.link("player", &TriggerCantMove::player, "Player");
     t.link("Trigger", &TriggerCantMove::Trigger, "Trigger");
+    t.needed();
     t.field("CantJump", &TriggerCantMove::CantJump);
     t.field("CantAttact", &TriggerCantMove::CantAttact);
     t.field("AlreadySet", &TriggerCantMove::AlreadySet, Access::Private);
@@ -135,6 +148,7 @@ void TriggerCantMove::onFrame() {
 
 void CollDisappear::describe(TypeBuilder<CollDisappear>& t) {
     t.link("Trigger", &CollDisappear::Trigger, "Trigger");
+    t.needed();
 }
 
 void CollDisappear::onFrame() {

@@ -60,6 +60,7 @@ void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
     t.link("Trigger", &NumberTrigger::Trigger, "Trigger");
     t.field("ShowNumber", &NumberTrigger::ShowNumber);
     t.field("Text", &NumberTrigger::Text);
+    t.needed();
 }
 
 void NumberTrigger::onTriggerEnter(Collider& other) {
@@ -74,6 +75,7 @@ void NumberTrigger::onFrame() {
 
 void ObjActiveTrigger::describe(TypeBuilder<ObjActiveTrigger>& t) {
     t.link("Obj", &ObjActiveTrigger::Obj, "Trigger");
+    t.needed();
     t.field("isTrue", &ObjActiveTrigger::isTrue, Access::Private);
 }
 
@@ -88,8 +90,11 @@ void ObjActiveTrigger::onFrame() {
 
 void ObjectFalseTrigger::describe(TypeBuilder<ObjectFalseTrigger>& t) {
     t.field("obj1", &ObjectFalseTrigger::obj1);
+    t.needed();
     t.field("obj2", &ObjectFalseTrigger::obj2);
+    t.needed();
     t.field("obj4", &ObjectFalseTrigger::obj4);
+    t.needed();
     t.link("Trigger", &ObjectFalseTrigger::Trigger, "Trigger");
 }
 

@@ -25,6 +25,7 @@ constexpr float kChestDelay = 1.0f;
 
 void Switch::describe(TypeBuilder<Switch>& t) {
     t.field("obj", &Switch::obj);
+    t.needed();
     t.field("anim", &Switch::anim, Access::Private);
     t.field("PlayerOn", &Switch::PlayerOn, Access::Private);
     t.field("BoxOn", &Switch::BoxOn, Access::Private);
@@ -60,6 +61,7 @@ void Switch::onTriggerExit(Collider& other) {
 
 void Level::describe(TypeBuilder<Level>& t) {
     t.link("Gamemanager", &Level::Gamemanager, "GameManager");
+    t.needed();
     t.field("CanBeBroke", &Level::CanBeBroke);
     t.field("anim", &Level::anim);
     t.field("isBroke", &Level::isBroke);
@@ -137,6 +139,7 @@ void Level::SetActiveFalse() { object().deactivate(); }
 void Box::describe(TypeBuilder<Box>& t) {
     t.field("anim", &Box::anim);
     t.field("obj", &Box::obj);
+    t.needed();
     t.field("isOpen", &Box::isOpen);
     t.field("Timer", &Box::Timer, Access::Private);
     t.field("BeOpened", &Box::BeOpened, Access::Private);
