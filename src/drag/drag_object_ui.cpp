@@ -6,6 +6,7 @@
 namespace trap {
 
 void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
+    t.about("An overlay element dragged with the pointer in screen pixels, along one axis within limits or freely.");
     t.field("offestX", &DragObjectUI::offestX, Access::Private);
     t.field("offestY", &DragObjectUI::offestY, Access::Private);
     t.field("isDragging", &DragObjectUI::isDragging, Access::Private);

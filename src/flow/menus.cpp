@@ -29,6 +29,7 @@ constexpr float kPageSpeedTouch = 1400.0f;
 }  // namespace
 
 void StartMune::describe(TypeBuilder<StartMune>& t) {
+    t.about("The start menu: start or continue the game, start over, quit.");
     t.method("StartLevel", &StartMune::StartLevel);
     t.method("ExitGame", &StartMune::ExitGame);
 }
@@ -57,6 +58,7 @@ void StartMune::ExitGame() {
 }
 
 void LevelData::describe(TypeBuilder<LevelData>& t) {
+    t.about("The level select: pages of level buttons, of which only the levels reached so far can be pressed.");
     t.needsTag("Player");
     t.field("LevelButton", &LevelData::LevelButton);
     t.needed();

@@ -9,6 +9,7 @@
 namespace trap {
 
 void Missile::describe(TypeBuilder<Missile>& t) {
+    t.about("A projectile moved by movers; grown to double size it kills the giant; it sounds on impact.");
     t.field("isBig", &Missile::isBig);
     t.link("Acheve", &Missile::Acheve, "Achievements");
     t.needed();

@@ -7,6 +7,7 @@
 namespace trap {
 
 void SHIlaimu::describe(TypeBuilder<SHIlaimu>& t) {
+    t.about("An enemy's life (the slime): kills the player on a solid touch, takes hits from the attack, is knocked back, may charge, and dies with a sound.");
     t.needsTag("Player");
     t.field("rb", &SHIlaimu::rb);
     t.field("distance", &SHIlaimu::distance, Access::Private);

@@ -9,6 +9,7 @@
 namespace trap {
 
 void Player::describe(TypeBuilder<Player>& t) {
+    t.about("The player: walking, facing, jumping from the ground, attacking and dying once; other behaviours steer it through its fields.");
     t.needsTag("rocker");
     t.needsTag("GameControler");
     t.field("Ground", &Player::Ground);

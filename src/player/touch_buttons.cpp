@@ -6,6 +6,7 @@
 namespace trap {
 
 void ButtonPlayerAttact::describe(TypeBuilder<ButtonPlayerAttact>& t) {
+    t.about("An on-screen attack button: each press asks the player to attack.");
     t.needsTag("Player");
     t.field("isDown", &ButtonPlayerAttact::isDown);
     t.field("Player", &ButtonPlayerAttact::Player);
@@ -21,6 +22,7 @@ void ButtonPlayerAttact::isAttacting() {
 }
 
 void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
+    t.about("An on-screen jump button: each press asks the player to jump.");
     t.needsTag("Player");
     t.field("isDown", &ButtonPlayerJump::isDown);
     t.field("Player", &ButtonPlayerJump::Player);

@@ -22,6 +22,7 @@ Collider& boxColliderOf(SceneObject& object) {
 }  // namespace
 
 void Coin::describe(TypeBuilder<Coin>& t) {
+    t.about("A coin: plays the \"CoinSound\" object's sound and vanishes when the player touches it.");
     t.needsTag("CoinSound");
     t.link("CoinSound", &Coin::CoinSound, "Source");
 }
@@ -35,6 +36,7 @@ void Coin::onTriggerEnter(Collider& other) {
 }
 
 void Key::describe(TypeBuilder<Key>& t) {
+    t.about("A key taken on touch (hidden but still readable by doors); the hidden key is remembered in the store.");
     t.field("GetKey", &Key::GetKey);
     t.field("HideKey", &Key::HideKey);
 }
@@ -56,6 +58,7 @@ void Key::onTriggerEnter(Collider& other) {
 }
 
 void Door::describe(TypeBuilder<Door>& t) {
+    t.about("A solid door that opens when the player bumps it holding its key; the hidden door answers to the stored hidden key.");
     t.link("Key", &Door::Key, "Key");
     t.field("obj", &Door::obj);
     t.field("HideDoor", &Door::HideDoor);
@@ -87,6 +90,7 @@ void Door::open() {
 }
 
 void Note::describe(TypeBuilder<Note>& t) {
+    t.about("A note piece to collect, or (Combine) the board that assembles the three pieces and earns \"AllNotes\".");
     t.field("Note1", &Note::Note1);
     t.field("Note2", &Note::Note2);
     t.field("Note3", &Note::Note3);

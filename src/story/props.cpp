@@ -20,6 +20,7 @@ void lockPlayer(SceneObject* player, bool locked) {
 }  // namespace
 
 void Old::describe(TypeBuilder<Old>& t) {
+    t.about("The old man: asks his question when the player walks in and hands out three gifts once the player agrees.");
     t.needsTag("Player");
     t.field("TalkYes", &Old::TalkYes);
     t.needed();
@@ -73,6 +74,7 @@ void Old::No() {
 }
 
 void Book::describe(TypeBuilder<Book>& t) {
+    t.about("A book page that freezes the player while open.");
     t.needsTag("Player");
     t.field("BookNews", &Book::BookNews);
     t.needed();
@@ -103,6 +105,7 @@ void Book::CloseBook() {
 }
 
 void Tips::describe(TypeBuilder<Tips>& t) {
+    t.about("Two tip pages, each shown with the button that turns to the other.");
     t.field("Tips1", &Tips::Tips1);
     t.needed();
     t.field("Tips2", &Tips::Tips2);

@@ -91,6 +91,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
+    t.about("One conversation typed out line by line in a talk box, advanced by a tap, a click or Space, freezing the player meanwhile.");
     t.needsTag("Player");
     t.field("player", &TalkMannager::player, Access::Private);
     t.field("TalkBox", &TalkMannager::TalkBox);

@@ -9,6 +9,7 @@
 namespace trap {
 
 void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
+    t.about("Shows (or with setFalse hides) BeSetActiveTrue Timer seconds after its Trigger fires.");
     t.link("Trigger", &TriggerSetActive::Trigger, "Trigger");
     t.needed();
     t.field("BeSetActiveTrue", &TriggerSetActive::BeSetActiveTrue);
@@ -38,6 +39,7 @@ void TriggerSetActive::SetActive() {
 }
 
 void TriggerEnterExitSetActive::describe(TypeBuilder<TriggerEnterExitSetActive>& t) {
+    t.about("Shows BeSetActiveFalse while the object called Name is inside its area; with noExit leaving no longer hides it.");
     t.field("Name", &TriggerEnterExitSetActive::Name);
     t.field("BeSetActiveFalse", &TriggerEnterExitSetActive::BeSetActiveFalse);
     t.needed();
@@ -53,6 +55,7 @@ void TriggerEnterExitSetActive::onTriggerExit(Collider& other) {
 }
 
 void TriggerEnterNoExit::describe(TypeBuilder<TriggerEnterNoExit>& t) {
+    t.about("After its Trigger fires, keeps noExit set on the linked TriggerEnterExitSetActive.");
     t.link("Trigger", &TriggerEnterNoExit::Trigger, "Trigger");
     t.needed();
     t.link("TriggerEnterExitSetActive", &TriggerEnterNoExit::TriggerEnterExitSetActive,
@@ -66,6 +69,7 @@ void TriggerEnterNoExit::onFrame() {
 }
 
 void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
+    t.about("After its Trigger fires, shows BeSetActive1 if the player faces right or BeSetActive2 if it faces left, once.");
     t.needsTag("Player");
     t.link("Trigger", &TriggerTLSetActive::Trigger, "Trigger");
     t.needed();
@@ -91,6 +95,7 @@ void TriggerTLSetActive::onFrame() {
 }
 
 void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
+    t.about("An invisible solid block that appears when the player bumps it after its Trigger fired.");
     t.link("Trigger", &TouchSetActiveTrue::Trigger, "Trigger");
     t.needed();
 }
@@ -101,6 +106,7 @@ void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
 }
 
 void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
+    t.about("Shows the plank WoodBorad while the player is in its area and lets the plank drop once it leaves.");
     t.link("WoodBorad", &ShowWoodPorad::WoodBorad, "Body");
     t.needed();
 }
@@ -115,6 +121,7 @@ void ShowWoodPorad::onTriggerExit(Collider& other) {
 }
 
 void TouchFreeze::describe(TypeBuilder<TouchFreeze>& t) {
+    t.about("Freezes BeFreeze's body for good when a collider tagged Str enters its area.");
     t.link("BeFreeze", &TouchFreeze::BeFreeze, "Body");
     t.needed();
     t.field("Str", &TouchFreeze::Str);
@@ -125,6 +132,7 @@ void TouchFreeze::onTriggerEnter(Collider& other) {
 }
 
 void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
+    t.about("After its Trigger fires, takes away the player's walking (and by its flags jumping and attacking).");
     t.needsTag("Player");
     t.link("player", &TriggerCantMove::player, "Player");
     t.link("Trigger", &TriggerCantMove::Trigger, "Trigger");
@@ -147,6 +155,7 @@ void TriggerCantMove::onFrame() {
 }
 
 void CollDisappear::describe(TypeBuilder<CollDisappear>& t) {
+    t.about("Turns off its object's first collider on every frame its Trigger is set.");
     t.link("Trigger", &CollDisappear::Trigger, "Trigger");
     t.needed();
 }
