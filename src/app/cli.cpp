@@ -35,7 +35,9 @@ constexpr const char* kUsage =
     "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--frames N --screenshot "
     "FILE.png]\n"
     "                                     play in a window; with --screenshot, render N frames with\n"
-    "                                     the dummy video driver and save the last one\n"
+    "                                     the dummy video driver and save the last one;\n"
+    "                                     --press FRAME:KEY (repeatable) presses a window key\n"
+    "                                     (Escape, F11, Alt+Enter, M, F2, Up, Down, Enter) there\n"
     "      every form of play and run also takes:\n"
     "      --set TYPE.FIELD=VALUE         give a public field of every behaviour of that type this\n"
     "                                     value in every scene (VALUE as in level files: false, 7,\n"
@@ -61,6 +63,9 @@ constexpr const char* kUsage =
     "Headless and screenshot runs use an in-memory settings store unless --store names a file;\n"
     "windowed runs use --store or the per-user store. Formats: docs/headless.md,\n"
     "docs/level-format.md.\n";
+
+// The most frames one run may ask for (about 19 days of play at 60 frames a second).
+constexpr long long kMaxFrames = 100000000;
 
 // A usage error: the message, then a pointer to --help; exit code 2.
 int usageError(std::ostream& err, const std::string& message) {
@@ -117,6 +122,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                const CliHooks& hooks) {
     std::map<std::string, std::string> values;
     std::vector<FieldOverride> overrides;
+    std::vector<WindowPress> presses;
     bool headless = false;
     bool verbose = false;
     static const char* const kValued[] = {"--campaign", "--scene", "--frames",     "--dt",        "--input",
@@ -135,6 +141,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (!error.empty()) return usageError(err, "run: " + error);
             continue;
         }
+        if (a == "--press") {
+            std::string error;
+            std::optional<WindowPress> press =
+                i + 1 < args.size() ? parseWindowPress(args[++i], error) : std::nullopt;
+            if (!press) return usageError(err, "run: --press " + (error.empty() ? "needs FRAME:KEY" : error));
+            presses.push_back(*press);
+            continue;
+        }
         if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
             return usageError(err, "run: unknown option " + a);
         if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
@@ -147,11 +161,13 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     int frames = 0;
     if (values.count("--frames")) {
         auto n = parseInteger(values["--frames"]);
-        if (!n || *n < 0 || *n > 100000000)
-            return usageError(
-                err, "run: --frames expects a whole number of frames 0 or more, got " + values["--frames"]);
+        if (!n || *n < 0 || *n > kMaxFrames)
+            return usageError(err, "run: --frames expects a whole number of frames 0 or more (at most " +
+                                       std::to_string(kMaxFrames) + "), got " + values["--frames"]);
         frames = static_cast<int>(*n);
     }
+    if (values.count("--scene") && values["--scene"].empty())
+        return usageError(err, "run: --scene expects a scene name or build index, got an empty one");
     float dt = 1.0f / 60.0f;
     if (values.count("--dt")) {
         auto d = parseDecimal(values["--dt"]);
@@ -163,6 +179,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (headless) {
         if (values.count("--screenshot"))
             return usageError(err, "run: --screenshot needs a window; leave out --headless");
+        if (!presses.empty()) return usageError(err, "run: --press needs a window; leave out --headless");
         if (!values.count("--frames")) return usageError(err, "run --headless: --frames N is required");
         HeadlessOptions o;
         o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
@@ -175,9 +192,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (dump != "-") o.dumpFile = dump;
         if (values.count("--dump-every")) {
             auto k = parseInteger(values["--dump-every"]);
-            if (!k || *k < 1 || *k > 100000000)
-                return usageError(err, "run: --dump-every expects a whole number of frames 1 or more, got " +
-                                           values["--dump-every"]);
+            if (!k || *k < 1 || *k > kMaxFrames)
+                return usageError(err, "run: --dump-every expects a whole number of frames 1 or more (at most " +
+                                           std::to_string(kMaxFrames) + "), got " + values["--dump-every"]);
             if (dump.empty()) return usageError(err, "run: --dump-every needs --dump FILE");
             o.dumpEvery = static_cast<int>(*k);
         }
@@ -186,7 +203,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         HeadlessResult r = runHeadless(o);
         printResult(r, dump == "-" ? err : out, err);
         if (dump == "-" && !r.dump.is_null())
-            out << r.dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            out << dumpDocument(r, o.dumpEvery).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
         return r.exitCode;
     }
 
@@ -204,6 +222,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     w.storePath = value("--store");
     w.frames = frames;
     w.fieldOverrides = std::move(overrides);
+    w.presses = std::move(presses);
     w.screenshot = value("--screenshot");
     if (!w.screenshot.empty()) {
         if (frames < 1) return usageError(err, "run: --screenshot needs --frames N (1 or more)");

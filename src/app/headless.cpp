@@ -1,7 +1,9 @@
 #include "app/headless.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,15 +23,24 @@ bool allDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Why a dump cannot go to `path` before anything runs ("" when it may).
+std::string dumpPathProblem(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "cannot write the dump to " + path + ": it is a directory";
+    return {};
+}
+
 // Writes next to the target and renames over it, so a reader never sees half a dump.
 std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& text) {
+    if (std::string problem = dumpPathProblem(path); !problem.empty()) return problem;
     const std::string tmp = path + ".tmp";
     {
+        errno = 0;
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + path;
+        if (!out) return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
         out << text;
         out.flush();
-        if (!out) return "cannot write " + path;
+        if (!out) return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
     }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
@@ -46,6 +57,14 @@ void addProblems(HeadlessResult& r, const std::vector<LoadProblem>& problems) {
 
 }  // namespace
 
+json dumpDocument(const HeadlessResult& r, int dumpEvery) {
+    if (dumpEvery <= 0) return r.dump;
+    json out = json::array();
+    for (const auto& d : r.dumps) out.push_back(d);
+    if (!r.dump.is_null() && (r.dumps.empty() || r.dumps.back()["frame"] != r.dump["frame"])) out.push_back(r.dump);
+    return out;
+}
+
 HeadlessResult runHeadless(const HeadlessOptions& o) {
     HeadlessResult r;
     auto fail = [&r](int code, std::string message) {
@@ -57,6 +76,8 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
     if (o.dt && (!(*o.dt > 0.0f) || !std::isfinite(*o.dt) || *o.dt > 10.0f))
         return fail(2, "--dt: expected a frame time in seconds, above 0 and at most 10");
     if (o.dumpEvery < 0) return fail(2, "--dump-every: expected a positive number of frames");
+    if (!o.dumpFile.empty())
+        if (std::string problem = dumpPathProblem(o.dumpFile); !problem.empty()) return fail(2, "--dump: " + problem);
 
     // The script first: a typo in it should not cost a whole run.
     std::vector<LoadProblem> problems;
@@ -174,14 +195,9 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
 
     r.dump = dumpState(engine);
     if (!o.dumpFile.empty()) {
-        json out = r.dump;
-        if (o.dumpEvery > 0) {
-            out = json::array();
-            for (const auto& d : r.dumps) out.push_back(d);
-            if (r.dumps.empty() || r.dumps.back()["frame"] != r.dump["frame"]) out.push_back(r.dump);
-        }
-        if (auto error = writeFileAtomically(
-                o.dumpFile, out.dump(2, ' ', false, json::error_handler_t::replace) + "\n")) {
+        if (auto error = writeFileAtomically(o.dumpFile, dumpDocument(r, o.dumpEvery).dump(
+                                                             2, ' ', false, json::error_handler_t::replace) +
+                                                             "\n")) {
             r.messages.push_back(*error);
             if (r.exitCode == 0) r.exitCode = 1;
         }

@@ -53,4 +53,8 @@ struct HeadlessResult {
 
 HeadlessResult runHeadless(const HeadlessOptions& options);
 
+// What --dump writes (to a file or to standard output): the final dump, or with dumpEvery > 0 the
+// array of the dumps taken every K frames, ending with the final one.
+nlohmann::json dumpDocument(const HeadlessResult& result, int dumpEvery);
+
 }  // namespace trap

@@ -17,9 +17,10 @@ using nlohmann::json;
 namespace {
 
 constexpr std::pair<const char*, Key> kKeyNames[] = {
-    {"Space", Key::Space},   {"J", Key::J},       {"R", Key::R},         {"O", Key::O},   {"A", Key::A},
-    {"D", Key::D},           {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
-    {"Escape", Key::Escape}, {"F1", Key::F1},     {"F5", Key::F5},       {"Enter", Key::Enter}};
+    {"Space", Key::Space}, {"J", Key::J},        {"R", Key::R},           {"O", Key::O},
+    {"A", Key::A},         {"D", Key::D},        {"Left", Key::Left},     {"Right", Key::Right},
+    {"Up", Key::Up},       {"Down", Key::Down},  {"Escape", Key::Escape}, {"F1", Key::F1},
+    {"F5", Key::F5},       {"Enter", Key::Enter}};
 
 std::string keyList() {
     std::string out;
@@ -145,8 +146,9 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
             addProblem(p, at, "expected \"at\": [x, y] in screen pixels for a pointer move");
             return false;
         } else if (out.finger >= 0 && out.kind == ScriptEvent::Kind::PointerDown) {
-            addProblem(p, at, "expected \"at\": [x, y] in screen pixels where finger " +
-                                  std::to_string(out.finger) + " touches the screen");
+            addProblem(p, at,
+                       "expected \"at\": [x, y] in screen pixels where finger " + std::to_string(out.finger) +
+                           " touches the screen");
             return false;
         }
         return ok;
@@ -219,13 +221,14 @@ void checkFingers(const std::vector<ScriptEvent>& events, const std::string& fil
         if (e.kind == ScriptEvent::Kind::PointerDown) {
             if (down != nullptr)
                 addProblem(p, at,
-                           finger + " goes down at frame " + std::to_string(e.frame) + " while it is already down (since " +
-                               down->pointer + ", frame " + std::to_string(down->frame) + ")");
+                           finger + " goes down at frame " + std::to_string(e.frame) +
+                               " while it is already down (since " + down->pointer + ", frame " +
+                               std::to_string(down->frame) + ")");
             down = &e;
         } else if (down == nullptr) {
             addProblem(p, at,
-                       finger + (e.kind == ScriptEvent::Kind::PointerUp ? " comes up" : " moves") + " at frame " +
-                           std::to_string(e.frame) + " without being down");
+                       finger + (e.kind == ScriptEvent::Kind::PointerUp ? " comes up" : " moves") +
+                           " at frame " + std::to_string(e.frame) + " without being down");
         } else if (e.kind == ScriptEvent::Kind::PointerUp) {
             down = nullptr;
         }
@@ -367,8 +370,9 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
                     other.join();
                     notes_.push_back(e.place + ": advert reward from another thread at frame " +
                                      std::to_string(frame) + (delivered ? " was delivered" : " was dropped"));
-                } else {
-                    engine.adverts().reward();
+                } else if (!engine.adverts().reward()) {
+                    notes_.push_back(e.place + ": advert reward at frame " + std::to_string(frame) +
+                                     " was dropped: no advert was asked for and showing");
                 }
                 break;
             case ScriptEvent::Kind::AdvertDismiss:

@@ -119,8 +119,9 @@ class MixerSoundBackend : public SoundBackend {
             const AssetPath where = assetPath(campaignDir_, AssetKind::Sound, clip);
             const std::string& path = where.path;
             if (!where.problem.empty())
-                std::fprintf(stderr, "trapworks: object '%s', sound '%s': %s\n", source.object().name().c_str(),
-                             source.desc().name.c_str(), where.problem.c_str());
+                std::fprintf(stderr, "trapworks: object '%s', sound '%s': %s\n",
+                             source.object().name().c_str(), source.desc().name.c_str(),
+                             where.problem.c_str());
             else loaded.reset(Mix_LoadWAV(path.c_str()));
             if (!loaded && where.problem.empty())
                 std::fprintf(stderr, "trapworks: object '%s', sound '%s': cannot load %s: %s\n",
@@ -145,6 +146,11 @@ std::unique_ptr<SoundBackend> openSoundBackend(const std::string& campaignDir, b
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return std::make_unique<RecordingSoundBackend>();
+}
+
+void setMuted(bool muted) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return;
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
 }  // namespace trap::sdl

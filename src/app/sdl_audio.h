@@ -14,4 +14,8 @@ namespace trap::sdl {
 // is no device (or `silent` is set).
 [[nodiscard]] std::unique_ptr<SoundBackend> openSoundBackend(const std::string& campaignDir, bool silent);
 
+// Mutes or unmutes everything the mixer plays (harmless without an audio device). The game's
+// sounds still play and stop as before; only what reaches the speakers changes.
+void setMuted(bool muted);
+
 }  // namespace trap::sdl

@@ -286,7 +286,8 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         if (extras.debug) drawDebug(engine, view);
     }
     if (extras.advert) drawAdvert(screen, extras.advertSecondsLeft);
-    if (!extras.notice.empty()) drawNotice(screen, extras.notice);
+    if (extras.pause != nullptr && extras.pause->open()) drawPause(screen, *extras.pause);
+    if (!extras.notice.empty()) drawNotice(screen, extras.notice, extras.noticeIsProblem);
     text_.endFrame();
 }
 
@@ -294,7 +295,8 @@ SDL_Texture* Painter::image(const std::string& file) {
     if (auto it = images_.find(file); it != images_.end()) return it->second.get();
     const AssetPath where = assetPath(campaignDir_, AssetKind::Image, file);
     if (!where.problem.empty()) {
-        std::fprintf(stderr, "trapworks: image %s: %s (drawn as a rectangle)\n", file.c_str(), where.problem.c_str());
+        std::fprintf(stderr, "trapworks: image %s: %s (drawn as a rectangle)\n", file.c_str(),
+                     where.problem.c_str());
         return (images_[file] = nullptr).get();
     }
     const std::string& path = where.path;
@@ -395,6 +397,21 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
         if (const OverlayText* text = item.object->get<OverlayText>(); text && text->enabled())
             drawText(text->text(), text->desc.fontSize, box, text->desc.align, times(text->desc.color, tint),
                      item.rect != nullptr);
+
+        // The keyboard / pad focus: a bright frame a little outside the button.
+        if (const OverlayButton* focused = engine.focusedButton();
+            focused != nullptr && item.rect != nullptr && &focused->object() == item.object) {
+            const float pad = 4.0f * uiScale_;
+            const OverlayRect::Box ring{{box.min.x - pad, box.min.y - pad},
+                                        {box.max.x + pad, box.max.y + pad}};
+            const std::vector<SDL_FPoint> corners{{ring.min.x, ring.min.y},
+                                                  {ring.max.x, ring.min.y},
+                                                  {ring.max.x, ring.max.y},
+                                                  {ring.min.x, ring.max.y}};
+            for (std::size_t i = 0; i < corners.size(); ++i)
+                thickLine(renderer_, corners[i], corners[(i + 1) % corners.size()], 3.0f * uiScale_,
+                          {1.0f, 0.85f, 0.2f, 1.0f});
+        }
     }
 }
 
@@ -458,19 +475,36 @@ void Painter::drawAdvert(Vec2 screen, float secondsLeft) {
     OverlayRect::Box panel{centre - half, centre + half};
     fillBox(renderer_, panel, {0.95f, 0.75f, 0.2f, 1.0f});
     OverlayRect::Box title{panel.min, {panel.max.x, centre.y + 10.0f * uiScale_}};
-    drawText("Advert \xe2\x80\x94 click to claim reward", 36.0f, title, 0, {0.1f, 0.1f, 0.1f, 1.0f});
+    drawText("Advert \xe2\x80\x94 click to close (no reward)", 36.0f, title, 0, {0.1f, 0.1f, 0.1f, 1.0f});
     OverlayRect::Box countdown{{panel.min.x, centre.y}, panel.max};
     int seconds = static_cast<int>(std::ceil(std::max(0.0f, secondsLeft)));
     drawText("reward in " + std::to_string(seconds) + " s", 22.0f, countdown, 0, {0.2f, 0.2f, 0.2f, 1.0f});
 }
 
-void Painter::drawNotice(Vec2 screen, const std::vector<std::string>& lines) {
+void Painter::drawPause(Vec2 screen, const PauseMenu& menu) {
+    fillBox(renderer_, {{0.0f, 0.0f}, screen}, {0.0f, 0.0f, 0.0f, 0.55f});
+    const PauseLayout l = pauseLayout(screen);
+    fillBox(renderer_, {{l.x, l.y}, {l.x + l.w, l.y + l.h}}, {0.12f, 0.14f, 0.2f, 0.95f});
+    drawText("Paused", 34.0f, {{l.x, l.y + 20.0f * uiScale_}, {l.x + l.w, l.y + 70.0f * uiScale_}}, 0,
+             {1.0f, 1.0f, 1.0f, 1.0f});
+    for (std::size_t i = 0; i < std::size(PauseMenu::kItems); ++i) {
+        const PauseMenu::Item item = PauseMenu::kItems[i];
+        const bool selected = menu.selected() == item;
+        const OverlayRect::Box box{{l.itemX, l.itemTop[i]}, {l.itemX + l.itemW, l.itemTop[i] + l.itemH}};
+        fillBox(renderer_, box, selected ? Color{0.95f, 0.75f, 0.2f, 1.0f} : Color{0.3f, 0.34f, 0.42f, 1.0f});
+        drawText(PauseMenu::label(item), 24.0f, box, 0,
+                 selected ? Color{0.1f, 0.1f, 0.1f, 1.0f} : Color{1.0f, 1.0f, 1.0f, 1.0f});
+    }
+}
+
+void Painter::drawNotice(Vec2 screen, const std::vector<std::string>& lines, bool problem) {
     constexpr std::size_t kMaxLines = 10;
     float line = 24.0f * uiScale_;
     float pad = 10.0f * uiScale_;
     std::size_t shown = std::min(lines.size(), kMaxLines);
     float height = pad * 2.0f + line * static_cast<float>(shown + (lines.size() > kMaxLines ? 1 : 0));
-    fillBox(renderer_, {{0.0f, 0.0f}, {screen.x, height}}, {0.35f, 0.05f, 0.05f, 0.9f});
+    fillBox(renderer_, {{0.0f, 0.0f}, {screen.x, height}},
+            problem ? Color{0.35f, 0.05f, 0.05f, 0.9f} : Color{0.1f, 0.12f, 0.16f, 0.8f});
     for (std::size_t i = 0; i <= shown && i < lines.size() + 1; ++i) {
         std::string text;
         if (i < shown)

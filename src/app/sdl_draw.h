@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "app/window_config.h"
 #include "platform/overlay.h"
 
 namespace trap {
@@ -42,9 +43,11 @@ struct Viewport {
 // What the front end adds on top of the scene this frame.
 struct Extras {
     bool debug = false;
-    std::vector<std::string> notice;  // problem lines, shown over the scene when not empty
+    std::vector<std::string> notice;  // lines shown over the scene when not empty
+    bool noticeIsProblem = true;      // problems on red; otherwise a quiet notice
     bool advert = false;
     float advertSecondsLeft = 0.0f;
+    const PauseMenu* pause = nullptr;  // the pause overlay, when it is open
 };
 
 // Rendered text textures, keyed by text, pixel size, wrap width and alignment; entries not
@@ -85,7 +88,8 @@ class Painter {
     void drawOverlay(Engine& engine, Vec2 screen);
     void drawDebug(Engine& engine, const View& view);
     void drawAdvert(Vec2 screen, float secondsLeft);
-    void drawNotice(Vec2 screen, const std::vector<std::string>& lines);
+    void drawNotice(Vec2 screen, const std::vector<std::string>& lines, bool problem);
+    void drawPause(Vec2 screen, const PauseMenu& menu);
     void drawText(const std::string& text, float fontSize, OverlayRect::Box box, int align, Color color,
                   bool wrap = true);
     SDL_Texture* image(const std::string& file);

@@ -1,5 +1,6 @@
 // The windowed front end: one SDL window letterboxed to the campaign's reference resolution,
-// the frame loop, device input fed to the engine, and the screenshot mode used without a display.
+// the frame loop, device input (keyboard, mouse, every finger, one gamepad) fed to the engine, the
+// window's own keys (fullscreen, pause, mute), and the screenshot mode used without a display.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -15,6 +16,7 @@
 #include "app/sdl_draw.h"
 #include "app/touch_mode.h"
 #include "app/window.h"
+#include "app/window_config.h"
 #include "game.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
@@ -29,19 +31,25 @@ constexpr float kMaxFrameTime = 1.0f / 20.0f;
 constexpr float kPacedFrameTime = 1.0f / 60.0f;  // without vsync, frames are spaced this far
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 constexpr float kAdvertSeconds = 4.0f;
-constexpr float kNoticeSeconds = 12.0f;
+constexpr float kNoticeSeconds = 12.0f;     // problems stay long enough to be read
+constexpr float kInfoNoticeSeconds = 3.0f;  // a notice such as F2's goes quickly
 
 // SDL and its satellite libraries for the length of one run.
 class SdlSession {
 public:
     explicit SdlSession(bool dummyVideo) {
         if (dummyVideo) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!startVideo()) {
             error_ = std::string("cannot start SDL video: ") + SDL_GetError();
             noVideo_ = true;
             return;
         }
         sdl_ = true;
+        // Positional buttons (south, east, west, north) whatever the labels on the pad say.
+        SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+        // A machine without controller support still plays with the keyboard.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            std::fprintf(stderr, "trapworks: no gamepad support: %s\n", SDL_GetError());
         // Without a display SDL still starts, on a driver that draws where nobody sees it.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if (!dummyVideo && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
@@ -69,6 +77,29 @@ public:
     [[nodiscard]] bool noVideo() const { return noVideo_; }
 
 private:
+    // SDL's own probe tries Wayland first, and the Wayland library complains on the terminal
+    // when there is no XDG_RUNTIME_DIR, where no Wayland display can be reached anyway; then the
+    // other drivers are tried one by one instead, in SDL's order.
+    static bool startVideo() {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) return false;
+        const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const bool waylandReachable =
+            (runtime != nullptr && runtime[0] != '\0') || (wayland != nullptr && wayland[0] == '/');
+        if ((chosen != nullptr && chosen[0] != '\0') || waylandReachable)
+            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
+            if (name.empty() || name == "wayland") continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+            const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+            if (started) return true;
+        }
+        return false;
+    }
+
     std::string error_;
     bool noVideo_ = false;
     bool sdl_ = false;
@@ -114,24 +145,36 @@ struct Target {
     }
 };
 
-std::optional<Target> openTarget(const WindowOptions& options, const std::string& title, int refW, int refH,
-                                 std::string& error) {
+std::optional<Target> openTarget(const WindowOptions& options, const WindowConfig& config,
+                                 const std::string& title, int refW, int refH, std::string& error) {
     Target t;
     if (options.dummyVideo) {
-        t.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, refW, refH, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (t.surface) t.renderer.reset(SDL_CreateSoftwareRenderer(t.surface.get()));
+        // A window of exactly the reference size on the dummy driver, drawn by the software
+        // renderer, so the window's own keys (fullscreen) act as they would on a display; a plain
+        // surface where even that cannot be made.
+        t.window.reset(SDL_CreateWindow(title.c_str(), 0, 0, refW, refH, 0));
+        if (t.window) t.renderer.reset(SDL_CreateRenderer(t.window.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!t.renderer) {
+            t.window.reset();
+            t.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, refW, refH, 32, SDL_PIXELFORMAT_ARGB8888));
+            if (t.surface) t.renderer.reset(SDL_CreateSoftwareRenderer(t.surface.get()));
+        }
     } else {
-        // Open at the reference size, halved until it fits the desktop.
-        int w = refW;
-        int h = refH;
+        // The size kept from the last run, else the largest of the campaign's aspect that fits
+        // nine tenths of the desktop; a kept size is shrunk to the desktop it opens on.
         SDL_DisplayMode desktop{};
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-            while ((w > desktop.w * 9 / 10 || h > desktop.h * 9 / 10) && w > 320) {
-                w /= 2;
-                h /= 2;
-            }
-        t.window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+        const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+        const WindowSize fitted = fitWindow({known ? desktop.w : 0, known ? desktop.h : 0}, {refW, refH});
+        int w = config.width > 0 ? config.width : fitted.width;
+        int h = config.height > 0 ? config.height : fitted.height;
+        if (known && (w > desktop.w || h > desktop.h)) {
+            w = fitted.width;
+            h = fitted.height;
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        t.window.reset(
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
         if (t.window) {
             t.renderer.reset(
                 SDL_CreateRenderer(t.window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
@@ -173,6 +216,9 @@ std::optional<Key> keyOf(SDL_Scancode code) {
             return Key::F1;
         case SDL_SCANCODE_F5:
             return Key::F5;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Enter;
         default:
             return std::nullopt;
     }
@@ -210,20 +256,40 @@ std::optional<int> startScene(const Engine& engine, const Campaign& campaign, co
 class Window {
 public:
     Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir,
-           std::vector<SceneEntry> scenes)
+           std::vector<SceneEntry> scenes, WindowConfig config)
         : options_(options),
           target_(target),
           engine_(engine),
           painter_(target.renderer.get(), campaignDir),
           scenes_(std::move(scenes)),
-          overrides_(options.fieldOverrides) {}
+          overrides_(options.fieldOverrides),
+          config_(config) {
+        sdl::setMuted(config_.muted);
+    }
+    ~Window() { closePad(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     int run(int startIndex);
     // Shows problem lines over the scene for a while (and prints them).
     void notice(std::vector<std::string> lines);
+    // A short notice that is no problem (F2, mute): shown quietly for a few seconds.
+    void inform(std::string line);
+    // The window's settings as they are now, for the next run.
+    [[nodiscard]] WindowConfig config() const { return config_; }
 
 private:
     void handle(const SDL_Event& e);
+    bool handleWindowKey(const SDL_KeyboardEvent& key);
+    void handlePaused(const SDL_Event& e);
+    void pause();
+    void carryOut(PauseMenu::Item item);
+    void toggleFullscreen();
+    void toggleMute();
+    void openPad(int deviceIndex);
+    void closePad();
+    void padButton(Uint8 button, bool down);
+    void pressWindowKeys(int frame);
     void pointerAt(PointerId p, float windowX, float windowY);
     void pointerButton(PointerId p, bool down);
     void finger(const SDL_TouchFingerEvent& e, Uint32 type);
@@ -247,14 +313,27 @@ private:
     std::array<bool, kPointers> swallowPointerUp_{};
     float advertShown_ = -1.0f;  // seconds the current advert has been up; < 0: none
     std::vector<std::string> notice_;
+    bool noticeIsProblem_ = true;
     float noticeLeft_ = 0.0f;
     std::vector<std::string> seenProblems_;
+    WindowConfig config_;
+    PauseMenu pause_;
+    SDL_GameController* pad_ = nullptr;
+    SDL_JoystickID padId_ = -1;
+    WindowSize windowedSize_{};  // the window's size before it went fullscreen
 };
 
 void Window::notice(std::vector<std::string> lines) {
     printLines(lines);
     notice_ = std::move(lines);
+    noticeIsProblem_ = true;
     noticeLeft_ = kNoticeSeconds;
+}
+
+void Window::inform(std::string line) {
+    notice_ = {std::move(line)};
+    noticeIsProblem_ = false;
+    noticeLeft_ = kInfoNoticeSeconds;
 }
 
 void Window::reload() {
@@ -279,8 +358,8 @@ void Window::switchTouchMode() {
     engine_.setSceneList(withFieldOverrides(scenes_, overrides_));
     reload();
     if (notice_.empty())
-        notice({touch ? "touch mode: on-screen joystick and buttons (F2: keyboard)"
-                      : "keyboard mode as the level files set it (F2: touch)"});
+        inform(touch ? "Touch mode: on-screen joystick and buttons (F2: keyboard)"
+                     : "Keyboard mode, as the level files set it (F2: touch)");
 }
 
 // A load that the game requested during a frame and that failed leaves its problems here.
@@ -300,11 +379,12 @@ void Window::pointerAt(PointerId p, float windowX, float windowY) {
 }
 
 void Window::pointerButton(PointerId p, bool down) {
-    // While the stand-in advert covers the screen, a click claims the reward and the game does
-    // not see that press.
+    // While the stand-in advert covers the screen, a click closes it and the game does not see
+    // that press. It pays only once it has run its full length (tickAdvert), so a click that
+    // closes it early earns nothing.
     bool& swallow = swallowPointerUp_[static_cast<std::size_t>(p)];
     if (down && advertShown_ >= 0.0f) {
-        engine_.adverts().reward();
+        engine_.adverts().dismiss();
         advertShown_ = -1.0f;
         swallow = true;
         return;
@@ -345,21 +425,44 @@ void Window::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
-            break;
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-            // Keys released while another window had the focus would otherwise stay held.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-                    engine_.input().setKey(static_cast<Key>(k), false);
+            // Keys, fingers and buttons released while another window had the focus would
+            // otherwise stay held; and a game left alone waits for its player.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                engine_.input().releaseAll();
+                pause();
+            }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && target_.window &&
+                (SDL_GetWindowFlags(target_.window.get()) &
+                 (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) == 0) {
+                config_.width = e.window.data1;
+                config_.height = e.window.data2;
+            }
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (pad_ == nullptr) openPad(e.cdevice.which);
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad_ != nullptr && e.cdevice.which == padId_) {
+                closePad();
+                for (int i = 0; i < SDL_NumJoysticks() && pad_ == nullptr; ++i)
+                    if (SDL_IsGameController(i)) openPad(i);
+            }
+            return;
+        default:
             break;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && handleWindowKey(e.key)) return;
+    if (pause_.open()) {
+        handlePaused(e);
+        return;
+    }
+    switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F2) {
-                switchTouchMode();
-                break;
-            }
             std::optional<Key> key = keyOf(e.key.keysym.scancode);
             if (!key) break;
             bool down = e.type == SDL_KEYDOWN;
@@ -385,8 +488,230 @@ void Window::handle(const SDL_Event& e) {
         case SDL_FINGERUP:
             finger(e.tfinger, e.type);
             break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (pad_ != nullptr && e.caxis.which == padId_ &&
+                (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+                const float x = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
+                const float y = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;
+                engine_.input().setPadStick({std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)});
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (pad_ != nullptr && e.cbutton.which == padId_)
+                padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
         default:
             break;
+    }
+}
+
+namespace {
+
+std::optional<PadButton> padButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::South;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::East;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::North;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// The window's own keys, which never reach the game: F11 and Alt+Enter (fullscreen), Escape
+// (pause), M (mute), F2 (touch mode). True when the key was one of them.
+bool Window::handleWindowKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (code == SDL_SCANCODE_F11 || (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))) {
+        toggleFullscreen();
+        return true;
+    }
+    if (code == SDL_SCANCODE_M) {
+        toggleMute();
+        return true;
+    }
+    if (code == SDL_SCANCODE_ESCAPE) {
+        if (pause_.open()) pause_.hide();
+        else pause();
+        return true;
+    }
+    if (code == SDL_SCANCODE_F2 && !pause_.open()) {
+        switchTouchMode();
+        return true;
+    }
+    return false;
+}
+
+// While paused the game sees no input at all; the menu takes the arrows, Enter, the pad and the
+// pointer.
+void Window::handlePaused(const SDL_Event& e) {
+    auto screenPoint = [this](float windowX, float windowY) {
+        const Vec2 scale = target_.outputPerWindow();
+        return Vec2{windowX * scale.x - static_cast<float>(viewport_.x),
+                    windowY * scale.y - static_cast<float>(viewport_.y)};
+    };
+    auto pointAt = [this](Vec2 at, bool press) {
+        const int item = pauseItemAt(pauseLayout(engine_.screenSize()), at);
+        if (item < 0) return;
+        pause_.select(PauseMenu::kItems[item]);
+        if (press) carryOut(pause_.choose());
+    };
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_UP) pause_.move(-1);
+            if (e.key.keysym.scancode == SDL_SCANCODE_DOWN) pause_.move(1);
+            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+                carryOut(pause_.choose());
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (pad_ == nullptr || e.cbutton.which != padId_) break;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP) pause_.move(-1);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) pause_.move(1);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) carryOut(pause_.choose());
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                pause_.hide();
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointAt(screenPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), false);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointAt(screenPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), true);
+            break;
+        case SDL_FINGERUP: {
+            int w = viewport_.w;
+            int h = viewport_.h;
+            if (target_.window) SDL_GetWindowSize(target_.window.get(), &w, &h);
+            pointAt(screenPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)),
+                    true);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Opens the pause menu. Whatever is held lets go, so nothing is still pressed on resuming.
+void Window::pause() {
+    if (pause_.open()) return;
+    engine_.input().releaseAll();
+    fingers_ = {};
+    pause_.show();
+}
+
+void Window::carryOut(PauseMenu::Item item) {
+    switch (item) {
+        case PauseMenu::Item::Resume:
+            break;
+        case PauseMenu::Item::StartMenu: {
+            const int menu = engine_.sceneIndexOf("MeanMune");
+            std::vector<LoadProblem> problems = engine_.loadSceneNow(menu >= 0 ? menu : 0);
+            if (!problems.empty())
+                notice(problemLines("loading the start menu failed; the scene stays:", problems));
+            seenProblems_.clear();
+            for (const LoadProblem& p : engine_.lastLoadProblems()) seenProblems_.push_back(p.text());
+            break;
+        }
+        case PauseMenu::Item::Quit:
+            quit_ = true;
+            break;
+    }
+}
+
+void Window::toggleFullscreen() {
+    SDL_Window* window = target_.window.get();
+    if (window == nullptr) return;
+    const bool wasFullscreen =
+        (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    int w = 0;
+    int h = 0;
+    if (!wasFullscreen) SDL_GetWindowSize(window, &w, &h);
+    if (SDL_SetWindowFullscreen(window, wasFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        std::fprintf(stderr, "trapworks: cannot switch fullscreen: %s\n", SDL_GetError());
+        return;
+    }
+    config_.fullscreen = !wasFullscreen;
+    if (!wasFullscreen) {
+        windowedSize_ = {w, h};
+    } else if (windowedSize_.width > 0) {
+        // Not every video driver gives the window its size back on leaving fullscreen.
+        SDL_SetWindowSize(window, windowedSize_.width, windowedSize_.height);
+    }
+}
+
+void Window::toggleMute() {
+    config_.muted = !config_.muted;
+    sdl::setMuted(config_.muted);
+    inform(config_.muted ? "Sound off (M: on)" : "Sound on (M: off)");
+}
+
+void Window::openPad(int deviceIndex) {
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (pad == nullptr) return;
+    pad_ = pad;
+    padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    const char* name = SDL_GameControllerName(pad);
+    inform(std::string("Gamepad connected: ") + (name != nullptr ? name : "unnamed"));
+}
+
+void Window::closePad() {
+    if (pad_ == nullptr) return;
+    SDL_GameControllerClose(pad_);
+    pad_ = nullptr;
+    padId_ = -1;
+    engine_.input().clearPad();
+}
+
+void Window::padButton(Uint8 button, bool down) {
+    std::optional<PadButton> b = padButtonOf(button);
+    if (!b) return;
+    // Start opens the pause menu; as Escape it would mean nothing to the game.
+    if (*b == PadButton::Start) {
+        if (down) pause();
+        return;
+    }
+    engine_.input().setPadButton(*b, down);
+}
+
+// --press: the key goes down and up through SDL's event queue, the way the keyboard's would.
+void Window::pressWindowKeys(int frame) {
+    for (const WindowPress& press : options_.presses) {
+        if (press.frame != frame) continue;
+        const bool alt = press.key == "Alt+Enter";
+        const SDL_Scancode code =
+            alt ? SDL_SCANCODE_RETURN
+                : SDL_GetScancodeFromName(press.key == "Enter" ? "Return" : press.key.c_str());
+        for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = code;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+            e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+            if (target_.window) e.key.windowID = SDL_GetWindowID(target_.window.get());
+            SDL_PushEvent(&e);
+        }
     }
 }
 
@@ -434,6 +759,7 @@ int Window::run(int startIndex) {
         viewport_ = sdl::letterbox(outW, outH, engine_.settings().referenceResolution);
         engine_.setScreenSize({static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
 
+        pressWindowKeys(framesRun);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
@@ -443,10 +769,15 @@ int Window::run(int startIndex) {
         last = now;
         float dt = fixed ? fixedDt : std::clamp(real, 0.0f, kMaxFrameTime);
 
-        engine_.frame(dt);
-        ++framesRun;
-        watchLoadProblems();
-        tickAdvert(fixed ? dt : real);
+        // Paused, the frame loop stands still: no frame runs, so neither game time nor the
+        // frame count moves, and the time scale is the game's own.
+        if (!pause_.open()) {
+            engine_.frame(dt);
+            watchLoadProblems();
+            tickAdvert(fixed ? dt : real);
+        }
+        ++framesRun;  // frames rendered: a paused one renders without running the game
+        if (quit_) break;
         noticeLeft_ -= fixed ? dt : real;
         if (noticeLeft_ <= 0.0f) notice_.clear();
 
@@ -460,6 +791,8 @@ int Window::run(int startIndex) {
         sdl::Extras extras;
         extras.debug = debug_;
         extras.notice = notice_;
+        extras.noticeIsProblem = noticeIsProblem_;
+        extras.pause = &pause_;
         extras.advert = advertShown_ >= 0.0f;
         extras.advertSecondsLeft = kAdvertSeconds - std::max(0.0f, advertShown_);
         painter_.draw(engine_, viewport_, extras);
@@ -516,7 +849,13 @@ int runWindow(const WindowOptions& options) {
     }
     std::string error;
     std::string title = campaign.title.empty() ? "Trapworks" : campaign.title;
-    std::optional<Target> target = openTarget(options, title, refW, refH, error);
+    // The window's own settings live beside the store; screenshot runs neither read nor write them.
+    const std::string storePath = options.storePath.empty() ? FileStore::defaultPath() : options.storePath;
+    const std::string configPath = windowConfigPath(storePath);
+    std::vector<LoadProblem> configProblems;
+    const WindowConfig config =
+        options.dummyVideo ? WindowConfig{} : loadWindowConfig(configPath, configProblems);
+    std::optional<Target> target = openTarget(options, config, title, refW, refH, error);
     if (!target) {
         std::fprintf(stderr, "trapworks: %s\n", error.c_str());
         return options.dummyVideo ? 1 : kNoDisplay;
@@ -530,8 +869,7 @@ int runWindow(const WindowOptions& options) {
     if (!options.screenshot.empty() && options.storePath.empty()) {
         store = std::make_unique<MemoryStore>();
     } else {
-        auto file = std::make_unique<FileStore>(options.storePath.empty() ? FileStore::defaultPath()
-                                                                          : options.storePath);
+        auto file = std::make_unique<FileStore>(storePath);
         storeProblem = file->problem();
         store = std::move(file);
     }
@@ -547,8 +885,9 @@ int runWindow(const WindowOptions& options) {
         std::fprintf(stderr, "trapworks: %s\n", error.c_str());
         return 2;
     }
-    Window window(options, *target, engine, campaignDir, campaign.scenes);
+    Window window(options, *target, engine, campaignDir, campaign.scenes, config);
     if (!storeProblem.empty()) window.notice({"settings store: " + storeProblem});
+    if (!configProblems.empty()) window.notice(problemLines("window settings:", configProblems));
     std::vector<LoadProblem> problems = engine.loadSceneNow(*start);
     if (!problems.empty()) {
         std::vector<std::string> lines =
@@ -560,7 +899,11 @@ int runWindow(const WindowOptions& options) {
         }
         window.notice(std::move(lines));
     }
-    return window.run(*start);
+    const int code = window.run(*start);
+    if (!options.dummyVideo)
+        if (std::string problem = saveWindowConfig(configPath, window.config()); !problem.empty())
+            std::fprintf(stderr, "trapworks: window settings: %s\n", problem.c_str());
+    return code;
 }
 
 }  // namespace trap

@@ -29,9 +29,10 @@ std::uint64_t splitMix(std::uint64_t& state) {
 
 constexpr int kPointerChannel = -1;
 constexpr int kAdvertChannel = -2;
+constexpr int kFingerChannels = -100;  // finger f: -100 - f
 
 // The channels whose order an event must keep: its key; A and D for the axis (it is realised
-// as holding them); one for the pointer and the clicks, one for the adverts.
+// as holding them); one for the primary pointer and the clicks, one per finger, one for the adverts.
 std::vector<int> channelsOf(const ScriptEvent& e) {
     switch (e.kind) {
         case ScriptEvent::Kind::KeyDown:
@@ -43,6 +44,7 @@ std::vector<int> channelsOf(const ScriptEvent& e) {
         case ScriptEvent::Kind::PointerMove:
         case ScriptEvent::Kind::PointerDown:
         case ScriptEvent::Kind::PointerUp:
+            return {e.finger >= 0 ? kFingerChannels - e.finger : kPointerChannel};
         case ScriptEvent::Kind::Click:
             return {kPointerChannel};
         case ScriptEvent::Kind::AdvertReward:
@@ -66,6 +68,10 @@ std::string keyName(Key k) {
     return "?";
 }
 
+std::string fingerOf(const ScriptEvent& e) {
+    return e.finger >= 0 ? " (finger " + std::to_string(e.finger) + ")" : std::string();
+}
+
 std::string actionOf(const ScriptEvent& e) {
     switch (e.kind) {
         case ScriptEvent::Kind::KeyDown:
@@ -77,11 +83,11 @@ std::string actionOf(const ScriptEvent& e) {
         case ScriptEvent::Kind::Axis:
             return e.axis > 0 ? "axis +1" : e.axis < 0 ? "axis -1" : "axis 0";
         case ScriptEvent::Kind::PointerMove:
-            return "pointer move";
+            return "pointer move" + fingerOf(e);
         case ScriptEvent::Kind::PointerDown:
-            return "pointer down";
+            return "pointer down" + fingerOf(e);
         case ScriptEvent::Kind::PointerUp:
-            return "pointer up";
+            return "pointer up" + fingerOf(e);
         case ScriptEvent::Kind::Click:
             return "click " + e.id;
         case ScriptEvent::Kind::AdvertReward:
@@ -264,10 +270,14 @@ ToleranceResult measureTolerance(const ToleranceOptions& o) {
 
     const Trial trial{o, goal};
     std::vector<Vec3> positions;  // positions[k]: the player after frame k, as written
-    const Outcome written = trial.play(*script, [&positions](Engine& e, int) {
-        SceneObject* p = e.hasScene() ? e.scene().findById("player") : nullptr;
-        positions.push_back(p ? p->transform().position() : (positions.empty() ? Vec3{} : positions.back()));
-    });
+    std::function<void(Engine&, int)> record;
+    if (o.windows)
+        record = [&positions](Engine& e, int) {
+            SceneObject* p = e.hasScene() ? e.scene().findById("player") : nullptr;
+            positions.push_back(p ? p->transform().position()
+                                  : (positions.empty() ? Vec3{} : positions.back()));
+        };
+    const Outcome written = trial.play(*script, std::move(record));
     if (written.exitCode != 0) {
         r.messages = written.messages;
         return fail(written.exitCode,

@@ -74,7 +74,8 @@ std::vector<int> spreadMoves(std::size_t events, int spread, std::uint64_t seed,
 
 // `script` with event i moved by moves[i] frames (in script order), never before frame 0, and
 // every key's own events kept in their order: an event that would pass the one before it on the
-// same key (the axis counts as A and D; pointer events and clicks share one channel) comes one
+// same key (the axis counts as A and D; each finger is one channel, the primary pointer and the
+// clicks another) comes one
 // frame after it instead, or in the same frame when the two were written for the same frame.
 InputScript movedScript(const InputScript& script, const std::vector<int>& moves);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_config.h"
 #include "platform/loader.h"
 
 namespace trap {
@@ -18,6 +19,8 @@ struct WindowOptions {
     float dt = 0.0f;          // > 0: fixed frame time instead of the real clock
     // Field values for every scene (--set, --touch); checked before the window opens.
     std::vector<FieldOverride> fieldOverrides;
+    // Window keys pressed at rendered frames (--press), for screenshots of the window's own keys.
+    std::vector<WindowPress> presses;
 };
 
 // What runWindow returns when no window can be opened: SDL's video does not start (no display,

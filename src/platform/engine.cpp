@@ -113,7 +113,9 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<Store> store, std::uniqu
       store_(store ? std::move(store) : std::make_unique<MemoryStore>()),
       sound_(sound ? std::move(sound) : std::make_unique<RecordingSoundBackend>()),
       impl_(std::make_unique<Impl>()),
-      screenSize_(settings_.referenceResolution) {}
+      screenSize_(settings_.referenceResolution) {
+    adverts_.setLog(&log_);
+}
 
 Engine::~Engine() {
     // Routines first (their frames belong to behaviours), then the scene, while sound and store
@@ -444,8 +446,15 @@ void Engine::runRoutines() {
 void Engine::routePointers() {
     for (PointerId p = 0; p < kPointers; ++p) {
         const PointerState& pointer = input_.pointer(p);
+        // Held with both edges: it came up and went down again within the frame (a quick second
+        // tap), so the old press ends before the new one starts.
+        if (pointer.held && pointer.wentUp && pointer.wentDown) {
+            pointerWentUp(p, pointer.upPosition);
+            pointerWentDown(p, pointer.position);
+            continue;
+        }
         if (pointer.wentDown) pointerWentDown(p, pointer.position);
-        if (pointer.wentUp) pointerWentUp(p, pointer.position);
+        if (pointer.wentUp) pointerWentUp(p, pointer.upPosition);
     }
 }
 
@@ -481,8 +490,9 @@ void Engine::pointerWentUp(PointerId p, Vec2 pixel) {
         const bool overIt = top != nullptr && &top->object() == &button->object();
         if (button->pressed() && overIt && !button->desc.onPress) button->click();
         // Another finger still holding the same button keeps it down.
-        const bool heldElsewhere = std::any_of(impl_->presses.begin(), impl_->presses.end(),
-                                               [button](const Impl::Press& other) { return other.button == button; });
+        const bool heldElsewhere =
+            std::any_of(impl_->presses.begin(), impl_->presses.end(),
+                        [button](const Impl::Press& other) { return other.button == button; });
         if (!heldElsewhere) button->setPressed(false);
     }
     // The release goes to whatever this pointer pressed, wherever it is now.

@@ -76,14 +76,18 @@ void Input::setPointerButton(PointerId p, bool down) {
     PointerState& s = raw_.pointers[static_cast<std::size_t>(p)];
     const bool wasHeld = s.held;
     if (down && !wasHeld) s.wentDown = true;
-    if (!down && wasHeld) s.wentUp = true;
+    if (!down && wasHeld) {
+        s.wentUp = true;
+        s.upPosition = s.position;
+    }
     s.held = down;
     if (p != kMousePointer) {
         const int finger = fingerOf(p);
         if (down && !wasHeld && raw_.primaryFinger < 0) {
             bool othersDown = false;
             for (int f = 0; f < kFingers; ++f)
-                if (f != finger && raw_.pointers[static_cast<std::size_t>(fingerPointer(f))].held) othersDown = true;
+                if (f != finger && raw_.pointers[static_cast<std::size_t>(fingerPointer(f))].held)
+                    othersDown = true;
             if (!othersDown) {
                 raw_.primaryFinger = finger;
                 raw_.primary.position = s.position;

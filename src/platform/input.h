@@ -40,6 +40,7 @@ struct PointerState {
     bool wentDown = false;  // this frame
     bool wentUp = false;    // this frame
     Vec2 position{};        // screen pixels, y down
+    Vec2 upPosition{};      // where it last came up (a finger may touch again in the same frame)
 };
 
 enum class PadButton { South, East, West, North, DpadLeft, DpadRight, DpadUp, DpadDown, Start, Count };
@@ -50,7 +51,7 @@ public:
     static constexpr float kPadDeadZone = 0.4f;
 
     // ---- what the game reads ----
-    [[nodiscard]] bool keyDown(Key k) const { return now_.down[index(k)]; }  // went down this frame
+    [[nodiscard]] bool keyDown(Key k) const { return now_.down[index(k)]; }   // went down this frame
     [[nodiscard]] bool key(Key k) const { return now_.held[index(k)] != 0; }  // held
     // The raw axis: "Horizontal" is -1, 0 or +1 from A/D, the arrows, the pad's d-pad and left
     // stick (both sides held: 0); "Vertical" likewise from Up/Down and the pad.

@@ -60,6 +60,11 @@ void feedJoysticks(Engine& engine) {
         return rect != nullptr && rect->enabled() ? rect : nullptr;
     };
 
+    // A pointer that came up this frame lets go first: if it also went down again (a quick second
+    // tap), that is a new touch, which may take a stick anew.
+    forEachJoystick(scene, [&](Joystick& stick) {
+        if (stick.held() && in.pointer(stick.pointer()).wentUp) stick.letGo();
+    });
     for (PointerId p = 0; p < kPointers; ++p) {
         const PointerState& pointer = in.pointer(p);
         if (!pointer.wentDown) continue;
@@ -81,7 +86,7 @@ void feedJoysticks(Engine& engine) {
         if (!stick.held()) return;
         const PointerState& pointer = in.pointer(stick.pointer());
         const OverlayRect* rect = liveRect(stick);
-        if (rect == nullptr || !pointer.held || pointer.wentUp) {
+        if (rect == nullptr || !pointer.held) {
             stick.letGo();
             return;
         }

@@ -1,4 +1,5 @@
 #include "game.h"
+#include "story/boss.h"
 #include "story/props.h"
 #include "story/talk_mannager.h"
 
@@ -9,6 +10,10 @@ void registerStoryBehaviours(Registry& registry) {
     registry.add<Old>("Old");
     registry.add<Book>("Book");
     registry.add<Tips>("Tips");
+    registry.add<Boss>("Boss");
+    registry.add<BossFight>("BossFight");
+    registry.add<FirstAttactBoss>("FirstAttactBoss");
+    registry.add<GodSword>("GodSword");
 }
 
 }  // namespace trap

@@ -91,6 +91,19 @@ const BadArgs kBadArgs[] = {
      "run: --set Player.Speed=fast: expected a value in the level-file form"},
     {"plain play with another option", {"--touch", "--frames", "3"}, 2, "unknown option --frames (options for a run go after run)"},
     {"plain play with a bad set", {"--set", "Player"}, 2, "--set Player: expected TYPE.FIELD=VALUE"},
+    {"frames over the cap", {"run", "--headless", "--frames", "100000001"}, 2,
+     "--frames expects a whole number of frames 0 or more (at most 100000000), got 100000001"},
+    {"dump every over the cap", {"run", "--headless", "--frames", "3", "--dump", "-", "--dump-every", "100000001"}, 2,
+     "--dump-every expects a whole number of frames 1 or more (at most 100000000)"},
+    {"an empty scene", {"run", "--headless", "--frames", "3", "--scene", ""}, 2,
+     "run: --scene expects a scene name or build index, got an empty one"},
+    {"an empty scene in a window run", {"run", "--scene", ""}, 2, "run: --scene expects a scene name or build index"},
+    {"dump to a folder",
+     {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--dump", "tests/fixtures"}, 2,
+     "--dump: cannot write the dump to tests/fixtures: it is a directory"},
+    {"dump into a folder that is not there",
+     {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--dump", "no-such-folder/d.json"},
+     1, "cannot write no-such-folder/d.json: No such file or directory"},
 };
 // clang-format on
 
@@ -402,6 +415,27 @@ TEST(Program, DumpToStandardOutput) {
     const nlohmann::json d = nlohmann::json::parse(r.out);
     EXPECT_EQ(d["scene"]["name"], "First");
     EXPECT_EQ(d["frame"], 2);
+}
+
+TEST(Program, DumpEveryToStandardOutputWritesTheArrayAFileHolds) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("trapworks-dump-every-" + std::to_string(::getpid()) + ".json"))
+                                 .string();
+    const std::string run = "run --headless --campaign tests/fixtures/headless_game --frames 5 --dump-every 2 --dump ";
+    ProcessRun toOut = program(run + "-");
+    ProcessRun toFile = program(run + "'" + file + "'");
+    ASSERT_EQ(toOut.code, 0) << toOut.err;
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    const nlohmann::json out = nlohmann::json::parse(toOut.out);
+    std::ifstream in(file);
+    const nlohmann::json written = nlohmann::json::parse(in);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(out.is_array()) << out.dump();
+    std::vector<int> frames;
+    for (const auto& d : out) frames.push_back(d["frame"].get<int>());
+    EXPECT_EQ(frames, (std::vector<int>{2, 4, 5}));
+    ASSERT_EQ(written.size(), out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(written[i]["frame"], out[i]["frame"]);
 }
 
 }  // namespace

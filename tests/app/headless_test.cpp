@@ -93,14 +93,24 @@ TEST(Headless, AClickOnSomethingThatIsNoButtonStopsTheRun) {
         << messages(missing);
 }
 
-TEST(Headless, AnAdvertRewardReachesTheGameOnlyFromTheMainThread) {
-    HeadlessResult r = runHeadless(probeRun(3, R"({"events": [
-        {"frame": 0, "advert": "reward", "thread": "other"},
-        {"frame": 1, "advert": "reward"}]})"));
+TEST(Headless, AnAdvertRewardReachesTheGameOnlyFromTheMainThreadAndOnlyForAnAdvertAskedFor) {
+    HeadlessOptions o = probeRun(5, R"({"events": [
+        {"frame": 0, "advert": "reward"},
+        {"frame": 1, "advert": "reward", "thread": "other"},
+        {"frame": 2, "advert": "reward"},
+        {"frame": 3, "advert": "reward"}]})");
+    o.afterFrame = [](Engine& e, int framesRun) {
+        if (framesRun == 1) e.adverts().request();  // a tip button, between frames 0 and 1
+    };
+    HeadlessResult r = runHeadless(o);
     ASSERT_EQ(r.exitCode, 0) << messages(r);
     EXPECT_EQ(fieldsOf(r.dump, "probe")["rewards"], 1);
-    EXPECT_TRUE(mentions(r, "/events/0: advert reward from another thread at frame 0 was dropped"))
+    EXPECT_TRUE(mentions(r, "/events/0: advert reward at frame 0 was dropped: no advert was asked for"))
         << messages(r);
+    EXPECT_TRUE(mentions(r, "/events/1: advert reward from another thread at frame 1 was dropped"))
+        << messages(r);
+    EXPECT_FALSE(mentions(r, "/events/2:")) << messages(r);
+    EXPECT_TRUE(mentions(r, "/events/3: advert reward at frame 3 was dropped")) << "one advert pays once";
 }
 
 TEST(Headless, TheDumpHoldsSceneFrameObjectsFieldsStoreLogAndSounds) {

@@ -124,6 +124,8 @@ const MoveCase kMoves[] = {
     {"other keys may pass each other", R"([{"frame": 10, "down": "D"}, {"frame": 11, "tap": "Space"}])", {3, -3}, {8, 13}},
     {"clicks keep their order with the pointer", R"([{"frame": 5, "pointer": "down", "at": [1, 1]}, {"frame": 6, "click": "x"}])",
      {1, -1}, {6, 7}},
+    {"each finger keeps its own order", R"([{"frame": 5, "pointer": "down", "finger": 0, "at": [1, 1]}, {"frame": 6, "pointer": "down", "finger": 1, "at": [2, 2]}, {"frame": 7, "pointer": "up", "finger": 0}])",
+     {3, -3, -3}, {3, 8, 9}},
 };
 // clang-format on
 
@@ -149,6 +151,25 @@ INSTANTIATE_TEST_SUITE_P(Table, MovedScripts, ::testing::ValuesIn(kMoves), [](co
         n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
+
+// Frame numbers mean nothing without the frame time, and the measure, the 30 and 144 frames a
+// second checks and anyone replaying a script by hand need it.
+TEST(Replays, EveryCommittedReplayDeclaresTheFrameTimeItWasMadeFor) {
+    int replays = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(TRAP_SOURCE_DIR "/tests")) {
+        const std::filesystem::path dir = folder.path() / "replays";
+        if (!std::filesystem::is_directory(dir)) continue;
+        for (const auto& file : std::filesystem::directory_iterator(dir)) {
+            if (file.path().extension() != ".json") continue;
+            ++replays;
+            std::vector<LoadProblem> problems;
+            const std::optional<InputScript> s = loadInputScript(file.path().string(), problems);
+            ASSERT_TRUE(s) << problems.front().text();
+            EXPECT_TRUE(s->dt.has_value()) << file.path().string() << " declares no \"dt\"";
+        }
+    }
+    EXPECT_GT(replays, 0);
+}
 
 TEST(Tolerance, BadRunsAreReportedAndNothingIsPlayed) {
     struct Case {

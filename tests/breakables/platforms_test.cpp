@@ -219,7 +219,7 @@ TEST_P(DestoryDownBumps, GoesOnlyWhenBumpedFromBelow) {
     const BumpCase& c = GetParam();
     TestEngine t{playerPhysics()};
     SceneBuilder b = t.builder();
-    Level l = buildLevel(b, {.position = c.playerAt});
+    buildLevel(b, {.position = c.playerAt});
     SceneObject* block = &b.object("Block", {.tag = "Ground", .layer = kGroundLayer, .position = c.block})
                               .with<Collider>({.size = {2.0f, c.jumpUnderACeiling ? 1.3f : 1.0f}})
                               .behaviour<DestoryDown>()

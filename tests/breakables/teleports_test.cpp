@@ -120,7 +120,9 @@ TEST_P(TpWithLayerPushTest, TheFlagStartsThePushCountAgainAndTheTeleportHappensW
     block.transform().setPosition({});
     t.step(2);
     EXPECT_FLOAT_EQ(block.transform().position().x, kDestination.x);
-    if (c.withPushBlock) EXPECT_EQ(block.get<PushWithJump>()->touchNumber, c.touchNumberAfter);
+    if (c.withPushBlock) {
+        EXPECT_EQ(block.get<PushWithJump>()->touchNumber, c.touchNumberAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Teleports, TpWithLayerPushTest,

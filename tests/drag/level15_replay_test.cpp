@@ -1,6 +1,6 @@
 // Headless replays of level 15, held pieces: the walkthrough to level 16 (the lift and the heavy
-// door dragged up and held with the pointer), the lift let go over the shaft, and the door let
-// go overhead after the continue point.
+// door dragged up and held with the pointer, the wall between them swiped away), the lift let go
+// over the shaft, and the door let go overhead after the continue point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,8 @@ std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/dra
 struct Level15Pieces {
     float liftHighest = -10.0f;
     float doorHighest = -10.0f;
-    float liftAtSave = -10.0f;
+    float wallHighest = -10.0f;
+    float wallScaleX = 1.0f;
 };
 
 TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
@@ -32,11 +33,16 @@ TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
                                                                  s.findById("lift")->transform().position().y);
                                      seen.doorHighest = std::max(seen.doorHighest,
                                                                  s.findById("door")->transform().position().y);
+                                     SceneObject* wall = s.findById("swipe_wall");
+                                     seen.wallHighest = std::max(seen.wallHighest, wall->transform().position().y);
+                                     seen.wallScaleX = wall->transform().localScale().x;
                                  }});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level16"}));
     const int left = r.firstOutside("Level15");
     ASSERT_GT(left, 200);
+    EXPECT_EQ(seen.wallScaleX, -1.0f) << "the swipe turned the wall back";
+    EXPECT_GT(seen.wallHighest, 4.0f) << "and its mover lifted it away";
     for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive && !r.frames[k].gameOver) << "frame " << k;
     const int saved = r.firstSaved();
     ASSERT_GT(saved, 0);
@@ -45,6 +51,30 @@ TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
     EXPECT_NEAR(seen.doorHighest, 4.9f, 0.02f) << "the door was held up";
     // The player never sank into the shaft: it walked the held lift at floor height.
     for (int k = 0; k < left; ++k) EXPECT_GT(r.frames[k].player.y, 0.3f) << "frame " << k;
+}
+
+TEST(Level15Replay, InTouchModeOneFingerHoldsWhileTheOtherWorksTheJoystick) {
+    Level15Pieces seen;
+    const Replay r = playReplay({.scene = "Level15",
+                                 .script = script("level15_touch.json"),
+                                 .frames = 330,
+                                 .look = [&seen](Engine& e, int) {
+                                     if (e.sceneName() != "Level15") return;
+                                     Scene& s = e.scene();
+                                     seen.liftHighest = std::max(seen.liftHighest,
+                                                                 s.findById("lift")->transform().position().y);
+                                     seen.doorHighest = std::max(seen.doorHighest,
+                                                                 s.findById("door")->transform().position().y);
+                                 }});
+    ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
+    EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level16"}));
+    const int left = r.firstOutside("Level15");
+    for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive) << "frame " << k;
+    EXPECT_NEAR(seen.liftHighest, -0.26f, 0.02f) << "the joystick finger never moved the held lift";
+    EXPECT_NEAR(seen.doorHighest, 4.9f, 0.02f) << "the door followed the second finger down";
+    const ToleranceResult t = measureTolerance(
+        {.scene = "Level15", .script = script("level15_touch.json"), .frames = 330, .tries = 20, .seed = 150});
+    EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
@@ -65,12 +95,12 @@ TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
 }
 
 TEST(Level15Replay, TheDoorLetGoOverheadKillsAndResumesAtTheContinuePoint) {
-    const Replay r = playReplay({.scene = "Level15", .script = script("level15_door.json"), .frames = 330,
+    const Replay r = playReplay({.scene = "Level15", .script = script("level15_door.json"), .frames = 360,
                                  .watch = {"door"}});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level15b"}));
     const int death = r.firstDeath();
-    ASSERT_GT(death, 205);
+    ASSERT_GT(death, 232);
     EXPECT_EQ(r.frames[death].loadNumber, 2);
     EXPECT_NEAR(r.frames[death].player.x, 5.3f, 1.0f) << "under the door (or pushed out by it)";
     EXPECT_FLOAT_EQ(r.frames[death].watched.at("door").y, 2.0f);

@@ -390,6 +390,7 @@ TEST_F(GameManagerTest, AdvertRewardUnlocksTheTipForGood) {
     levels(1, {.levelNumber = 3});
     t.startAt(0);
     t.step();
+    t->adverts().request();
     ASSERT_TRUE(t->adverts().reward());
     EXPECT_EQ(manager().adNumber, 1);
     EXPECT_EQ(t.store().get("Level3"), 1);
@@ -408,6 +409,7 @@ TEST_F(GameManagerTest, AdvertRewardFromAnotherThreadDoesNothing) {
     levels(1, {.levelNumber = 3});
     t.startAt(0);
     t.step();
+    t->adverts().request();
     bool delivered = true;
     std::thread sdk([&] { delivered = t->adverts().reward(); });
     sdk.join();
@@ -440,9 +442,22 @@ TEST_F(GameManagerTest, AdvertRewardWithoutAGameControllerIsHarmless) {
     t.addScene("Menu", [](SceneBuilder& b) { b.object("Nothing"); });
     t.startAt(0);
     t.step();
+    t->adverts().request();
     EXPECT_TRUE(t->adverts().reward());
     t.step();
     EXPECT_TRUE(t.store().values().empty());
+}
+
+TEST_F(GameManagerTest, ARewardReportWithNoAdvertAskedForUnlocksNoTip) {
+    levels(1, {.levelNumber = 3});
+    t.startAt(0);
+    t.step();
+    EXPECT_FALSE(t->adverts().reward());
+    t.step();
+    EXPECT_EQ(manager().adNumber, 0);
+    EXPECT_FALSE(t.store().has("Level3"));
+    EXPECT_FALSE(l.tips->activeSelf());
+    EXPECT_FALSE(player().CantMoveX);
 }
 
 TEST_F(GameManagerTest, RegisteredFieldsInDeclarationOrder) {

@@ -71,7 +71,7 @@ TEST(Level03Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
     const ToleranceResult t = measureTolerance({.scene = "Level3",
                                                 .script = script("level03_walkthrough.json"),
                                                 .frames = 960,
-                                                .tries = 40,
+                                                .tries = 30,
                                                 .seed = 3});
     ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
     EXPECT_TRUE(t.unperturbedWins);

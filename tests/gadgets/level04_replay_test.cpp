@@ -92,7 +92,7 @@ TEST(Level04Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
     const ToleranceResult t = measureTolerance({.scene = "Level4",
                                                 .script = script("level04_walkthrough.json"),
                                                 .frames = 1150,
-                                                .tries = 40,
+                                                .tries = 30,
                                                 .seed = 4});
     ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
     EXPECT_TRUE(t.unperturbedWins);

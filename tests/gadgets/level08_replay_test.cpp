@@ -114,7 +114,9 @@ TEST(Level08Replay, FifthTurnOfThePatrollerEarnsBackAgain) {
     for (const auto& o : r.result.dump["objects"]) {
         if (o["id"] != "patroller") continue;
         for (const auto& b : o["behaviours"])
-            if (b["type"] == "TrunBack") EXPECT_GE(b["fields"]["Number"], 5);
+            if (b["type"] == "TrunBack") {
+                EXPECT_GE(b["fields"]["Number"], 5);
+            }
     }
 }
 

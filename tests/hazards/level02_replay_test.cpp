@@ -48,7 +48,7 @@ TEST(Level02Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
     const ToleranceResult t = measureTolerance({.scene = "Level2",
                                                 .script = script("level02_walkthrough.json"),
                                                 .frames = 520,
-                                                .tries = 40,
+                                                .tries = 30,
                                                 .seed = 2});
     ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
     EXPECT_TRUE(t.unperturbedWins);

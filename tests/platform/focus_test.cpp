@@ -34,10 +34,10 @@ struct Menu : ::testing::Test {
         SceneObject& receiver = b.object("Receiver").behaviour<Pressed>();
         target = receiver.get<Pressed>();
         auto add = [&](const std::string& name, Vec2 centre, bool interactable = true) {
-            SceneObject& o =
-                b.object(name)
-                    .with<OverlayRect>({.offset = centre - Vec2{640, 360}, .size = {150, 80}})
-                    .with<OverlayButton>({.interactable = interactable, .onClick = {{&receiver, "Pressed", "Press"}}});
+            SceneObject& o = b.object(name)
+                                 .with<OverlayRect>({.offset = centre - Vec2{640, 360}, .size = {150, 80}})
+                                 .with<OverlayButton>({.interactable = interactable,
+                                                       .onClick = {{&receiver, "Pressed", "Press"}}});
             buttons[name] = o.get<OverlayButton>();
         };
         add("away", {640, 2000});

@@ -93,9 +93,10 @@ struct Buttons : ::testing::Test {
         auto make = [&](const char* name, float x, OverlayButton*& button, Tapped*& taps) {
             SceneObject& target = b.object(std::string(name) + "Target").behaviour<Tapped>();
             taps = target.get<Tapped>();
-            SceneObject& o = b.object(name)
-                                 .with<OverlayRect>({.offset = {x - 640, 0}, .size = {200, 100}})
-                                 .with<OverlayButton>({.onPress = onPress, .onClick = {{&target, "Tapped", "Tap"}}});
+            SceneObject& o =
+                b.object(name)
+                    .with<OverlayRect>({.offset = {x - 640, 0}, .size = {200, 100}})
+                    .with<OverlayButton>({.onPress = onPress, .onClick = {{&target, "Tapped", "Tap"}}});
             button = o.get<OverlayButton>();
         };
         make("Left", kLeft.x, left, leftTaps);
@@ -151,6 +152,21 @@ TEST_F(Buttons, OnPressButtonsUnderTwoFingersBothFireInTheSameFrame) {
     EXPECT_FALSE(right->pressed());
 }
 
+TEST_F(Buttons, AFingerThatLiftsAndTouchesAgainWithinAFrameEndsItsFirstPressFirst) {
+    start(false);
+    t.fingerDown(0, kLeft);
+    t.step();
+    t.fingerUp(0);
+    t.fingerDown(0, kRight);
+    t.step();
+    EXPECT_EQ(leftTaps->taps, 1) << "lifted over the left button: its click";
+    EXPECT_FALSE(left->pressed());
+    EXPECT_TRUE(right->pressed()) << "the second touch is a press of its own";
+    t.fingerUp(0);
+    t.step();
+    EXPECT_EQ(rightTaps->taps, 1);
+}
+
 // Follows the pointer that pressed it, as the drag behaviours do: the press hook asks which one.
 class FingerDrag : public Behaviour {
 public:
@@ -175,9 +191,10 @@ public:
 TEST(Pointers, AWorldDragByOneFingerIsUndisturbedByAnotherOnTheJoystick) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& rocker = b.object("Rocker", {.tag = "rocker"})
-                              .with<OverlayRect>({.anchor = {0, 1}, .offset = {150, -150}, .size = {200, 200}})
-                              .with<Joystick>();
+    SceneObject& rocker =
+        b.object("Rocker", {.tag = "rocker"})
+            .with<OverlayRect>({.anchor = {0, 1}, .offset = {150, -150}, .size = {200, 200}})
+            .with<Joystick>();
     SceneObject& piece = b.object("Piece", {.position = {200, 0, 0}})
                              .with<Body>({.type = BodyType::Kinematic})
                              .with<Collider>({.size = {60, 60}})

@@ -87,7 +87,7 @@ TEST(Level01Replay, WalkthroughWinsNineTriesInTenWithEveryInputUpTo3FramesOff) {
     const ToleranceResult t = measureTolerance({.scene = "Level1",
                                                 .script = script("level01_walkthrough.json"),
                                                 .frames = 660,
-                                                .tries = 40,
+                                                .tries = 30,
                                                 .seed = 1});
     ASSERT_EQ(t.exitCode, 0) << describeLosses(t);
     EXPECT_TRUE(t.unperturbedWins);
@@ -276,7 +276,8 @@ TEST(Level01Replay, TheOnScreenControlsAreLiveOnlyInTouchMode) {
                 const SceneObject* control = e.scene().findById(id);
                 ASSERT_NE(control, nullptr) << id;
                 EXPECT_EQ(control->get<OverlayRect>()->live(), c.live) << id;
-                EXPECT_TRUE(control->activeInHierarchy()) << id << ": the player reads the joystick in both modes";
+                EXPECT_TRUE(control->activeInHierarchy())
+                    << id << ": the player reads the joystick in both modes";
             }
             sawRects = true;
         };

@@ -151,5 +151,22 @@ TEST(Joystick, TheStickFollowsTheFingerThatTookItAndIgnoresTheOthers) {
     EXPECT_EQ(s.stick->input(), (Vec2{}));
 }
 
+TEST(Joystick, AQuickSecondTapElsewhereWithinAFrameLetsGo) {
+    StickScene s;
+    s.t.fingerDown(0, StickScene::kCentre + Vec2{50.0f, 0.0f});
+    s.t.step();
+    ASSERT_TRUE(s.stick->held());
+    s.t.fingerUp(0);
+    s.t.fingerDown(0, {900.0f, 300.0f});  // the same finger slot, a new touch away from the stick
+    s.t.step();
+    EXPECT_FALSE(s.stick->held());
+    EXPECT_EQ(s.stick->input(), (Vec2{}));
+    s.t.fingerUp(0);
+    s.t.fingerDown(0, StickScene::kCentre + Vec2{-50.0f, 0.0f});  // and a new touch on it
+    s.t.step();
+    EXPECT_TRUE(s.stick->held());
+    EXPECT_NEAR(s.stick->input().x, -0.5f, 1e-6f);
+}
+
 }  // namespace
 }  // namespace trap::test

@@ -68,8 +68,11 @@ TEST(Level21Replay, WalkthroughAgreesReadsTheBookCrossesTheBridgeAndLoadsLevel22
     EXPECT_FALSE(story[360].bookPage || story[360].frozen);
     EXPECT_EQ(risings(story, &StoryFrame::question), 1);
     // Walked over the shield: never lower than standing height before the bridge.
-    for (int k = 0; k < left; ++k)
-        if (r.frames[k].player.x < 9.0f) ASSERT_GT(r.frames[k].player.y, 0.4f) << "frame " << k;
+    for (int k = 0; k < left; ++k) {
+        if (r.frames[k].player.x < 9.0f) {
+            ASSERT_GT(r.frames[k].player.y, 0.4f) << "frame " << k;
+        }
+    }
     const int saved = r.firstSaved();
     ASSERT_GT(saved, 0);
     EXPECT_NEAR(r.frames[saved].player.x, 22.0f, 1.0f);

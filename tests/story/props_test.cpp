@@ -245,8 +245,11 @@ TEST_P(BookOpenTest, TheBookOpensAndFreezesOnlyWhileNoLinkedConversationIsShown)
     k.open->click();
     EXPECT_EQ(k.page->activeSelf(), c.opens);
     EXPECT_EQ(frozen(k.player()), c.opens);
-    if (c.opens) EXPECT_FLOAT_EQ(k.s.body().velocity().x, 0.0f);
-    else EXPECT_GT(k.s.body().velocity().x, 0.0f);
+    if (c.opens) {
+        EXPECT_FLOAT_EQ(k.s.body().velocity().x, 0.0f);
+    } else {
+        EXPECT_GT(k.s.body().velocity().x, 0.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, BookOpenTest,

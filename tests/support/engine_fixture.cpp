@@ -111,7 +111,9 @@ void TestEngine::fingerDown(int finger, Vec2 pixel) {
     fingerMove(finger, pixel);
     engine_->input().setPointerButton(fingerPointer(finger), true);
 }
-void TestEngine::fingerMove(int finger, Vec2 pixel) { engine_->input().setPointer(fingerPointer(finger), pixel); }
+void TestEngine::fingerMove(int finger, Vec2 pixel) {
+    engine_->input().setPointer(fingerPointer(finger), pixel);
+}
 void TestEngine::fingerUp(int finger) { engine_->input().setPointerButton(fingerPointer(finger), false); }
 
 SceneObject* TestEngine::findAny(const std::string& name) const {

@@ -2,10 +2,13 @@
 // campaign with every event moved independently by up to `spread` frames (seeded, so a failure
 // plays again the same way). A designed level's walkthrough must win at least 9 tries in 10:
 //
-//     const ToleranceResult t = measureTolerance(
-//         {.scene = "Level3", .script = script("level03_walkthrough.json"), .frames = 940, .tries = 40, .seed
-//         = 3});
+//     const ToleranceResult t = measureTolerance({.scene = "Level3",
+//                                                 .script = script("level03_walkthrough.json"),
+//                                                 .frames = 960, .tries = 30, .seed = 3});
 //     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
+//
+// Each try is a whole run of the level, so a few dozen tries is the budget (about a minute under
+// the sanitizers on a loaded machine); the command line measures hundreds when tuning a level.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +25,7 @@ struct ToleranceRun {
     std::string script;  // path of the walkthrough
     int frames = 0;      // frames each try runs at most
     int spread = 3;      // frames each event may move either way
-    int tries = 40;
+    int tries = 30;
     std::uint64_t seed = 1;
     std::optional<float> dt;  // unset = the script's "dt"
     bool windows = false;     // also each event's own window (slow: many runs per event)

@@ -236,3 +236,127 @@ TEST_F(Screenshot, AWindowRunWithAnUnusableVideoDriverExitsWithTheNoDisplayCode)
 
 }  // namespace
 }  // namespace trap::test
+
+namespace trap::test {
+namespace {
+
+// The window's own keys, pressed by the program at a rendered frame (--press), in screenshot runs
+// on SDL's dummy display.
+struct WindowKeys : Screenshot {
+    std::optional<Image> shoot(const std::string& name, int frames, const std::string& presses) {
+        const fs::path shot = dir_ / (name + ".png");
+        Outcome run = screenshot(std::string(TRAP_SOURCE_DIR) + "/levels", frames, shot,
+                                 "--scene Playground " + presses);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        EXPECT_TRUE(image) << error;
+        return image;
+    }
+    // The pause menu's selected item is drawn in amber.
+    static bool amber(Rgba p) { return p.r > 220 && p.g > 170 && p.g < 210 && p.b < 80; }
+};
+
+TEST_F(WindowKeys, F11AndAltEnterSwitchFullscreenAndBack) {
+    struct Case {
+        const char* presses;
+        bool fullscreen;
+    };
+    const Case cases[] = {{"", false},
+                          {"--press 2:F11", true},
+                          {"--press 2:Alt+Enter", true},
+                          {"--press 2:F11 --press 4:F11", false}};
+    for (const Case& c : cases) {
+        std::optional<Image> image = shoot("fullscreen", 6, c.presses);
+        ASSERT_TRUE(image) << c.presses;
+        if (!c.fullscreen) {
+            EXPECT_EQ(image->width, 1280) << c.presses;
+            EXPECT_EQ(image->height, 720) << c.presses;
+            continue;
+        }
+        // Fullscreen fills the dummy display, letterboxed to the campaign's 16:9.
+        EXPECT_NE(image->width, 1280) << c.presses;
+        EXPECT_NEAR(static_cast<double>(image->width) / image->height, 16.0 / 9.0, 0.01) << c.presses;
+    }
+}
+
+TEST_F(WindowKeys, EscapeOpensThePauseMenuAndTheGameStandsStillUnderIt) {
+    std::optional<Image> early = shoot("early", 10, "");
+    std::optional<Image> late = shoot("late", 40, "");
+    ASSERT_TRUE(early && late);
+    ASSERT_NE(early->pixels, late->pixels) << "the playground moves by itself";
+
+    std::optional<Image> pausedEarly = shoot("paused-early", 10, "--press 5:Escape");
+    std::optional<Image> pausedLate = shoot("paused-late", 40, "--press 5:Escape");
+    ASSERT_TRUE(pausedEarly && pausedLate);
+    EXPECT_EQ(pausedEarly->pixels, pausedLate->pixels) << "no frame of the game ran while paused";
+    EXPECT_TRUE(amber(pausedLate->at(640, 300))) << "Resume is selected";
+    EXPECT_FALSE(amber(pausedLate->at(640, 380)));
+
+    std::optional<Image> moved = shoot("moved", 12, "--press 5:Escape --press 7:Down");
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(amber(moved->at(640, 300)));
+    EXPECT_TRUE(amber(moved->at(640, 380))) << "Down selects the start menu item";
+
+    std::optional<Image> resumed = shoot("resumed", 40, "--press 5:Escape --press 7:Escape");
+    ASSERT_TRUE(resumed);
+    EXPECT_FALSE(amber(resumed->at(640, 300))) << "the second Escape closed the menu";
+    EXPECT_NE(resumed->pixels, pausedLate->pixels);
+}
+
+TEST_F(WindowKeys, MuteAndTouchModeNoticesAreQuietAndGoAfterAFewSeconds) {
+    std::optional<Image> plain = shoot("plain", 12, "");
+    ASSERT_TRUE(plain);
+    for (const char* key : {"M", "F2"}) {
+        std::optional<Image> shown = shoot("shown", 12, std::string("--press 3:") + key);
+        ASSERT_TRUE(shown) << key;
+        const Rgba corner = shown->at(4, 4);
+        EXPECT_NE(corner, plain->at(4, 4)) << key << ": a notice is drawn at the top";
+        EXPECT_LT(corner.r, corner.b + 20) << key << ": not the red of a problem";
+        std::optional<Image> gone = shoot("gone", 3 + 200, std::string("--press 3:") + key);
+        ASSERT_TRUE(gone) << key;
+        std::optional<Image> plainLater =
+            shoot("plain-later", 3 + 200, key == std::string("F2") ? "--touch" : "");
+        ASSERT_TRUE(plainLater) << key;
+        EXPECT_EQ(gone->at(4, 4), plainLater->at(4, 4)) << key << ": gone after three seconds";
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "window.json")) << "screenshot runs keep no window settings";
+}
+
+TEST_F(WindowKeys, TheKeyboardFocusIsDrawnAsAFrameAroundItsButton) {
+    auto ring = [](Rgba p) { return p.r > 230 && p.g > 200 && p.b < 90; };
+    const fs::path none = dir_ / "menu.png";
+    const fs::path focused = dir_ / "focused.png";
+    const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
+    ASSERT_EQ(screenshot(levels, 8, none, "--scene MeanMune").exitCode, 0);
+    ASSERT_EQ(screenshot(levels, 8, focused, "--scene MeanMune --press 3:Down --press 5:Down").exitCode, 0);
+    std::string error;
+    std::optional<Image> a = readPng(none.string(), error);
+    std::optional<Image> b = readPng(focused.string(), error);
+    ASSERT_TRUE(a && b) << error;
+    // The start menu's second button (Achievements) spans x 480..800 around y 410.
+    EXPECT_FALSE(ring(a->at(475, 410)));
+    EXPECT_TRUE(ring(b->at(475, 410)));
+    EXPECT_FALSE(ring(b->at(475, 320))) << "not around the first button any more";
+}
+
+TEST_F(WindowKeys, ABadPressIsAUsageError) {
+    Outcome run = program("run --campaign '" + fixture("campaign") + "' --frames 2 --screenshot '" +
+                          (dir_ / "x.png").string() + "' --press 3:Space");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--press expects one of the window's keys (Escape, F11"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("got \"Space\""), std::string::npos) << run.err;
+}
+
+// Without a Wayland display to reach, the start does not print the Wayland library's complaint
+// about XDG_RUNTIME_DIR (whether a window then opens depends on the machine).
+TEST_F(WindowKeys, ANormalStartPrintsNoRuntimeDirectoryComplaint) {
+    Outcome run = program("run --campaign '" + fixture("campaign") + "' --frames 2",
+                          "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.err;
+    EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace trap::test
