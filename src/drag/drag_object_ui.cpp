@@ -27,9 +27,7 @@ void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
     t.field("TouchTp", &DragObjectUI::TouchTp);
     t.field("TouchNumber", &DragObjectUI::TouchNumber, Access::Private);
     t.field("Point1", &DragObjectUI::Point1);
-    t.needed();
     t.field("Point2", &DragObjectUI::Point2);
-    t.needed();
     t.field("TouchBack", &DragObjectUI::TouchBack);
     t.field("N", &DragObjectUI::N);
     t.field("S", &DragObjectUI::S);

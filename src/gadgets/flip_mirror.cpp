@@ -29,7 +29,6 @@ void TrunBack::describe(TypeBuilder<TrunBack>& t) {
     t.field("isTrun", &TrunBack::isTrun);
     t.field("Number", &TrunBack::Number, Access::Private);
     t.link("Achieve", &TrunBack::Achieve, "Achievements");
-    t.needed();
 }
 
 void TrunBack::onCreate() { Timer = 0.0f; }

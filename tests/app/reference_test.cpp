@@ -24,6 +24,9 @@ std::map<std::string, std::string> sections(const std::string& page) {
         if (line.rfind("## ", 0) == 0) continue;
         out[current] += line + "\n";
     }
+    // Blank lines at a section's end depend on what follows it, not on the behaviour.
+    for (auto& [type, text] : out)
+        while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
     return out;
 }
 
