@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "support/level_replay.h"
@@ -21,22 +22,27 @@ struct Level15Pieces {
     float wallScaleX = 1.0f;
 };
 
+// Records into `seen`, while Level15 is the scene, the highest the lift and the door have been, and (with
+// `wall`) the highest the swipe wall has been and its last horizontal scale.
+std::function<void(Engine&, int)> recordPieces(Level15Pieces& seen, bool wall) {
+    return [&seen, wall](Engine& e, int) {
+        if (e.sceneName() != "Level15") return;
+        Scene& s = e.scene();
+        seen.liftHighest = std::max(seen.liftHighest, s.findById("lift")->transform().position().y);
+        seen.doorHighest = std::max(seen.doorHighest, s.findById("door")->transform().position().y);
+        if (!wall) return;
+        SceneObject* w = s.findById("swipe_wall");
+        seen.wallHighest = std::max(seen.wallHighest, w->transform().position().y);
+        seen.wallScaleX = w->transform().localScale().x;
+    };
+}
+
 TEST(Level15Replay, WalkthroughHoldsTheLiftAndTheDoorAndTheExitLoadsLevel16) {
     Level15Pieces seen;
     const Replay r = playReplay({.scene = "Level15",
                                  .script = script("level15_walkthrough.json"),
                                  .frames = 330,
-                                 .look = [&seen](Engine& e, int) {
-                                     if (e.sceneName() != "Level15") return;
-                                     Scene& s = e.scene();
-                                     seen.liftHighest = std::max(seen.liftHighest,
-                                                                 s.findById("lift")->transform().position().y);
-                                     seen.doorHighest = std::max(seen.doorHighest,
-                                                                 s.findById("door")->transform().position().y);
-                                     SceneObject* wall = s.findById("swipe_wall");
-                                     seen.wallHighest = std::max(seen.wallHighest, wall->transform().position().y);
-                                     seen.wallScaleX = wall->transform().localScale().x;
-                                 }});
+                                 .look = recordPieces(seen, true)});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level16"}));
     const int left = r.firstOutside("Level15");
@@ -58,14 +64,7 @@ TEST(Level15Replay, InTouchModeOneFingerHoldsWhileTheOtherWorksTheJoystick) {
     const Replay r = playReplay({.scene = "Level15",
                                  .script = script("level15_touch.json"),
                                  .frames = 330,
-                                 .look = [&seen](Engine& e, int) {
-                                     if (e.sceneName() != "Level15") return;
-                                     Scene& s = e.scene();
-                                     seen.liftHighest = std::max(seen.liftHighest,
-                                                                 s.findById("lift")->transform().position().y);
-                                     seen.doorHighest = std::max(seen.doorHighest,
-                                                                 s.findById("door")->transform().position().y);
-                                 }});
+                                 .look = recordPieces(seen, false)});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level15", "Level16"}));
     const int left = r.firstOutside("Level15");
