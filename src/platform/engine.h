@@ -48,6 +48,9 @@ struct LoadProblem {
 struct SceneBuild {
     std::unique_ptr<Scene> scene;
     std::vector<LoadProblem> problems;
+    // Likely authoring mistakes that do not stop the scene from loading (an exit past the scene
+    // list, a needed link left empty, a looked-up tag missing); `check` prints them.
+    std::vector<LoadProblem> warnings;
 };
 
 // The ordered scene list. Each entry builds its scene on demand (from a level file, or from

@@ -91,9 +91,13 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
+    t.about("One conversation typed out line by line in a talk box, advanced by a tap, a click or Space, freezing the player meanwhile.");
+    t.needsTag("Player");
     t.field("player", &TalkMannager::player, Access::Private);
     t.field("TalkBox", &TalkMannager::TalkBox);
+    t.needed();
     t.field("TalkText", &TalkMannager::TalkText);
+    t.needed();
     t.field("TalkLines", &TalkMannager::TalkLines);
     t.field("isScrolling", &TalkMannager::isScrolling, Access::Private);
     t.field("TextSpeed", &TalkMannager::TextSpeed);
