@@ -85,12 +85,7 @@ void DestroyWithLayer::describe(TypeBuilder<DestroyWithLayer>& t) {
 }
 
 void DestroyWithLayer::onCreate() {
-    coll = nullptr;
-    for (Collider* c : object().getAll<Collider>())
-        if (c->desc().shape == ShapeKind::Box) {
-            coll = c;
-            break;
-        }
+    coll = object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
 }
 
 void DestroyWithLayer::onFrame() {

@@ -14,13 +14,7 @@ void LevelSave::describe(TypeBuilder<LevelSave>& t) {
 
 void LevelSave::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;
-    Collider* box = nullptr;
-    for (Collider* c : object().getAll<Collider>()) {
-        if (c->desc().shape == ShapeKind::Box) {
-            box = c;
-            break;
-        }
-    }
+    Collider* box = object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
     need(box, "box collider").setEnabled(false);
     GameManager& manager = need<GameManager>(Gamemanger, "Gamemanger");
     if (manager.LoadNumber == 1) manager.LoadNumber = 2;

@@ -35,13 +35,7 @@ void SHIlaimu::onCreate() {
     Player = object().scene().findByTag("Player");
     rb = object().get<Body>();
     anim = object().get<Animator>();
-    coll = nullptr;
-    for (Collider* c : object().getAll<Collider>()) {
-        if (c->desc().shape == ShapeKind::Box) {
-            coll = c;
-            break;
-        }
-    }
+    coll = object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
 }
 
 void SHIlaimu::onFrame() {

@@ -159,7 +159,7 @@ public:
     void callHooks(SceneObject& object, Hook hook, const char* hookName, F&& f) {
         const auto& components = object.components();
         for (std::size_t i = 0; i < components.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(components[i].get());
+            Behaviour* b = SceneObject::as<Behaviour>(*components[i]);
             if (b == nullptr || (b->hooks() & hook) == 0 || !b->receivesHooks()) continue;
             callHook(*b, hookName, [&] { f(*b); });
         }

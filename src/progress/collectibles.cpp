@@ -14,8 +14,7 @@ namespace {
 
 // A key is hidden by "its box collider": the first box-shaped one on its object.
 Collider& boxColliderOf(SceneObject& object) {
-    for (Collider* c : object.getAll<Collider>())
-        if (c->desc().shape == ShapeKind::Box) return *c;
+    if (Collider* c = object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; })) return *c;
     throw HookAborted{"box collider"};
 }
 

@@ -145,17 +145,20 @@ Routine TalkMannager::ScrollingText() {
     if (HitComputer) need<Source>(&object(), "Source").WordsSource();
     isScrolling = true;
     OverlayText& shown = need(TalkText, "TalkText");
-    shown.setText({});
+    // The shown text grows in place, in storage kept from line to line: typing a character
+    // allocates nothing.
+    shown.desc.text.clear();
     const bool lineExists = currentLine >= 0 && currentLine < static_cast<int>(TalkLines.size());
     const std::string* line = lineExists ? &TalkLines[static_cast<std::size_t>(currentLine)] : nullptr;
     const std::u16string units = utf16Of(need(line, "TalkLines"));
+    shown.desc.text.reserve(line->size());
     char16_t pendingHigh = 0;
     for (const char16_t unit : units) {
         // The first half of a pair takes its own step but shows nothing until its second half.
         if (isHighSurrogate(unit)) {
             pendingHigh = unit;
         } else {
-            std::string text = shown.text();
+            std::string& text = shown.desc.text;
             if (isLowSurrogate(unit) && pendingHigh != 0) {
                 appendUtf8(text, 0x10000 + ((static_cast<char32_t>(pendingHigh) - 0xD800) << 10) +
                                      (static_cast<char32_t>(unit) - 0xDC00));
@@ -163,7 +166,6 @@ Routine TalkMannager::ScrollingText() {
                 appendUtf8(text, unit);
             }
             pendingHigh = 0;
-            shown.setText(std::move(text));
         }
         co_await wait(TextSpeed);
     }

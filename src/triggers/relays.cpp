@@ -13,8 +13,7 @@ trap::Trigger& triggerOn(SceneObject* object, const char* field) {
 
 // The relays enable "the box collider" of their object: the first box-shaped one.
 Collider& boxColliderOf(SceneObject& object) {
-    for (Collider* c : object.getAll<Collider>())
-        if (c->desc().shape == ShapeKind::Box) return *c;
+    if (Collider* c = object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; })) return *c;
     throw HookAborted{"box collider"};
 }
 
