@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/campaign_path.h"
 #include "app/headless.h"
 #include "app/input_script.h"
 #include "app/tolerance.h"
@@ -182,7 +183,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!presses.empty()) return usageError(err, "run: --press needs a window; leave out --headless");
         if (!values.count("--frames")) return usageError(err, "run --headless: --frames N is required");
         HeadlessOptions o;
-        o.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
+        if (values.count("--campaign")) o.campaignDir = value("--campaign");
+        else if (std::string why; (o.campaignDir = defaultCampaignOrExplain(why)).empty())
+            return usageError(err, "run: " + why);
         o.scene = value("--scene");
         o.frames = frames;
         if (values.count("--dt")) o.dt = dt;
@@ -217,7 +220,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 1;
     }
     WindowOptions w;
-    w.campaignDir = values.count("--campaign") ? value("--campaign") : "levels";
+    if (values.count("--campaign")) w.campaignDir = value("--campaign");
+    else if (std::string why; (w.campaignDir = defaultCampaignOrExplain(why)).empty())
+        return usageError(err, "run: " + why);
     w.scene = value("--scene");
     w.storePath = value("--store");
     w.frames = frames;
@@ -339,6 +344,8 @@ int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, st
                 err, "tolerance: --require expects a win rate from 0 to 1, got " + values["--require"]);
     }
     if (values.count("--campaign")) o.campaignDir = values["--campaign"];
+    else if (std::string why; (o.campaignDir = defaultCampaignOrExplain(why)).empty())
+        return usageError(err, "tolerance: " + why);
     o.scene = values["--scene"];
     o.inputFile = values["--input"];
     o.goal = values.count("--goal") ? values["--goal"] : std::string();
@@ -363,7 +370,9 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         else if (folder) return usageError(err, "check takes at most one folder");
         else folder = args[i];
     }
-    const std::string dir = folder ? *folder : "levels";
+    std::string why;
+    const std::string dir = folder ? *folder : defaultCampaignOrExplain(why);
+    if (dir.empty()) return usageError(err, "check: " + why);
     const CampaignCheck check = checkCampaignFully(dir, registerGameBehaviours);
     for (const auto& p : check.problems) out << p.text() << "\n";
     for (const auto& w : check.warnings)
@@ -564,13 +573,16 @@ void pushJoystick(Engine& engine, int framesRun) {
 
 // No window: play the demo campaign headless for a while with a short walk, and tell what happened.
 int demoHeadless(std::ostream& out, std::ostream& err, std::vector<FieldOverride> overrides) {
-    CampaignLoad load = loadCampaign("levels");
+    std::string why;
+    const std::string dir = defaultCampaignOrExplain(why);
+    if (dir.empty()) return usageError(err, why);
+    CampaignLoad load = loadCampaign(dir);
     if (!load.ok()) {
         for (const auto& p : load.problems) err << p.text() << "\n";
         return 1;
     }
     HeadlessOptions o;
-    o.campaignDir = "levels";
+    o.campaignDir = dir;
     o.scene = std::to_string(load.campaign.demoScene);
     o.frames = 600;
     o.inputText = R"({"events": [
@@ -634,6 +646,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 return usageError(err, "unknown option " + args[i] + " (options for a run go after run)");
             if (!error.empty()) return usageError(err, error);
         }
+        std::string why;
+        w.campaignDir = defaultCampaignOrExplain(why);
+        if (w.campaignDir.empty()) return usageError(err, why);
         // Whether a window can open is known only by trying: SDL picks the video driver.
         if (hooks.window) {
             const int code = hooks.window(w);

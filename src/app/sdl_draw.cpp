@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/sdl_fonts.h"
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/loader.h"
@@ -18,8 +19,8 @@ namespace trap::sdl {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr const char* kFontPaths[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+// The font must draw Latin text and the Chinese of the coin counter ("金币数").
+constexpr const char* kFontSample = "Aa0:金币数";
 
 constexpr Color kSolidColour{0.3f, 0.9f, 1.0f, 0.9f};
 constexpr Color kSensorColour{1.0f, 0.8f, 0.2f, 0.9f};
@@ -189,6 +190,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
 
 TTF_Font* TextCache::font(int pixelSize) {
     if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second.get();
+    if (fontPath_.empty()) return nullptr;  // no font was found; said so at start
     FontPtr f(TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, 0));
     if (!f && !fontWarned_) {
         std::fprintf(stderr, "trapworks: cannot open font %s: %s (texts are not drawn)\n", fontPath_.c_str(),
@@ -254,12 +256,10 @@ struct Painter::View {
 
 Painter::Painter(SDL_Renderer* renderer, std::string campaignDir)
     : renderer_(renderer), campaignDir_(std::move(campaignDir)), text_(renderer, [] {
-          for (const char* path : kFontPaths)
-              if (SDL_RWops* f = SDL_RWFromFile(path, "rb")) {
-                  SDL_RWclose(f);
-                  return std::string(path);
-              }
-          return std::string(kFontPaths[0]);
+          std::string problem;
+          std::string path = findFont(kFontSample, problem);
+          if (path.empty()) std::fprintf(stderr, "trapworks: no font for texts: %s (texts are not drawn)\n", problem.c_str());
+          return path;
       }()) {}
 
 void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extras) {
