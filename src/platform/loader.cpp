@@ -12,6 +12,7 @@
 #include "platform/animator.h"
 #include "platform/animator_data.h"
 #include "platform/level_json.h"
+#include "platform/sprite.h"
 
 namespace trap {
 
@@ -41,6 +42,7 @@ constexpr AssetKindInfo kAssetKinds[] = {
     {AssetKind::Template, "a template file", "templates", true},
     {AssetKind::Image, "an image file", "", false},
     {AssetKind::Sound, "a sound clip", "sounds", false},
+    {AssetKind::Sprite, "a sprite file", "sprites", true},
 };
 
 // The file of a component that level data names, by block and key ("sounds" is the list of
@@ -54,7 +56,11 @@ struct AssetKey {
 constexpr AssetKey kAssetKeys[] = {
     {"renderer", "image", AssetKind::Image, nullptr},
     {"sounds", "clip", AssetKind::Sound, "preset:"},
+    {"renderer", "sprite", AssetKind::Sprite, nullptr},
 };
+
+// Set while checkCampaign builds scenes: only then is a named sprite file looked for.
+thread_local bool tCheckingSprites = false;
 
 bool inside(const fs::path& path, const fs::path& root) {
     const fs::path rel = path.lexically_relative(root);
@@ -699,7 +705,16 @@ private:
                 if (!v.is_string()) return;  // the block's reader reports the wrong kind
                 const std::string name = v.get<std::string>();
                 if (name.empty() || (k.skip != nullptr && name.starts_with(k.skip))) return;
-                if (AssetPath a = assetPath(dir_, k.kind, name); !a.problem.empty()) addProblem(p_, at, a.problem);
+                AssetPath a = assetPath(dir_, k.kind, name);
+                if (!a.problem.empty()) {
+                    addProblem(p_, at, a.problem);
+                } else if (k.kind == AssetKind::Sprite && tCheckingSprites) {
+                    // Playing needs no sprite (the window draws the shape instead), but one that
+                    // is not there is an authoring mistake check must find at its pointer.
+                    std::error_code ec;
+                    if (!fs::is_regular_file(a.path, ec))
+                        addProblem(p_, at, "no sprite file " + inQuotes(name) + " under sprites/");
+                }
             };
             if (std::string_view(k.block) == "sounds") {
                 for (const auto& sound : draft.sounds)
@@ -1433,11 +1448,17 @@ std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBe
     std::vector<LoadProblem> problems = load.problems;
     Engine engine(load.campaign.settings);
     if (registerBehaviours != nullptr) registerBehaviours(engine.registry());
-    for (std::size_t i = 0; i < load.campaign.scenes.size(); ++i) {
-        const SceneEntry& entry = load.campaign.scenes[i];
-        if (!entry.build) continue;
-        SceneBuild build = entry.build(engine, static_cast<int>(i));
-        problems.insert(problems.end(), build.problems.begin(), build.problems.end());
+    {
+        struct Checking {
+            Checking() { tCheckingSprites = true; }
+            ~Checking() { tCheckingSprites = false; }
+        } checking;
+        for (std::size_t i = 0; i < load.campaign.scenes.size(); ++i) {
+            const SceneEntry& entry = load.campaign.scenes[i];
+            if (!entry.build) continue;
+            SceneBuild build = entry.build(engine, static_cast<int>(i));
+            problems.insert(problems.end(), build.problems.begin(), build.problems.end());
+        }
     }
     // Every template, used or not, must at least be valid JSON.
     std::error_code ec;
@@ -1456,6 +1477,8 @@ std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBe
             else readJsonFile(f, problems);
         }
     }
+    // Every sprite file, used or not, must parse.
+    loadSpriteFolder(dir, problems);
     // A template shared by several scenes reports its problem once.
     std::vector<LoadProblem> unique;
     std::set<std::string> seen;
