@@ -19,10 +19,6 @@ using nlohmann::json;
 
 namespace {
 
-bool allDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Why a dump cannot go to `path` before anything runs ("" when it may).
 std::string dumpPathProblem(const std::string& path) {
     std::error_code ec;
@@ -63,6 +59,18 @@ json dumpDocument(const HeadlessResult& r, int dumpEvery) {
     for (const auto& d : r.dumps) out.push_back(d);
     if (!r.dump.is_null() && (r.dumps.empty() || r.dumps.back()["frame"] != r.dump["frame"])) out.push_back(r.dump);
     return out;
+}
+
+int sceneNamed(const std::vector<SceneEntry>& scenes, const std::string& nameOrIndex) {
+    const bool digits = !nameOrIndex.empty() && nameOrIndex.size() < 6 &&
+                        std::all_of(nameOrIndex.begin(), nameOrIndex.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        const int index = std::stoi(nameOrIndex);
+        return index < static_cast<int>(scenes.size()) ? index : -1;
+    }
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name == nameOrIndex) return static_cast<int>(i);
+    return -1;
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& o) {
@@ -135,8 +143,8 @@ HeadlessResult runHeadless(const HeadlessOptions& o) {
 
     int start = campaign.startScene;
     if (!o.scene.empty()) {
-        start = allDigits(o.scene) && o.scene.size() < 6 ? std::stoi(o.scene) : engine.sceneIndexOf(o.scene);
-        if (start < 0 || start >= static_cast<int>(engine.sceneList().size()))
+        start = sceneNamed(engine.sceneList(), o.scene);
+        if (start < 0)
             return fail(2, "--scene: no scene " + o.scene + " in " + o.campaignDir + "/campaign.json (" +
                                std::to_string(engine.sceneList().size()) + " scenes)");
     }

@@ -53,6 +53,10 @@ struct HeadlessResult {
 
 HeadlessResult runHeadless(const HeadlessOptions& options);
 
+// The scene a command line names: a build index written in digits, or a scene's name; -1 when the
+// list has no such scene.
+[[nodiscard]] int sceneNamed(const std::vector<SceneEntry>& scenes, const std::string& nameOrIndex);
+
 // What --dump writes (to a file or to standard output): the final dump, or with dumpEvery > 0 the
 // array of the dumps taken every K frames, ending with the final one.
 nlohmann::json dumpDocument(const HeadlessResult& result, int dumpEvery);

@@ -98,11 +98,6 @@ std::string actionOf(const ScriptEvent& e) {
     return "";
 }
 
-bool allDigits(const std::string& s) {
-    return !s.empty() && s.size() < 6 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 struct Outcome {
     bool won = false;
     int exitCode = 0;
@@ -244,12 +239,7 @@ ToleranceResult measureTolerance(const ToleranceOptions& o) {
         return fail(1, "");
     }
     const std::vector<SceneEntry>& scenes = load.campaign.scenes;
-    auto indexOf = [&scenes](const std::string& name) {
-        if (allDigits(name)) return std::stoi(name) < static_cast<int>(scenes.size()) ? std::stoi(name) : -1;
-        for (std::size_t i = 0; i < scenes.size(); ++i)
-            if (scenes[i].name == name) return static_cast<int>(i);
-        return -1;
-    };
+    auto indexOf = [&scenes](const std::string& name) { return sceneNamed(scenes, name); };
     const int start = indexOf(o.scene);
     if (start < 0) return fail(2, "--scene: no scene " + o.scene + " in " + o.campaignDir + "/campaign.json");
     int goal = -1;

@@ -34,6 +34,15 @@ void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
     t.field("Obj2", &DragObjectUI::Obj2);
 }
 
+// A drag follows the pointer that pressed it while that pointer is down, so a second finger (on
+// the joystick, say) never moves the element; otherwise it reads the primary pointer, as with
+// one mouse.
+Vec2 DragObjectUI::pointerPixel() const {
+    const Input& input = engine().input();
+    const PointerState& state = input.pointer(pointer_);
+    return state.held || state.wentUp ? state.position : input.pointerPosition();
+}
+
 void DragObjectUI::onCreate() {
     const Vec3 p = transform().position();
     tran = {p.x, p.y};
@@ -41,6 +50,7 @@ void DragObjectUI::onCreate() {
 }
 
 void DragObjectUI::onPress() {
+    pointer_ = engine().pressingPointer();
     if (TouchBack) {
         if (N) {
             need(Obj1, "Obj1").deactivate();
@@ -57,7 +67,7 @@ void DragObjectUI::onPress() {
     }
     V3 = transform().position();
     isDragging = true;
-    const Vec2 pointer = engine().input().pointerPosition();
+    const Vec2 pointer = pointerPixel();
     if (MoveX) offestX = pointer.x - transform().position().x;
     if (MoveY) offestY = pointer.y - transform().position().y;
 }
@@ -81,7 +91,7 @@ void DragObjectUI::onFrame() {
 }
 
 void DragObjectUI::drag() {
-    const Vec2 pointer = engine().input().pointerPosition();
+    const Vec2 pointer = pointerPixel();
     const Vec3 p = transform().position();
     if (MoveX && MoveY) {
         transform().setPosition({pointer.x - offestX, pointer.y - offestY, p.z});

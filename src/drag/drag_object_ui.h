@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/behaviour.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/reflect.h"
 
@@ -49,8 +50,10 @@ private:
     float tranLimitX = 0.0f;
     float tranLimitY = 0.0f;
     int TouchNumber = 0;
+    PointerId pointer_ = kNoPointer;  // the mouse or finger of the current press
 
     void drag();
+    [[nodiscard]] Vec2 pointerPixel() const;
 };
 
 }  // namespace trap

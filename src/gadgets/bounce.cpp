@@ -84,7 +84,8 @@ void JumpTurnUp::onFrame() {
     need<MoveWithTimeY>(&object(), "MoveWithTimeY").SpeedY = TrunUpSpeed;
     Store& store = engine().store();
     const int value = store.get(keys::kMisslieBack);
-    // Development output only: a line when the value changes, not one per frame.
+    // Development output only. The log keeps every line of the run, so a line per frame would
+    // grow it without bound (and allocate every frame): a line when the value read changes.
     if (value != lastLogged_) {
         engine().log().line(std::to_string(value));
         lastLogged_ = value;

@@ -2,6 +2,7 @@
 // each met by the player of the hazard tests' level, one physics step per frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LandingCase{"BigHardLandingRemoves", true, true, -20.0f, 0, true},
                       LandingCase{"BigLandingBetween13And14DoesNothing", true, true, -13.5f, 0, false},
                       LandingCase{"BigSlowLandingDoesNothing", true, true, -4.0f, 0, false},
+                      LandingCase{"BigLandingAtExactly5DoesNothing", true, true, -5.0f, 0, false},
+                      LandingCase{"BigLandingJustOver5Cracks", true, true, -5.5f, 1, false},
+                      LandingCase{"BigLandingAtExactly13DoesNothing", true, true, -13.0f, 0, false},
+                      LandingCase{"BigLandingJustUnder13Cracks", true, true, -12.5f, 1, false},
+                      LandingCase{"BigLandingAtExactly14DoesNothing", true, true, -14.0f, 0, false},
+                      LandingCase{"BigLandingJustOver14Removes", true, true, -14.5f, 0, true},
                       LandingCase{"SmallModerateLandingDoesNothing", false, true, -10.0f, 0, false},
                       LandingCase{"SmallHardLandingDoesNothing", false, true, -20.0f, 0, false},
                       LandingCase{"UnbreakableBridgeIgnoresAHardLanding", true, false, -20.0f, 0, false}),
@@ -106,6 +113,29 @@ TEST_F(BrigeScene, CracksAgainOnEachModerateLandingButSoundsOnce) {
     EXPECT_FALSE(bridge->activeSelf());
     EXPECT_EQ(sounds(), 1);
 }
+
+// With `brige` empty the landing ends at the bridge body, after the sound: the sound plays once.
+struct EmptyBodyCase {
+    const char* name;
+    float speed;
+};
+void PrintTo(const EmptyBodyCase& c, std::ostream* os) { *os << c.name; }
+
+struct BrigeWithoutItsBody : BrigeScene, ::testing::WithParamInterface<EmptyBodyCase> {};
+
+TEST_P(BrigeWithoutItsBody, TheSoundStillPlaysOnce) {
+    build(true);
+    area->get<Brige>()->brige = nullptr;
+    fall(GetParam().speed);
+    fall(GetParam().speed);
+    EXPECT_EQ(sounds(), 1);
+    EXPECT_EQ(cracks(), 0);
+    EXPECT_TRUE(bridge->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Landings, BrigeWithoutItsBody,
+                         ::testing::Values(EmptyBodyCase{"Moderate", -10.0f}, EmptyBodyCase{"Hard", -20.0f}),
+                         kCaseName);
 
 // ---- Crack ----
 
@@ -169,6 +199,37 @@ TEST_F(CrackScene, LiftedOffTheGroundItHoldsUntilSetDownAgain) {
     for (int i = 0; i < 120 && piece->activeSelf(); ++i) t.step(1, kDt);
     EXPECT_FALSE(piece->activeSelf());
     EXPECT_FALSE(extra->activeSelf());
+}
+
+TEST_F(CrackScene, WithoutItsSecondObjectThePlayerRemovesNothing) {
+    build();
+    crack().obj2 = nullptr;
+    t.press(Key::D);
+    t.step(120, kDt);
+    EXPECT_TRUE(piece->activeSelf()) << "the removal ends at obj2, before the piece";
+}
+
+// An "Enemy" without an animator: the stay ends at the animator, before the slime is cracked and
+// before obj2 goes.
+TEST_F(CrackScene, EnemyWithoutAnAnimatorIsNotCracked) {
+    SceneBuilder b = t.builder();
+    l = buildLevel(b);
+    piece = &b.object("Piece").object();
+    extra = &b.object("Extra").object();
+    ObjectBuilder e = b.object("Walker", {.tag = "Enemy", .position = {5.0f, 0.5f, 0.0f}});
+    e.with<Body>({.gravityScale = 0.0f}).with<Collider>({.size = {0.8f, 0.8f}}).behaviour<SHIlaimu>();
+    SceneObject& walker = e.object();
+    ObjectBuilder a = b.object("CrackArea", {.position = {5.0f, 0.0f, 0.0f}});
+    a.with<Body>({.gravityScale = 0.0f}).with<Collider>({.size = {1.0f, 1.0f}, .isSensor = true});
+    SceneObject *po = piece, *eo = extra;
+    a.behaviour<Crack>([po, eo](Crack& c) {
+        c.obj = po;
+        c.obj2 = eo;
+    });
+    t.start(b);
+    t.step(4, kDt);
+    EXPECT_FALSE(walker.get<SHIlaimu>()->isCrack);
+    EXPECT_TRUE(extra->activeSelf());
 }
 
 TEST_F(CrackScene, SlimeStandingInItIsCrackedEveryStepAndDiesOfOneBlow) {
@@ -326,6 +387,28 @@ TEST(DestoryWithJump, FallGoesOnFromRestAfterTheBreak) {
     t.step(1, kDt);
     EXPECT_LT(l.p.body().velocity().y, 0.0f);
     EXPECT_GT(l.p.body().velocity().y, -1.0f);
+}
+
+// The player's fall is stopped before the floor goes: with `Player` emptied after creation the
+// landing ends there and the floor stays.
+TEST(DestoryWithJump, WithoutItsPlayerTheFloorStays) {
+    TestEngine t{playerPhysics()};
+    SceneBuilder b = t.builder();
+    Level l = buildLevel(b, {.floor = false, .position = {0.0f, 8.0f, 0.0f}});
+    SceneObject* floor = &b.object("Floor")
+                              .with<Collider>({.size = {4.0f, 0.5f}, .isSensor = true})
+                              .behaviour<DestoryWithJump>([](DestoryWithJump& d) { d.CanDestroy = true; })
+                              .object();
+    t.start(b);
+    t.step(1, kDt);
+    floor->get<DestoryWithJump>()->Player = nullptr;
+    float lowest = 0.0f;
+    for (int i = 0; i < 100 && l.p.player->transform().position().y > -3.0f; ++i) {
+        t.step(1, kDt);
+        lowest = std::min(lowest, l.p.body().velocity().y);
+    }
+    EXPECT_LT(lowest, -11.0f) << "the landing was fast enough";
+    EXPECT_TRUE(floor->activeSelf());
 }
 
 // ---- registration ----

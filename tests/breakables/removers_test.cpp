@@ -227,6 +227,7 @@ struct ReloadCase {
     const char* name;
     bool withDistoryWithTrigger;
     bool remembered;
+    int stored = 1;  // "isDestory" before the load
 };
 
 class DestroyReloadTest : public ::testing::TestWithParam<ReloadCase> {};
@@ -234,7 +235,7 @@ class DestroyReloadTest : public ::testing::TestWithParam<ReloadCase> {};
 TEST_P(DestroyReloadTest, AfterAReloadTheRememberedBlockIsGoneInItsFirstFrame) {
     const ReloadCase& c = GetParam();
     TestEngine t;
-    t.store().set("isDestory", 1);
+    t.store().set("isDestory", c.stored);
     int level = t.addScene("Level", [&](SceneBuilder& b) {
         RememberScene{.withDistoryWithTrigger = c.withDistoryWithTrigger}.build(b);
     });
@@ -242,14 +243,16 @@ TEST_P(DestroyReloadTest, AfterAReloadTheRememberedBlockIsGoneInItsFirstFrame) {
     t.step();
     EXPECT_EQ(t.findAny("Remembered")->activeSelf(), !c.remembered);
     EXPECT_TRUE(t.findAny("Plain")->activeSelf());
-    EXPECT_EQ(t.store().get("isDestory"), c.remembered ? 1 : 0);
+    EXPECT_EQ(t.store().get("isDestory"), c.withDistoryWithTrigger ? 0 : c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Removers, DestroyReloadTest,
     ::testing::Values(ReloadCase{"Alone", false, true},
                       // The DistoryWithTrigger's creation clears the key before any frame runs.
-                      ReloadCase{"WithDistoryWithTrigger", true, false}),
+                      ReloadCase{"WithDistoryWithTrigger", true, false},
+                      // Only a stored 1 counts.
+                      ReloadCase{"StoredTwoIsNotRemembered", false, false, 2}),
     [](const ::testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.name); });
 
 TEST(DestroyRememberTest, TheKeyCarriesOverToASecondRunOfTheProgram) {

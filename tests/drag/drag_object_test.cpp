@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"AlongYWithinInclusiveLimits",
                  false,
                  true,
-                 {{14.0f, 2.5f}, {10.0f, 3.5f}, {10.0f, 3.0f}, {10.0f, -0.5f}},
-                 {{10.0f, 2.5f}, {10.0f, 2.5f}, {10.0f, 3.0f}, {10.0f, 3.0f}}},
+                 {{14.0f, 2.5f}, {10.0f, 3.5f}, {10.0f, 3.0f}, {10.0f, -0.5f}, {10.0f, 0.0f}, {10.0f, -0.1f}},
+                 {{10.0f, 2.5f}, {10.0f, 2.5f}, {10.0f, 3.0f}, {10.0f, 3.0f}, {10.0f, 0.0f}, {10.0f, 0.0f}}},
         AxisCase{"FreeDragIgnoresTheLimits",
                  true,
                  true,
@@ -329,6 +329,118 @@ TEST_F(DragTest, WithoutItsTrunBackASwipeEndsTheFrameAndTurnsLater) {
     moveTo({10.0f, 3.0f});
     EXPECT_TRUE(t.log().contains("TrunBack"));
     EXPECT_FALSE(fieldOf<bool>(t.engine(), d, "AlreadyTrun")) << "the latch comes after the write";
+}
+
+// The button's countdown runs whether or not the box is held, starts from 0.1 each time and lets
+// the button back on only once it is below zero: with frames of 0.1 s it reaches exactly 0 on the
+// release frame, still waits one frame there, and is on the frame after.
+TEST_F(DragTest, ButtonComesBackOnlyOnceTheCountdownIsBelowZeroEvenWhileHeldAgain) {
+    build<DragObject>([](DragObject& o) {
+        o.MoveX = true;
+        o.RightLimit = 5.0f;
+        o.isButton = true;
+    }, true, [](ObjectBuilder& o) { o.with<OverlayButton>(); });
+    OverlayButton& button = *box->get<OverlayButton>();
+    for (int round = 0; round < 2; ++round) {
+        const float x = 10.0f + static_cast<float>(round);
+        pressAt({x, 1.0f});
+        moveTo({x + 1.0f, 1.0f});
+        ASSERT_FALSE(button.enabled()) << "round " << round;
+        t.pointerRelease();
+        t.step(1, 0.1f);  // the release frame: 0.1 - 0.1 = 0
+        t.pointerPress(t.pixelOf({x + 1.0f, 1.0f}));
+        t.step(1, 0.1f);  // held again, not moved: 0 is not below zero, now -0.1
+        EXPECT_FALSE(button.enabled()) << "round " << round;
+        t.step(1, 0.1f);
+        EXPECT_TRUE(button.enabled()) << "round " << round << ": back on while held";
+        release();
+        t.step(10);  // this release's own re-enable runs its course and sets the countdown back
+        EXPECT_TRUE(button.enabled());
+    }
+}
+
+// Each press measures the swipe from where that press began: a second hold that starts higher
+// and rises less than 1.2 from there does not turn the object.
+TEST_F(DragTest, EachHoldMeasuresItsSwipeFromItsOwnPress) {
+    build<DragObject>([](DragObject& d) {
+        d.SlideY = true;
+        d.MoveY = true;
+        d.UpLimit = 10.0f;
+    }, true, [](ObjectBuilder& o) {
+        ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
+        f.behaviour<Trigger>();
+        SceneObject* flag = &f.object();
+        o.behaviour<TrunBack>([flag](TrunBack& tb) {
+            tb.TrunBackX = true;
+            tb.Trigger = flag;
+        });
+    });
+    pressAt({10.0f, 1.0f});
+    moveTo({10.0f, 2.0f});
+    release();
+    pressAt({10.0f, 2.0f});
+    moveTo({10.0f, 3.0f});
+    t.step(2);
+    release();
+    EXPECT_EQ(box->transform().localScale().x, 1.0f) << "a rise of 1 from the second press";
+    pressAt({10.0f, 3.0f});
+    moveTo({10.0f, 4.5f});
+    t.step(2);
+    EXPECT_EQ(box->transform().localScale().x, -1.0f) << "a rise of 1.5 from the third press";
+}
+
+// A press whose MirrorMove is missing ends there: the box is not taken hold of.
+TEST_F(DragTest, WithoutItsMirrorMoveAPressEndsBeforeItGrabs) {
+    DragObject& d = build<DragObject>([](DragObject& o) {
+        o.MoveX = true;
+        o.MoveY = true;
+        o.MirrorMove = true;
+        o.TouchFalse = true;
+        o.FlaseNumber = 9;
+    });
+    pressAt({10.0f, 1.0f});
+    EXPECT_FALSE(d.isDragging);
+    EXPECT_EQ(fieldOf<int>(t.engine(), d, "TouchNumber"), 1) << "the count before it stands";
+    moveTo({12.0f, 3.0f});
+    EXPECT_EQ(at(), (Vec3{10.0f, 1.0f, 2.0f}));
+}
+
+// A camera 4.8 high each side of y 0 maps the screen rows at 1/2, 3/8, 1/4 and 1/8 of its height to
+// world y 0, 1.2, 2.4 and 3.6 exactly, so a bound or a swipe can be met to the last bit.
+struct ExactRows {
+    Vec2 screen;
+    [[nodiscard]] Vec2 row(float eighths) const { return {screen.x * 0.5f, screen.y * eighths / 8.0f}; }
+};
+
+TEST_F(DragTest, TheLowerBoundIsReachedExactlyAndARiseOfExactly1Point2IsNoSwipe) {
+    DragObject& d = build<DragObject>([](DragObject& o) {
+        o.MoveY = true;
+        o.DownLimit = -1.2f;
+        o.UpLimit = 5.0f;
+        o.SlideY = true;
+    }, true, [](ObjectBuilder& o) {
+        ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
+        f.behaviour<Trigger>();
+        SceneObject* flag = &f.object();
+        o.behaviour<TrunBack>([flag](TrunBack& tb) {
+            tb.TrunBackX = true;
+            tb.Trigger = flag;
+        });
+    });
+    camera->get<Camera>()->desc.halfHeight = 4.8f;
+    const ExactRows rows{t.engine().screenSize()};
+    t.pointerPress(rows.row(3.0f));  // world y 1.2, on the box at y 1
+    t.step();
+    ASSERT_TRUE(d.isDragging);
+    t.pointerAt(rows.row(4.0f));  // world y 0: the box at 1 - 1.2, its lower bound to the bit
+    t.step();
+    EXPECT_EQ(at().y, 1.0f + -1.2f);
+    t.pointerAt(rows.row(2.0f));  // world y 2.4: a rise of exactly 1.2 from the press
+    t.step(2);
+    EXPECT_EQ(box->transform().localScale().x, 1.0f) << "exactly 1.2 is no swipe";
+    t.pointerAt(rows.row(1.0f));  // world y 3.6
+    t.step(2);
+    EXPECT_EQ(box->transform().localScale().x, -1.0f) << "past 1.2 it turns";
 }
 
 // Two fingers: one holds the box, the other goes down elsewhere (the joystick's place) and moves.

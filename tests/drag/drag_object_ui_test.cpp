@@ -134,6 +134,61 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"NeitherAxisStays", false, false, {700.0f, 420.0f}, {600.0f, 500.0f}}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
+// With two fingers on the screen the element follows the one that pressed it, whichever of the
+// two is the primary pointer; the other (on a joystick, say) neither moves it nor lets go of it.
+struct UIFingerCase {
+    const char* name;
+    bool holderFirst;  // the holding finger went down first (and is the primary pointer)
+};
+void PrintTo(const UIFingerCase& c, std::ostream* os) { *os << c.name; }
+
+class DragUIFingerTest : public ::testing::TestWithParam<UIFingerCase> {};
+
+TEST_P(DragUIFingerTest, TheElementFollowsOnlyTheFingerThatPressedIt) {
+    const UIFingerCase& c = GetParam();
+    DragScene s([](DragObjectUI& d) {
+        d.MoveX = true;
+        d.MoveY = true;
+    });
+    const int holder = c.holderFirst ? 0 : 1;
+    const int other = 1 - holder;
+    const Vec2 stick{150.0f, 650.0f};
+    const Vec2 grip{kStart.x + 10.0f, kStart.y + 5.0f};
+    if (c.holderFirst) {
+        s.t.fingerDown(holder, grip);
+        s.frames();
+        s.t.fingerDown(other, stick);
+    } else {
+        s.t.fingerDown(other, stick);
+        s.frames();
+        s.t.fingerDown(holder, grip);
+    }
+    s.frames();
+    s.t.fingerMove(other, {200.0f, 600.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x) << "the other finger moved";
+    EXPECT_FLOAT_EQ(s.at().y, kStart.y);
+    s.t.fingerMove(holder, {grip.x + 120.0f, grip.y - 80.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x + 120.0f);
+    EXPECT_FLOAT_EQ(s.at().y, kStart.y - 80.0f);
+    s.t.fingerUp(other);
+    s.frames();
+    s.t.fingerMove(holder, {grip.x + 140.0f, grip.y - 80.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x + 140.0f) << "the other finger's lift is not this release";
+    s.t.fingerUp(holder);
+    s.frames();
+    s.t.fingerDown(other, {100.0f, 100.0f});
+    s.frames();
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x + 140.0f) << "released: no longer follows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingers, DragUIFingerTest,
+                         ::testing::Values(UIFingerCase{"HolderIsPrimary", true},
+                                           UIFingerCase{"HolderIsSecond", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DragObjectUITest, AnElementLeftAtALimitComesBackWhenThePointerReturnsInRange) {
     DragScene s([](DragObjectUI& d) {
         d.MoveY = true;
@@ -281,6 +336,59 @@ TEST(DragObjectUITest, AJumpAloneDoesNotSwitchTheButtonOff) {
     EXPECT_TRUE(s.buttonOn());
     s.moveTo({kStart.x + 1.0f, kStart.y});
     EXPECT_FALSE(s.buttonOn());  // one pixel of drag is a move
+}
+
+// The countdown runs whether or not the element is held, starts from 0.1 each time and lets the
+// button back on only once it is below zero: frames of 0.1 s bring it to exactly 0 on the release
+// frame, it waits there one frame, and the button is on in the frame after, though held again.
+TEST(DragObjectUITest, TheButtonComesBackOnlyBelowZeroAndAlsoWhileHeldAgain) {
+    DragScene s([](DragObjectUI& d) {
+        d.isButton = true;
+        d.MoveY = true;
+        d.DownLimit = -100.0f;
+    }, true);
+    for (int round = 0; round < 2; ++round) {
+        const float y = kStart.y - 20.0f * static_cast<float>(round);
+        s.press({kStart.x, y});
+        s.moveTo({kStart.x, y - 20.0f});
+        ASSERT_FALSE(s.buttonOn()) << "round " << round;
+        s.t.pointerRelease();
+        s.t.step(1, 0.1f);  // the release frame: 0.1 - 0.1 = 0
+        s.t.pointerPress({kStart.x, y - 20.0f});
+        s.t.step(1, 0.1f);  // held again without moving: 0 is not below zero
+        EXPECT_FALSE(s.buttonOn()) << "round " << round;
+        s.t.step(1, 0.1f);
+        EXPECT_TRUE(s.buttonOn()) << "round " << round << ": back on while held";
+        s.release();
+        s.frames(10);  // this release's own re-enable runs its course
+    }
+}
+
+// Back puts the element at its level-start place with depth 0, whatever depth it jumped to.
+TEST(DragObjectUITest, BackReturnsWithDepthZero) {
+    DragScene s([](DragObjectUI& d) {
+        d.TouchTp = true;
+        d.Back = true;
+    });
+    s.point1->transform().setPosition({100.0f, 100.0f, 3.0f});
+    s.press(kStart);
+    ASSERT_EQ(s.element->transform().position().z, 3.0f);
+    s.release();
+    EXPECT_EQ(s.element->transform().position(), (Vec3{kStart.x, kStart.y, 0.0f}));
+}
+
+// A press that ends at a missing Point1 has still been counted: the next press goes to Point2.
+TEST(DragObjectUITest, APressStoppedByAMissingPointStillCounts) {
+    DragScene s([](DragObjectUI& d) {
+        d.TouchTp = true;
+        d.Point1 = nullptr;
+    });
+    s.press(kStart);
+    EXPECT_FLOAT_EQ(s.at().x, kStart.x);
+    s.release();
+    s.press(kStart);
+    EXPECT_FLOAT_EQ(s.at().x, 900.0f);
+    EXPECT_FLOAT_EQ(s.at().y, 200.0f);
 }
 
 struct ClickCase {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -166,31 +168,33 @@ TEST(LoadMapOthers, ACrateInTheExitLoadsNothing) {
     EXPECT_EQ(t->sceneIndex(), 1);
 }
 
-// ---- the demo campaign's interim levels ----
+// ---- the demo campaign: nothing interim is left ----
 
-// Every level slot nobody has designed yet holds an interim corridor; walking right through it
-// must reach the next level (or, from the last one, the ending), from either scene of a pair.
-TEST(InterimLevels, WalkingRightReachesTheNextLevelFromEveryInterimScene) {
+// The interim corridors that once held the level slots are gone: every scene of the campaign is
+// filed under its own name, titled without "interim", and each level's entry has the number of
+// its own slot, so the level select and every exit land on a designed scene.
+TEST(CampaignScenes, NoSceneIsFiledOrTitledAsInterim) {
     const std::string dir = std::string(TRAP_SOURCE_DIR) + "/levels";
-    CampaignLoad load = loadCampaign(dir);
-    ASSERT_TRUE(load.ok()) << load.problems.front().text();
     const nlohmann::json list = nlohmann::json::parse(std::ifstream(dir + "/campaign.json"))["scenes"];
-    TestEngine t{load.campaign.settings};
-    t->setSceneList(load.campaign.scenes);
-    int walked = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i]["file"].get<std::string>().find("interim_level") == std::string::npos) continue;
-        const std::string name = list[i]["name"];
-        const int level = std::stoi(name.substr(5));
-        const std::string expected = level == 25 ? "Ending" : "Level" + std::to_string(level + 1);
-        t.startAt(static_cast<int>(i));
-        t.press(Key::D);
-        for (int frame = 0; frame < 600 && t->sceneIndex() == static_cast<int>(i); ++frame) t.step();
-        t.release(Key::D);
-        EXPECT_EQ(t->sceneName(), expected) << "from " << name;
-        ++walked;
+    int levels = 0;
+    for (const auto& entry : list) {
+        const std::string name = entry["name"];
+        const std::string file = entry["file"];
+        EXPECT_EQ(file.find("interim"), std::string::npos) << name << " is filed as " << file;
+        const nlohmann::json scene = nlohmann::json::parse(std::ifstream(dir + "/" + file));
+        std::string texts;
+        std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& o) {
+            if (o.contains("text") && o["text"].contains("text")) texts += o["text"]["text"].get<std::string>() + "\n";
+            if (o.contains("children"))
+                for (const auto& c : o["children"]) collect(c);
+        };
+        for (const auto& o : scene["objects"]) collect(o);
+        std::string lower = texts;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("interim"), std::string::npos) << name << " shows: " << texts;
+        if (name.rfind("Level", 0) == 0 && name.back() != 'b') ++levels;
     }
-    EXPECT_GT(walked, 0);
+    EXPECT_EQ(levels, 25);
 }
 
 }  // namespace

@@ -144,6 +144,24 @@ TEST_F(BounceTest, SpringWithoutItsSoundHubStillLaunches) {
     EXPECT_FLOAT_EQ(playerBody().velocity().y, 7.0f);
 }
 
+// A player that has not jumped yet never clears its own ground flag; the spring does, so the
+// launched player is not on ground in mid-air (and cannot jump there).
+TEST_F(BounceTest, SpringTakesThePlayerOffTheGround) {
+    SceneBuilder b = begin();
+    b.object("Spring", {.position = {0.0f, 0.5f, 0.0f}})
+        .with<Collider>({.size = {1.0f, 1.0f}, .isSensor = true})
+        .with<Animator>()
+        .behaviour<Spring>([](Spring& s) { s.SpringForce = 9.0f; });
+    t.start(b);
+    frames(15);
+    ASSERT_GT(l.p.player->transform().position().y, 2.0f);
+    EXPECT_FALSE(player().isGround);
+    const float vy = playerBody().velocity().y;
+    t.tap(Key::Space);
+    frames();
+    EXPECT_LT(playerBody().velocity().y, vy) << "no jump in mid-air";
+}
+
 // ---- JumpHigh ----
 
 TEST_F(BounceTest, JumpPickupRaisesTheJumpAndVanishesOnlyForThePlayer) {
@@ -191,6 +209,13 @@ struct TurnUpTest : BounceTest {
     Achievements* achievements = nullptr;
 
     bool& shown() { return fieldOf<bool>(t.engine(), *achievements, "isShow"); }
+    // The log's lines that are a bare number: what the turned-up object wrote.
+    std::vector<std::string> keyLines() {
+        std::vector<std::string> out;
+        for (const std::string& line : t.log().lines())
+            if (line == "0" || line == "1") out.push_back(line);
+        return out;
+    }
 
     JumpTurnUp& build() {
         SceneBuilder b = begin();
@@ -228,16 +253,53 @@ TEST_F(TurnUpTest, RisingPlayerTurnsItUpGrantingTheAchievementOnce) {
     t.tap(Key::Space);
     frames(6);
     ASSERT_TRUE(j.TrunUp);
-    EXPECT_EQ(turner->transform().localScale().x, -2.0f);
+    EXPECT_EQ(turner->transform().localScale(), (Vec3{-2.0f, 1.0f, 0.0f})) << "a flat scale, depth 0";
     EXPECT_EQ(turner->get<MoveWithTimeY>()->SpeedY, 4.0f);
     EXPECT_EQ(t.store().get(keys::kMisslieBack), 1);
     EXPECT_TRUE(shown());
-    EXPECT_TRUE(t.log().contains("0"));
     shown() = false;
     frames(5);
     EXPECT_FALSE(shown()) << "the key is 1 now";
     EXPECT_EQ(turner->get<MoveWithTimeY>()->SpeedY, 4.0f);
+    // The value read is logged when it differs from the last one logged: 0 in the frame of the
+    // turn, 1 in the next, and nothing more while it stays 1.
+    EXPECT_EQ(keyLines(), (std::vector<std::string>{"0", "1"}));
 }
+
+struct ReentryCase {
+    const char* name;
+    float playerVy;  // the player's vertical speed as it enters again, gravity off
+    float scaleX;    // the turned-up object's x scale after that entry (it was -2)
+};
+void PrintTo(const ReentryCase& c, std::ostream* os) { *os << c.name; }
+
+struct TurnUpReentry : TurnUpTest, ::testing::WithParamInterface<ReentryCase> {};
+
+// No latch: every entry of a player rising faster than 1 flips it again.
+TEST_P(TurnUpReentry, EveryEntryRisingFasterThanOneFlipsItAgain) {
+    const ReentryCase& c = GetParam();
+    JumpTurnUp& j = build();
+    frames(5);
+    t.tap(Key::Space);
+    frames(6);
+    ASSERT_TRUE(j.TrunUp);
+    ASSERT_EQ(turner->transform().localScale().x, -2.0f);
+    // Out of it, then into it again at the speed of the case.
+    l.p.player->transform().setPosition({10.0f, 0.5f, 0.0f});
+    frames(2);
+    playerBody().setGravityScale(0.0f);
+    l.p.player->transform().setPosition(turner->transform().position());
+    playerBody().setVelocityY(c.playerVy);
+    frames();
+    EXPECT_EQ(turner->transform().localScale().x, c.scaleX);
+    EXPECT_TRUE(j.TrunUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TurnUpReentry,
+                         ::testing::Values(ReentryCase{"RisingFast", 8.0f, 2.0f},
+                                           ReentryCase{"RisingAtOne", 1.0f, -2.0f},
+                                           ReentryCase{"RisingJustFasterThanOne", 1.01f, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurnUpTest, StandingOrFallingPlayerLeavesItAlone) {
     JumpTurnUp& j = build();
@@ -246,6 +308,7 @@ TEST_F(TurnUpTest, StandingOrFallingPlayerLeavesItAlone) {
     EXPECT_FALSE(j.TrunUp);
     EXPECT_EQ(turner->transform().localScale().x, 2.0f);
     EXPECT_EQ(t.store().get(keys::kMisslieBack), 0);
+    EXPECT_TRUE(keyLines().empty()) << "nothing is read before the turn";
 }
 
 TEST_F(TurnUpTest, AStoredAchievementIsNotShownAgain) {
@@ -256,6 +319,7 @@ TEST_F(TurnUpTest, AStoredAchievementIsNotShownAgain) {
     frames(6);
     ASSERT_TRUE(j.TrunUp);
     EXPECT_FALSE(shown());
+    EXPECT_EQ(keyLines(), (std::vector<std::string>{"1"}));
 }
 
 // ---- TriggerJump ----
@@ -366,7 +430,7 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     const GravityCase& c = GetParam();
     SceneBuilder b = begin();
     SceneObject* sensor = &addTrigger(b);
-    ObjectBuilder o = b.object("Block", {.position = {5.0f, 5.0f, 0.0f}, .scale = {1.0f, 2.0f, 1.0f}});
+    ObjectBuilder o = b.object("Block", {.position = {5.0f, 5.0f, 0.0f}, .scale = {1.0f, 2.0f, 3.0f}});
     o.with<Body>({.type = BodyType::Static}).with<Collider>({.size = {1.0f, 1.0f}}).with<Renderer>({.visible = false});
     o.behaviour<GavrityMove>([sensor, c](GavrityMove& g) {
         g.Trigger = sensor;
@@ -390,7 +454,7 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     EXPECT_EQ(body.bodyType(), BodyType::Dynamic);
     EXPECT_EQ(body.gravityScale(), c.gra);
     EXPECT_EQ(block.get<Renderer>()->drawn(), !c.ui);
-    EXPECT_EQ(block.transform().localScale().y, c.flip ? -2.0f : 2.0f);
+    EXPECT_EQ(block.transform().localScale(), (Vec3{1.0f, c.flip ? -2.0f : 2.0f, 3.0f})) << "the depth is kept";
     body.setGravityScale(0.5f);
     frames(10);
     EXPECT_EQ(body.gravityScale(), c.gra) << "re-applied every frame";
@@ -414,9 +478,9 @@ INSTANTIATE_TEST_SUITE_P(Delays, GravityRelease,
 struct PushTest : BounceTest {
     SceneObject* block = nullptr;
 
-    PushWithJump& build(bool up, bool canBreak = false, int breakNumber = 0) {
+    PushWithJump& build(bool up, bool canBreak = false, int breakNumber = 0, float depth = 0.0f) {
         SceneBuilder b = begin();
-        const Vec3 at = up ? Vec3{0.0f, 1.6f, 0.0f} : Vec3{2.0f, 0.5f, 0.0f};
+        const Vec3 at = up ? Vec3{0.0f, 1.6f, depth} : Vec3{2.0f, 0.5f, depth};
         block = &b.object("Block", {.layer = kGroundLayer, .position = at})
                      .with<Collider>({.size = {1.0f, 1.0f}, .friction = 0.0f})
                      .behaviour<PushWithJump>([up, canBreak, breakNumber](PushWithJump& p) {
@@ -488,6 +552,37 @@ TEST_F(PushTest, BreaksAtTheFrameAfterTheCountReachesItsNumber) {
     frames();
     EXPECT_EQ(p.touchNumber, 3);
     EXPECT_FALSE(block->activeSelf());
+}
+
+// A block placed at a depth of 0.5 is moved to a flat position (depth 0) by either kind of push.
+TEST_F(PushTest, APushWritesAFlatPosition) {
+    build(false, false, 0, 0.5f);
+    touchFromTheSide();
+    frames(5);
+    touchFromTheSide();
+    EXPECT_EQ(block->transform().position(), (Vec3{2.0f, 0.75f, 0.0f}));
+}
+
+TEST_F(PushTest, ABumpWritesAFlatPosition) {
+    build(true, false, 0, 0.5f);
+    t.tap(Key::Space);
+    frames(45);
+    EXPECT_EQ(block->transform().position(), (Vec3{0.0f, 1.85f, 0.0f}));
+}
+
+// Frames of a sixteenth of a second add up to exactly 0.5 in the eighth: the cooldown ends there,
+// at 0.5 itself, not a frame later.
+TEST_F(PushTest, TheCooldownEndsWhenItsClockReachesHalfASecond) {
+    PushWithJump& p = build(false);
+    p.isCooling = true;
+    int cooling = 0;
+    for (int i = 0; i < 12 && p.isCooling; ++i) {
+        t.step(1, 0.0625f);
+        if (p.isCooling) ++cooling;
+    }
+    EXPECT_EQ(cooling, 7);
+    EXPECT_FALSE(p.isCooling);
+    EXPECT_FLOAT_EQ(fieldOf<float>(t.engine(), p, "Timer"), 0.0f);
 }
 
 }  // namespace

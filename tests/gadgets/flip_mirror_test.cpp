@@ -400,12 +400,12 @@ struct MirrorTest : ::testing::Test {
     SceneObject* twin = nullptr;
     SceneObject* button = nullptr;
 
-    SceneObject* original = nullptr;  // a bodiless object at (3, 4)
+    SceneObject* original = nullptr;  // a bodiless object at (3, 4), at a depth of 0.5
 
     MirrorMove& build(bool isPlayer, bool withButton = true, bool mirrorThePlayer = true) {
         SceneBuilder b = t.builder();
         l = buildLevel(b);
-        original = &b.object("Original", {.position = {3.0f, 4.0f, 0.0f}}).object();
+        original = &b.object("Original", {.position = {3.0f, 4.0f, 0.5f}}).object();
         line = &b.object("Mirror", {.position = {0.0f, 1.0f, 0.0f}}).object();
         twin = &b.object("Twin", {.position = {0.0f, -5.0f, 0.0f}}).with<Animator>().object();
         if (withButton) {
@@ -536,6 +536,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpeedFollowRuns,
                          ::testing::Values(FollowCase{"PlayerRunsRight", 5.0f, true, true, true, -5.0f, 2.0f},
                                            FollowCase{"PlayerRunsLeft", -5.0f, true, true, true, 5.0f, -2.0f},
                                            FollowCase{"DriftKeepsTheFacing", -0.4f, true, true, true, 0.4f,
+                                                      2.0f},
+                                           FollowCase{"HalfLeftStillKeepsTheFacing", -0.5f, true, true, true, 0.5f,
                                                       2.0f},
                                            FollowCase{"FlagNotSet", 5.0f, false, true, true, 0.0f, 2.0f},
                                            FollowCase{"DeadSlime", -5.0f, true, false, true, 0.0f, 2.0f},

@@ -124,6 +124,16 @@ TEST_F(WalkerTest, WalksToThePlayersXFacingItsWayAndStandsLevelWithIt) {
     EXPECT_LT(x(), stood);
 }
 
+// Until its first sighting the walker writes nothing: a drift given to its body stays.
+TEST_F(WalkerTest, AnUnawareWalkerLeavesItsBodyAlone) {
+    FollowPlayerX& w = build({20.0f, 0.5f, 0.0f}, {}, {.gravityScale = 0.0f});
+    body().setVelocity({1.5f, 0.0f});
+    frames(3);
+    EXPECT_FALSE(w.isSee);
+    EXPECT_EQ(body().velocity().x, 1.5f);
+    EXPECT_EQ(scaleX(), 1.5f);
+}
+
 TEST_F(WalkerTest, OnceSeenThePlayerIsFollowedOutOfSightAndFromAbove) {
     FollowPlayerX& f = build({-5.0f, 0.5f, 0.0f}, {}, {.gravityScale = 0.0f});
     frames();
@@ -193,9 +203,10 @@ struct JumperTest : ::testing::Test {
     Level l;
     SceneObject* slime = nullptr;
 
-    JumpWithPlayer& build(Vec3 at = {4.0f, 0.5f, 0.0f}) {
+    JumpWithPlayer& build(Vec3 at = {4.0f, 0.5f, 0.0f}, const std::function<void(SceneBuilder&)>& extra = {}) {
         SceneBuilder b = t.builder();
         l = buildLevel(b, {.gravityScale = 0.0f});
+        if (extra) extra(b);
         slime = &addSlime(b, l, {.position = at, .canBeAttact = false});
         slime->get<Body>()->setGravityScale(1.0f);
         b.behaviour<JumpWithPlayer>(*slime, [](JumpWithPlayer& j) {
@@ -312,6 +323,39 @@ TEST_F(JumperTest, BeforeItsFirstJumpItStillThinksItStandsAfterLeavingTheGround)
     EXPECT_FALSE(j.isGround);
     EXPECT_LT(body().velocity().y, 9.0f);
 }
+
+struct FootCase {
+    const char* name;
+    float postX;  // a thin ground post under the hovering slime (its feet are at 3.6 and 4.4)
+    bool jumps;
+};
+void PrintTo(const FootCase& c, std::ostream* os) { *os << c.name; }
+
+class JumperFeet : public JumperTest, public ::testing::WithParamInterface<FootCase> {};
+
+// The slime hovers (gravity 0) high above the floor with a post just below one of its feet, or
+// between them where neither foot ray passes: one foot on ground is enough to take off.
+TEST_P(JumperFeet, EitherFootOnGroundIsEnoughToTakeOff) {
+    const FootCase& c = GetParam();
+    JumpWithPlayer& j = build({4.0f, 0.5f, 0.0f}, [&c](SceneBuilder& b) {
+        b.object("Post", {.tag = "Ground", .layer = kGroundLayer, .position = {c.postX, 2.2f, 0.0f}})
+            .with<Collider>({.size = {0.1f, 0.5f}});
+    });
+    body().setGravityScale(0.0f);
+    body().setVelocity({0.0f, 0.0f});
+    slime->transform().setPosition({4.0f, 3.0f, 0.0f});
+    j.isGround = false;
+    playerRises(10.0f);
+    frames();
+    EXPECT_EQ(j.isGround, c.jumps);
+    EXPECT_EQ(body().velocity().y == 9.0f, c.jumps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JumperFeet,
+                         ::testing::Values(FootCase{"PostUnderTheLeftFoot", 3.6f, true},
+                                           FootCase{"PostUnderTheRightFoot", 4.4f, true},
+                                           FootCase{"PostBetweenTheFeet", 4.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- FallFollow ----
 

@@ -277,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MissileHits,
     ::testing::Values(MissileCase{"BigOnTheGiant", 2.0f, "HugeMan", true, 1, 0, 0},
                       MissileCase{"NearlyBigOnTheGiant", 1.99f, "HugeMan", false, 0, 0, 0},
+                      MissileCase{"DoubledTwiceOnTheGiant", 4.0f, "HugeMan", false, 0, 0, 0},
                       MissileCase{"MirroredBigOnTheGiant", -2.0f, "HugeMan", false, 0, 0, 0},
                       MissileCase{"SmallOnTheGiant", 1.0f, "HugeMan", false, 0, 0, 0},
                       MissileCase{"SmallOnAPoint", 1.0f, "Point", false, 0, 1, 0},

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "platform/store.h"
+#include "platform/reflect.h"
 #include "progress/collectibles_support.h"
 
 namespace trap::test {
@@ -87,6 +89,44 @@ TEST(KeyDoorTest, DoorBeforeTheKeyStaysShutAndOpensAtTheNextBumpAfterIt) {
     EXPECT_EQ(hub.sound("door")->playCount(), 1);
 }
 
+TEST(KeyDoorTest, KeyWithoutItsSoundIsTakenButStaysInSight) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder k = b.object("Key", {.position = {10.0f, 0.0f, 0.0f}});
+    k.with<Collider>({.size = {1.0f, 1.0f}, .isSensor = true}).with<Renderer>();
+    k.behaviour<progress::Key>();
+    SceneObject& hub = doorHub(b);
+    progress::Door& door = addDoor(b, "Door", {}, &k.object(), &hub);
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    t.step();
+    visit(t, player, {10.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(k->get<progress::Key>()->GetKey) << "taken before the sound is reached";
+    EXPECT_TRUE(k->get<Renderer>()->enabled());
+    EXPECT_TRUE(k->get<Collider>()->enabled());
+    visit(t, player, {-0.6f, 0.0f, 0.0f});
+    EXPECT_FALSE(door.object().activeSelf());
+}
+
+// The hidden key records its pickup last: one without a box collider is taken and goes out of
+// sight, but its pickup is not remembered.
+TEST(KeyDoorTest, HiddenKeyWithoutABoxColliderIsNotRemembered) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder k = b.object("Key", {.position = {10.0f, 0.0f, 0.0f}});
+    k.with<Collider>({.shape = ShapeKind::Circle, .radius = 0.5f, .isSensor = true}).with<Renderer>();
+    addSounds(k, {{"coin", &Source::audioCoinSource}});
+    k.behaviour<progress::Key>([](progress::Key& key) { key.HideKey = true; });
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    t.step();
+    visit(t, player, {10.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(k->get<progress::Key>()->GetKey);
+    EXPECT_EQ(k->sound("coin")->playCount(), 1);
+    EXPECT_FALSE(k->get<Renderer>()->enabled());
+    EXPECT_EQ(t.store().get("HideKey"), 0);
+}
+
 TEST(KeyDoorTest, OnlyThePlayerTakesTheKeyAndBumpsTheDoor) {
     TestEngine t;
     SceneBuilder b = t.builder();
@@ -138,6 +178,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiddenDoorTest,
                                            HiddenDoorCase{1, false, true, false},
                                            HiddenDoorCase{1, true, true, false},
                                            HiddenDoorCase{2, true, false, false}));
+
+// A door whose DoorSource is empty: the ordinary door goes before its sound, so it still opens;
+// the hidden door plays its sound first, so it stays shut.
+struct SilentDoorCase {
+    bool hidden;
+    bool opens;
+};
+
+class SilentDoorTest : public ::testing::TestWithParam<SilentDoorCase> {};
+
+TEST_P(SilentDoorTest, MissingSoundHubEndsTheBumpWhereTheSoundIs) {
+    const SilentDoorCase& c = GetParam();
+    TestEngine t;
+    t.store().set("HideKey", 1);
+    SceneBuilder b = t.builder();
+    progress::Key& key = addKey(b, "Key", {10.0f, 0.0f, 0.0f});
+    progress::Door& door = addDoor(b, "Door", {}, &key.object(), nullptr, c.hidden);
+    SceneObject& player = visitor(b, "Player", "Player");
+    t.start(b);
+    t.step();
+    key.GetKey = true;
+    visit(t, player, {-0.6f, 0.0f, 0.0f});
+    EXPECT_EQ(door.object().activeSelf(), !c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, SilentDoorTest,
+                         ::testing::Values(SilentDoorCase{false, true}, SilentDoorCase{true, false}));
 
 TEST(HiddenKeyTest, TakenKeyIsRememberedAcrossAReload) {
     TestEngine t;
@@ -209,6 +276,42 @@ TEST(HiddenKeyTest, SecondRunOfTheProgramOpensTheHiddenDoor) {
     EXPECT_FALSE(key.object().get<Renderer>()->enabled());
     std::filesystem::remove_all(dir);
 }
+
+// ---- registration ----
+
+struct FieldsCase {
+    const char* type;
+    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
+    std::vector<std::string> methods;
+};
+
+class CollectibleRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(CollectibleRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods) {
+    const FieldsCase& c = GetParam();
+    TestEngine t;
+    const TypeInfo* type = t->registry().find(c.type);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> fields;
+    for (const FieldInfo& f : type->fields)
+        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
+    EXPECT_EQ(fields, c.fields);
+    std::vector<std::string> methods;
+    for (const MethodInfo& m : type->methods) methods.push_back(m.name);
+    EXPECT_EQ(methods, c.methods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CollectibleRegistrationTest,
+    ::testing::Values(FieldsCase{"Coin", {"CoinSound:object"}, {}},
+                      FieldsCase{"Key", {"GetKey:bool", "HideKey:bool"}, {}},
+                      FieldsCase{"Door", {"Key:object", "obj:object", "HideDoor:bool", "DoorSource:object"}, {}},
+                      FieldsCase{"Note",
+                                 {"Note1:bool", "Note2:bool", "Note3:bool", "objNote1:object", "objNote2:object",
+                                  "objNote3:object", "Combine:bool", "Button:object", "Achievement:object",
+                                  "AlreadySet:bool"},
+                                 {"LoadMap"}}),
+    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
 }  // namespace
 }  // namespace trap::test

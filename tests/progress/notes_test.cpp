@@ -150,6 +150,26 @@ TEST(NotesTest, PickupWithNoFlagLeavesAndWritesNothing) {
     EXPECT_TRUE(t.store().values().empty());
 }
 
+TEST(NotesTest, PickupWithSeveralFlagsWritesOnlyTheFirst) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    ObjectBuilder n = sensorArea(b, "Note", {});
+    n.behaviour<progress::Note>([](progress::Note& p) {
+        p.Note1 = true;
+        p.Note2 = true;
+        p.Note3 = true;
+    });
+    SceneObject& v = visitor(b, "Visitor", "Player");
+    t.start(b);
+    t.step();
+    moveTo(v, {});
+    t.step(3);
+    EXPECT_FALSE(n->activeSelf());
+    EXPECT_EQ(t.store().get("Note1"), 1);
+    EXPECT_EQ(t.store().get("Note2"), 0) << "at most one key";
+    EXPECT_EQ(t.store().get("Note3"), 0);
+}
+
 TEST(NotesTest, AlreadyCollectedPickupStaysUntilAllNotesAreIn) {
     TestEngine t;
     t.store().set("Note2", 1);
@@ -162,6 +182,119 @@ TEST(NotesTest, AlreadyCollectedPickupStaysUntilAllNotesAreIn) {
     t.step();
     EXPECT_FALSE(note.object().activeSelf()) << "once all notes are in, a collected pickup leaves";
 }
+
+// Only a stored 1 counts: a note key or "AllNotes" holding any other value shows no piece, keeps
+// the board and the pickups in the level and leaves the button hidden.
+struct StoredCase {
+    const char* key;
+    int value;
+    bool pieceShown;
+    bool boardStays;
+};
+
+class NotesStoredValueTest : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(NotesStoredValueTest, OnlyAStoredOneCounts) {
+    const StoredCase& c = GetParam();
+    NotesWorld w;
+    w.t.store().set("Note1", 1);
+    w.t.store().set(c.key, c.value);
+    w.t.startAt(w.board);
+    w.t.step(3);
+    EXPECT_EQ(w.find("Piece1").activeSelf(), c.pieceShown);
+    EXPECT_EQ(w.find("Board1").activeSelf(), c.boardStays);
+    EXPECT_EQ(w.find("Button").activeSelf(), !c.boardStays);
+    w.t.startAt(w.room[1]);
+    w.t.step(3);
+    EXPECT_EQ(w.find("Note1").activeSelf(), c.boardStays) << "the pickup leaves with the board";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NotesStoredValueTest,
+                         ::testing::Values(StoredCase{"Note1", 2, false, true}, StoredCase{"Note1", 1, true, true},
+                                           StoredCase{"AllNotes", 2, true, true},
+                                           StoredCase{"AllNotes", 1, false, false}));
+
+TEST(NotesTest, NoteKeysHoldingTwoShowNoPiece) {
+    NotesWorld w;
+    for (int k = 1; k <= 3; ++k) w.t.store().set("Note" + std::to_string(k), 2);
+    w.t.startAt(w.board);
+    w.t.step(3);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_FALSE(w.find("Piece" + std::to_string(k)).activeSelf()) << k;
+        EXPECT_FALSE(w.find("Board" + std::to_string(k)).get<progress::Note>()->AlreadySet) << k;
+    }
+}
+
+TEST(NotesTest, BoardInstanceShowsItsPieceOnceAScene) {
+    NotesWorld w;
+    w.t.store().set("Note2", 1);
+    w.t.startAt(w.board);
+    w.t.step(2);
+    SceneObject& piece = w.find("Piece2");
+    ASSERT_TRUE(piece.activeSelf());
+    EXPECT_TRUE(w.find("Board2").get<progress::Note>()->AlreadySet);
+    piece.deactivate();
+    w.t.step(5);
+    EXPECT_FALSE(piece.activeSelf()) << "not shown a second time in this scene";
+    w.t.startAt(w.board);
+    w.t.step(2);
+    EXPECT_TRUE(w.find("Piece2").activeSelf()) << "a reload shows it again";
+}
+
+// "AllNotes" earned elsewhere in the meantime (its trigger): the board still assembles and shows
+// its button, but the banner is not shown again.
+TEST(NotesTest, AssemblyAfterAllNotesWasEarnedShowsNoBanner) {
+    NotesWorld w;
+    w.t.startAt(w.board);
+    w.t.step(2);
+    EXPECT_FALSE(w.find("Button").activeSelf());
+    w.t.store().set("AllNotes", 1);
+    for (int k = 1; k <= 3; ++k) w.find("Piece" + std::to_string(k)).activate();
+    w.t.step(3);
+    EXPECT_TRUE(w.find("Button").activeSelf());
+    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(w.find("Piece" + std::to_string(k)).activeSelf()) << k;
+    EXPECT_EQ(w.bannerSounds(), 0);
+    EXPECT_FALSE(w.find("Banner").activeSelf());
+}
+
+TEST(NotesTest, WithAllNotesInANoteWithoutItsButtonStays) {
+    TestEngine t;
+    t.store().set("AllNotes", 1);
+    SceneBuilder b = t.builder();
+    progress::Note& note = addPickup(b, 0);
+    t.start(b);
+    t.step(3);
+    EXPECT_TRUE(note.object().activeSelf()) << "creation ends at the button, before the note goes";
+}
+
+// The assembly hides the pieces, then shows the button, then earns "AllNotes", then the banner:
+// a board missing one of the two links stops at it.
+struct BoardLinkCase {
+    const char* missing;
+    bool earned;
+};
+
+class BoardMissingLinkTest : public ::testing::TestWithParam<BoardLinkCase> {};
+
+TEST_P(BoardMissingLinkTest, AssemblyStopsAtTheMissingLink) {
+    const BoardLinkCase& c = GetParam();
+    NotesWorld w;
+    for (int k = 1; k <= 3; ++k) w.t.store().set("Note" + std::to_string(k), 1);
+    w.t.startAt(w.board);
+    for (int k = 1; k <= 3; ++k) {
+        auto& n = *w.find("Board" + std::to_string(k)).get<progress::Note>();
+        if (std::string(c.missing) == "Button") n.Button = nullptr;
+        else n.Achievement = nullptr;
+    }
+    w.t.step(3);
+    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(w.find("Piece" + std::to_string(k)).activeSelf()) << k;
+    EXPECT_EQ(w.find("Button").activeSelf(), c.earned);
+    EXPECT_EQ(w.t.store().get("AllNotes"), c.earned ? 1 : 0);
+    EXPECT_EQ(w.bannerSounds(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BoardMissingLinkTest,
+                         ::testing::Values(BoardLinkCase{"Button", false}, BoardLinkCase{"Achievement", true}));
 
 TEST(NotesTest, LoadMapLoadsTheSceneFiftyFiveAfterTheBoard) {
     TestEngine t;

@@ -197,6 +197,47 @@ INSTANTIATE_TEST_SUITE_P(BossFight, DefenceSequence,
                                            DefenceCase{"NoShieldInTheLevel", Lying::None, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Frames of a quarter second land every countdown exactly on its boundary. Attack: the charge's
+// 0.5 s is used up in frame 1 (0.25 left after frame 1, 0 after frame 2, "no time left" counts
+// 0 itself), so the strike is in frame 2; the fight's 1 s reaches exactly 0 in frame 5, the
+// recoil's start; the recoil's second stops it until frame 9, and it is exactly -1 in frame 12.
+// Defence: 1 s reaches 0 in frame 3, which is not yet below zero; the boss attacks in frame 4.
+struct BoundaryCase {
+    const char* name;
+    bool attack;
+    int strikeFrame;  // -1: none
+    int recoilFrame;  // -1: none
+    int attackFrame;
+};
+void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.name; }
+
+class FightBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(FightBoundaries, EachStepComesOnTheFrameItsTimerMeetsItsBound) {
+    const BoundaryCase& c = GetParam();
+    Fight f(Lying::None, Lying::None);
+    if (c.attack) {
+        f.fight().Attact();
+    } else {
+        f.fight().Defence();
+    }
+    int strike = -1, recoil = -1, attack = -1;
+    for (int k = 0; k < 20; ++k) {
+        f.t.step(1, 0.25f);
+        if (strike < 0 && f.strikes() > 0) strike = k;
+        if (recoil < 0 && f.player->get<MoveWithTimeX>()->SpeedX == -7.0f) recoil = k;
+        if (attack < 0 && f.fire->activeSelf()) attack = k;
+    }
+    EXPECT_EQ(strike, c.strikeFrame);
+    EXPECT_EQ(recoil, c.recoilFrame);
+    EXPECT_EQ(attack, c.attackFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(BossFight, FightBoundaries,
+                         ::testing::Values(BoundaryCase{"Attack", true, 2, 5, 12},
+                                           BoundaryCase{"Defence", false, -1, -1, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BossFightTest, TheBribeTalkOpensOnceAndTheBossAttacksWhenItCloses) {
     Fight f(Lying::None, Lying::None);
     f.fight().bribrey();
@@ -344,6 +385,24 @@ TEST(BossTest, TheBoyTakesTheBossPlaceOneAndAHalfSecondsAfterTheFatalBlow) {
     EXPECT_FALSE(s.book->activeSelf());
     EXPECT_EQ(s.boy->get<Animator>()->triggerCount("Die"), 1);
     EXPECT_NEAR(s.t->time(), (1.0f + 1 + struck) * kFrame + 1.5f, 2 * kFrame);
+}
+
+// With half-second frames the boss's 1.5 s runs 1, 0.5, 0 from the frame of the blow: at exactly
+// 0 the boss is still there, and the boy comes in the frame after.
+TEST(BossTest, AtExactlyZeroTheBossIsStillThere) {
+    BossScene s;
+    s.e->activate();
+    s.t.step();
+    s.hit->activate();
+    s.t.step(1, 0.5f);
+    ASSERT_TRUE(s.isDie());
+    s.hit->deactivate();
+    s.t.step(2, 0.5f);
+    EXPECT_TRUE(s.boss->activeSelf()) << "1.5 s run down to exactly 0";
+    EXPECT_FALSE(s.boy->activeSelf());
+    s.t.step(1, 0.5f);
+    EXPECT_FALSE(s.boss->activeSelf());
+    EXPECT_TRUE(s.boy->activeSelf());
 }
 
 struct LookCase {

@@ -88,6 +88,7 @@ TEST(Level25Replay, WalkthroughTakesTheSwordSlaysTheKingAndReachesTheEnding) {
     EXPECT_TRUE(fight[boy].boyTalk);
     for (const FightFrame& f : fight) ASSERT_FALSE(f.fireBurning) << "a slain king sends no fire";
     EXPECT_LT(r.frames[boy + 20].player.x, 16.0f) << "the recoil carried the player back";
+    EXPECT_EQ(r.result.dump["store"]["YoungMan"], 1) << "walked past the boy";
 }
 
 TEST(Level25Replay, TheBribedKingBurnsThePlayerAndTheContinueSceneStillWins) {

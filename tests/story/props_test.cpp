@@ -171,6 +171,49 @@ TEST(OldTest, DecliningLetsThePlayerGoAndHeAsksAgainOnEveryReturn) {
     EXPECT_EQ(o.giftsShown(), 0);
 }
 
+// The gifts are marked as handed out before they are shown, shield first: with the sword's link
+// missing the shield comes, the sword and the book never do, not even once the link is back.
+TEST(OldTest, TheGiftsAreLatchedBeforeTheyAreShownShieldFirst) {
+    OldScene o(false, true);
+    o.man().Sword = nullptr;
+    o.yes->click();
+    o.t.step();
+    EXPECT_TRUE(o.gifts[0]->activeSelf());
+    EXPECT_FALSE(o.gifts[1]->activeSelf());
+    EXPECT_FALSE(o.gifts[2]->activeSelf());
+    o.man().Sword = o.gifts[1];
+    o.t.step(3);
+    EXPECT_EQ(o.giftsShown(), 1);
+}
+
+// No() takes back an earlier yes: the old man asks again at the next visit.
+TEST(OldTest, NoAfterYesMakesHimAskAgain) {
+    OldScene o(false, true);
+    o.yes->click();
+    o.t.step();
+    ASSERT_TRUE(o.man().Agree);
+    o.question->activate();
+    o.no->click();
+    EXPECT_FALSE(o.man().Agree);
+    o.walkIn();
+    EXPECT_TRUE(o.question->activeSelf());
+    EXPECT_TRUE(frozen(o.player()));
+}
+
+// A question panel switched on under a hidden parent is not on screen and does not count as asked.
+TEST(OldTest, AQuestionUnderAHiddenParentIsNotAsked) {
+    OldScene o(false, false);
+    SceneObject& hidden = o.t.scene().create("HiddenPanel");
+    hidden.deactivate();
+    o.question->setParent(&hidden);
+    o.question->activate();
+    o.t.step(2);
+    EXPECT_FALSE(o.man().AlreadyTalk);
+    hidden.activate();
+    o.t.step();
+    EXPECT_TRUE(o.man().AlreadyTalk);
+}
+
 TEST(OldTest, OnlyThePlayerIsAsked) {
     SceneObject* crate = nullptr;
     OldScene o(true, false, [&](SceneBuilder& b) {
@@ -346,6 +389,27 @@ TEST(TipsTest, AMissingPageStopsTheSwapWhereItIs) {
     toTwo.click();
     EXPECT_FALSE(tips1.activeSelf());  // done before the missing page two
     EXPECT_TRUE(button1.activeSelf());
+}
+
+TEST(TipsTest, AMissingButtonTwoStopsPageOneBeforeItsButtonComes) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& tips1 = b.object("Tips1", {.active = false});
+    SceneObject& tips2 = b.object("Tips2");
+    SceneObject& button1 = b.object("Button1", {.active = false});
+    ObjectBuilder panel = b.object("Panel");
+    panel.behaviour<Tips>([&](Tips& p) {
+        p.Tips1 = &tips1;
+        p.Tips2 = &tips2;
+        p.button1 = &button1;
+    });
+    OverlayButton& toOne = boundButton(b, "ToOne", panel.object(), "Tips", "showTips1");
+    t.start(b);
+    t.step();
+    toOne.click();
+    EXPECT_TRUE(tips1.activeSelf());
+    EXPECT_FALSE(tips2.activeSelf());
+    EXPECT_FALSE(button1.activeSelf()) << "button two is dealt with first";
 }
 
 // ---- registration ----

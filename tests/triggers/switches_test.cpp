@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gadgets/movers.h"
 #include "hazards/hazard_scene.h"
+#include "platform/reflect.h"
 #include "progress/achievements.h"
 #include "progress/collectibles_support.h"
 #include "triggers/switches.h"
@@ -119,6 +121,29 @@ TEST(PlateTest, TwoBoxesAreOneFlagAndAnyLaterExitRepeatsTheRelease) {
     EXPECT_FALSE(p.door->activeSelf()) << "released again by an exit of anything";
     EXPECT_EQ(p.idles(), 2);
     EXPECT_EQ(p.clicks(), 3);
+}
+
+// A press cut short by an empty `obj` is not applied: the plate stays unpressed, so the next
+// entry once `obj` is there presses it.
+TEST(PlateTest, PressEndedAtAnEmptyObjIsTriedAgainAtTheNextEntry) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    Plate p = addPlate(b, true);
+    p.plate->get<Switch>()->obj = nullptr;
+    SceneObject& player = visitor(b, "Player", "Player");
+    SceneObject& box = visitor(b, "Box", "Box", {-50.0f, 10.0f, 0.0f});
+    t.start(b);
+    t.step();
+    moveTo(player, {-0.5f, 0.0f, 0.0f});
+    t.step(3);
+    EXPECT_EQ(p.opens(), 0);
+    EXPECT_EQ(p.clicks(), 0);
+    p.plate->get<Switch>()->obj = p.door;
+    moveTo(box, {0.5f, 0.0f, 0.0f});
+    t.step(3);
+    EXPECT_TRUE(p.door->activeSelf());
+    EXPECT_EQ(p.opens(), 1);
+    EXPECT_EQ(p.clicks(), 1);
 }
 
 // ---- Level (the lever) ----
@@ -308,6 +333,25 @@ TEST_P(LeverBoomTest, ExplodingLeverKillsThePlayerAtTheFirstHitAndEarnsLevelDieO
 
 INSTANTIATE_TEST_SUITE_P(LevelDie, LeverBoomTest, ::testing::Values(0, 1));
 
+// The banner comes first: with "LevelDie" still 0 and no Achievements linked, the hit ends there,
+// before the explosion and the game over, and is not counted; once earned, the charge blows.
+class LeverBoomWithoutBannerTest : public LeverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeverBoomWithoutBannerTest, HitEndsAtTheMissingBannerUntilLevelDieIsEarned) {
+    const int earnedBefore = GetParam();
+    t.store().set("LevelDie", earnedBefore);
+    build({.canBeBroke = true, .canBoom = true});
+    s.behaviour().Acheve = nullptr;
+    touch(hit);
+    EXPECT_EQ(t.store().get("LevelDie"), 1) << "written before the banner is reached";
+    EXPECT_EQ(gameOver(t.engine(), *s.l.manager), earnedBefore == 1);
+    EXPECT_EQ(s.fired("Boom"), earnedBefore);
+    EXPECT_EQ(s.played("explosion"), earnedBefore);
+    EXPECT_EQ(s.behaviour().BrokeNumber, earnedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelDie, LeverBoomWithoutBannerTest, ::testing::Values(0, 1));
+
 TEST_F(LeverTest, SetActiveFalseRemovesTheLever) {
     build({});
     ASSERT_TRUE(t.engine().callMethod(s.behaviour(), "SetActiveFalse", ""));
@@ -346,11 +390,55 @@ TEST_P(ChestTest, OpensOnceOneSecondOfGameTimeAfterTheFirstHit) {
     EXPECT_EQ(chest->get<Animator>()->triggerCount("Open"), 1);
     EXPECT_EQ(chest->sound("box")->playCount(), 1);
     t.step(120, dt);
+    moveTo(hit, kFarAway);
+    t.step(2, dt);
+    moveTo(hit, {});
+    t.step(5, dt);
     EXPECT_EQ(chest->get<Animator>()->triggerCount("Open"), 1) << "later hits are ignored";
+    EXPECT_EQ(chest->sound("box")->playCount(), 1);
     EXPECT_FALSE(chest->get<Box>()->isOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ChestTest, ::testing::Values(1.0f / 60.0f, 1.0f / 20.0f, 0.1f));
+
+// The delay must run below 0: with frames of a quarter second it reads exactly 0 after the fourth
+// frame, waits through the fifth and opens in the sixth.
+TEST(ChestTest, DelayThatReachesExactlyZeroWaitsOneFrameMore) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& prize = b.object("Prize", {.active = false}).object();
+    ObjectBuilder chest = b.object("Chest");
+    chest.with<Animator>();
+    addSounds(chest, {{"box", &Source::audioBoxSource}});
+    chest.behaviour<Box>([&prize](Box& c) {
+        c.obj = &prize;
+        c.isOpen = true;
+    });
+    t.start(b);
+    t.step(5, 0.25f);
+    EXPECT_FALSE(prize.activeSelf());
+    EXPECT_TRUE(chest->get<Box>()->isOpen);
+    t.step(1, 0.25f);
+    EXPECT_TRUE(prize.activeSelf());
+    EXPECT_EQ(chest->sound("box")->playCount(), 1);
+}
+
+TEST(ChestTest, ChestWithoutItsSoundNeverRevealsThePrize) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& prize = b.object("Prize", {.active = false}).object();
+    ObjectBuilder chest = b.object("Chest");
+    chest.with<Animator>();
+    chest.behaviour<Box>([&prize](Box& c) {
+        c.obj = &prize;
+        c.isOpen = true;
+    });
+    t.start(b);
+    t.run(2.0f);
+    EXPECT_FALSE(prize.activeSelf()) << "the opening ends at the sound, before the prize";
+    EXPECT_EQ(chest->get<Animator>()->triggerCount("Open"), 0);
+    EXPECT_TRUE(chest->get<Box>()->isOpen);
+}
 
 TEST(ChestTest, LevelDataMayOpenTheChestByItself) {
     TestEngine t;
@@ -369,6 +457,49 @@ TEST(ChestTest, LevelDataMayOpenTheChestByItself) {
     t.run(0.2f);
     EXPECT_TRUE(prize.activeSelf());
 }
+
+// ---- registration ----
+
+struct FieldsCase {
+    const char* type;
+    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
+    std::vector<std::string> methods;
+};
+
+class SwitchRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(SwitchRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods) {
+    const FieldsCase& c = GetParam();
+    TestEngine t;
+    const TypeInfo* type = t->registry().find(c.type);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> fields;
+    for (const FieldInfo& f : type->fields)
+        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
+    EXPECT_EQ(fields, c.fields);
+    std::vector<std::string> methods;
+    for (const MethodInfo& m : type->methods) methods.push_back(m.name);
+    EXPECT_EQ(methods, c.methods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SwitchRegistrationTest,
+    ::testing::Values(FieldsCase{"Switch",
+                                 {"obj:object", "anim:component:private", "PlayerOn:bool:private",
+                                  "BoxOn:bool:private", "Moved:bool:private", "MirrorBoxOn:bool:private",
+                                  "SetTrue:bool"},
+                                 {}},
+                      FieldsCase{"Level",
+                                 {"Gamemanager:object", "CanBeBroke:bool", "anim:component", "isBroke:bool",
+                                  "BrokeNumber:int", "TouchNumber:int", "obj:object", "CanBoom:bool",
+                                  "CanLoop:bool", "isTouch:bool", "EnemyTouch:bool", "isSet:bool:private",
+                                  "Acheve:object"},
+                                 {"SetActiveFalse"}},
+                      FieldsCase{"Box",
+                                 {"anim:component", "obj:object", "isOpen:bool", "Timer:float:private",
+                                  "BeOpened:bool:private"},
+                                 {}}),
+    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
 }  // namespace
 }  // namespace trap::test
