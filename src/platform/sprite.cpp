@@ -234,7 +234,8 @@ std::optional<Sprite> parseSpriteText(const std::string& text, const std::string
 std::optional<Sprite> loadSpriteFile(const std::string& campaignDir, const std::string& name, Problems& problems) {
     const AssetPath where = assetPath(campaignDir, AssetKind::Sprite, name);
     if (!where.problem.empty()) {
-        problems.push_back({campaignDir, "", where.problem});
+        const std::string file = (std::filesystem::path(campaignDir) / "sprites" / name).lexically_normal().generic_string();
+        problems.push_back({file, "", where.problem});
         return std::nullopt;
     }
     std::optional<std::string> text = readTextFile(where.path, problems);

@@ -78,6 +78,8 @@ TEST(SpriteNames, CheckReportsMissingAndBrokenSpritesUsedOrNot) {
     c.write("scenes/s.json", sceneNaming("\"ghost.json\""));
     c.write("sprites/good.json", kSprite);
     c.write("sprites/unused.json", R"({"size": [2, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}]})");
+    // A link in sprites/ that leads out of it is refused, not read.
+    std::filesystem::create_symlink(c.path("scenes/s.json"), c.path("sprites/link.json"));
     const std::vector<LoadProblem> problems = checkCampaign(c.dir(), registerLoaderProbes);
     auto has = [&](const std::string& file, const std::string& pointer, const std::string& part) {
         return std::any_of(problems.begin(), problems.end(), [&](const LoadProblem& p) {
@@ -88,6 +90,7 @@ TEST(SpriteNames, CheckReportsMissingAndBrokenSpritesUsedOrNot) {
         << describe(problems);
     EXPECT_TRUE(has(c.path("sprites/unused.json"), "/frames/a/0", "expected a row of 2 characters"))
         << describe(problems);
+    EXPECT_TRUE(has(c.path("sprites/link.json"), "", "leads out of it through a symbolic link")) << describe(problems);
     EXPECT_FALSE(std::any_of(problems.begin(), problems.end(), [&](const LoadProblem& p) {
         return p.file.find("good.json") != std::string::npos;
     }));
