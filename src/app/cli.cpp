@@ -14,6 +14,7 @@
 #include "app/tolerance.h"
 #include "app/touch_mode.h"
 #include "game.h"
+#include "platform/dump.h"
 #include "platform/loader.h"
 #include "platform/overlay.h"
 #include "platform/scene.h"
@@ -49,10 +50,14 @@ constexpr const char* kUsage =
     "                                     play a level's input script many times with every event\n"
     "                                     moved by up to K frames (default 3) and print how often it\n"
     "                                     still wins; --windows: how far each event alone may move\n"
-    "  trapworks check [DIR]              load every scene of a campaign (default levels/) and report\n"
-    "                                     every problem as file:pointer: message\n"
+    "  trapworks check [DIR] [--strict]   load every scene of a campaign (default levels/) and every\n"
+    "                                     file it names, and report every problem as\n"
+    "                                     file:pointer: message; likely mistakes are warnings, which\n"
+    "                                     fail the check only with --strict\n"
     "  trapworks behaviours               list the registered behaviour types\n"
-    "  trapworks describe TYPE            a behaviour's fields and methods\n"
+    "  trapworks describe TYPE|--all [--markdown]\n"
+    "                                     a behaviour's fields (kind, starting value, meaning) and\n"
+    "                                     methods; --all --markdown writes docs/behaviours.md\n"
     "  trapworks --help | --version\n"
     "\n"
     "Headless and screenshot runs use an in-memory settings store unless --store names a file;\n"
@@ -350,16 +355,32 @@ int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() > 2) return usageError(err, "check takes at most one folder");
-    const std::string dir = args.size() == 2 ? args[1] : "levels";
-    std::vector<LoadProblem> problems = checkCampaign(dir, registerGameBehaviours);
-    for (const auto& p : problems) out << p.text() << "\n";
-    if (!problems.empty()) {
-        err << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in " << dir << "\n";
+    bool strict = false;
+    std::optional<std::string> folder;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--strict") strict = true;
+        else if (args[i].rfind("--", 0) == 0) return usageError(err, "check: unknown option " + args[i]);
+        else if (folder) return usageError(err, "check takes at most one folder");
+        else folder = args[i];
+    }
+    const std::string dir = folder ? *folder : "levels";
+    const CampaignCheck check = checkCampaignFully(dir, registerGameBehaviours);
+    for (const auto& p : check.problems) out << p.text() << "\n";
+    for (const auto& w : check.warnings)
+        out << w.file << ":" << w.pointer << ": warning: " << w.message << "\n";
+    auto count = [](std::size_t n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    if (!check.problems.empty() || (strict && !check.warnings.empty())) {
+        err << count(check.problems.size(), "problem");
+        if (!check.warnings.empty()) err << " and " << count(check.warnings.size(), "warning");
+        err << " in " << dir << (check.problems.empty() ? " (--strict fails on warnings)" : "") << "\n";
         return 1;
     }
     CampaignLoad load = loadCampaign(dir);
-    out << dir << ": " << load.campaign.scenes.size() << " scenes load without problems\n";
+    out << dir << ": " << load.campaign.scenes.size() << " scenes load without problems";
+    if (!check.warnings.empty()) out << " (" << count(check.warnings.size(), "warning") << ")";
+    out << "\n";
     return 0;
 }
 
@@ -379,28 +400,146 @@ const char* argName(ArgKind k) {
     return "";
 }
 
-int describeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) return usageError(err, "describe needs one behaviour type");
-    Registry registry;
-    registerGameBehaviours(registry);
-    const TypeInfo* type = registry.find(args[1]);
-    if (type == nullptr) {
-        err << "trapworks: unknown behaviour type \"" << args[1] << "\" (trapworks behaviours lists them)\n";
-        return 1;
-    }
-    out << type->name << "\n";
-    out << "fields:" << (type->fields.empty() ? " none" : "") << "\n";
-    for (const auto& f : type->fields) {
+constexpr const char* kNoMeaning = "(no meaning written)";
+
+// A field's starting value as a level file writes it.
+std::string defaultText(const nlohmann::json& fields, const std::string& name) {
+    if (!fields.contains(name)) return "?";
+    return fields[name].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string linkTarget(const Registry& registry, const FieldInfo& f) {
+    if (f.kind != FieldKind::Object && f.kind != FieldKind::Component) return {};
+    const std::string target = registry.targetOf(f);
+    return target.empty() ? "any object" : target;
+}
+
+// The starting values of every field of a type (a fresh behaviour, as a level file sees it).
+nlohmann::json defaultsOf(Engine& engine, const TypeInfo& type) {
+    std::unique_ptr<Behaviour> fresh = type.create();
+    return dumpBehaviour(engine, *fresh)["fields"];
+}
+
+void describeText(Engine& engine, const TypeInfo& type, std::ostream& out) {
+    const Registry& registry = engine.registry();
+    const nlohmann::json defaults = defaultsOf(engine, type);
+    out << type.name << (type.group.empty() ? "" : " (" + type.group + ")") << "\n";
+    out << "  " << (type.meaning.empty() ? kNoMeaning : type.meaning) << "\n";
+    out << "fields:" << (type.fields.empty() ? " none" : "") << "\n";
+    for (const auto& f : type.fields) {
         out << "  " << f.name << "  " << kindName(f.kind) << (f.isArray ? "[]" : "") << "  "
             << (f.access == Access::Public ? "public" : "private");
-        if (f.kind == FieldKind::Object || f.kind == FieldKind::Component) {
-            const std::string target = registry.targetOf(f);
-            out << "  -> " << (target.empty() ? "any object" : target);
-        }
+        if (const std::string target = linkTarget(registry, f); !target.empty()) out << "  -> " << target;
+        if (f.needed) out << "  needed";
+        out << "  = " << defaultText(defaults, f.name) << "\n";
+        out << "      " << (f.meaning.empty() ? kNoMeaning : f.meaning) << "\n";
+    }
+    out << "methods:" << (type.methods.empty() ? " none" : "") << "\n";
+    for (const auto& m : type.methods) {
+        out << "  " << m.name << "(" << argName(m.arg) << ")";
+        if (m.sceneOffset) out << "  loads scene " << (*m.sceneOffset < 0 ? "" : "+") << *m.sceneOffset;
+        out << "\n      " << (m.meaning.empty() ? kNoMeaning : m.meaning) << "\n";
+    }
+    if (!type.tagsNeeded.empty()) {
+        out << "looks up tags:";
+        for (const auto& t : type.tagsNeeded) out << " \"" << t.tag << "\"" << (t.when ? " (in some set-ups)" : "");
         out << "\n";
     }
-    out << "methods:" << (type->methods.empty() ? " none" : "") << "\n";
-    for (const auto& m : type->methods) out << "  " << m.name << "(" << argName(m.arg) << ")\n";
+}
+
+std::string cell(std::string text) {
+    std::string out;
+    for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+void writeBehaviourReference(std::ostream& out) {
+    Engine engine;
+    registerGameBehaviours(engine.registry());
+    const Registry& registry = engine.registry();
+    out << "# Behaviour reference\n\n"
+           "Every behaviour a level file can name, grouped by the subsystem that registers it: what it is\n"
+           "for, its public fields (kind, starting value, meaning) and the methods a button or an animation\n"
+           "event can call. Written by `trapworks describe --all --markdown > docs/behaviours.md`; a test\n"
+           "fails when this page no longer matches the program. Private fields are run-time state and not\n"
+           "listed; `trapworks describe TYPE` shows them too.\n";
+    std::vector<std::string> groups;
+    for (const auto& name : registry.names()) {
+        const std::string& g = registry.find(name)->group;
+        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+    }
+    for (const auto& group : groups) {
+        out << "\n## " << (group.empty() ? "other" : group) << "\n";
+        for (const auto& name : registry.names()) {
+            const TypeInfo& type = *registry.find(name);
+            if (type.group != group) continue;
+            const nlohmann::json defaults = defaultsOf(engine, type);
+            out << "\n### " << type.name << "\n\n" << (type.meaning.empty() ? kNoMeaning : type.meaning) << "\n";
+            bool anyPublic = false;
+            for (const auto& f : type.fields) anyPublic = anyPublic || f.access == Access::Public;
+            if (anyPublic) {
+                out << "\n| field | kind | starts as | meaning |\n|---|---|---|---|\n";
+                for (const auto& f : type.fields) {
+                    if (f.access != Access::Public) continue;
+                    std::string kind = std::string(kindName(f.kind)) + (f.isArray ? "[]" : "");
+                    if (const std::string target = linkTarget(registry, f); !target.empty())
+                        kind += " -> " + target;
+                    if (f.needed) kind += ", needed";
+                    out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name))
+                        << "` | " << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
+                }
+            }
+            if (!type.methods.empty()) {
+                out << "\n| method | meaning |\n|---|---|\n";
+                for (const auto& m : type.methods) {
+                    std::string meaning = m.meaning.empty() ? kNoMeaning : m.meaning;
+                    if (m.sceneOffset)
+                        meaning += " (loads scene " + std::string(*m.sceneOffset < 0 ? "" : "+") +
+                                   std::to_string(*m.sceneOffset) + ")";
+                    out << "| `" << m.name << "(" << argName(m.arg) << ")` | " << cell(meaning) << " |\n";
+                }
+            }
+            if (!type.tagsNeeded.empty()) {
+                out << "\nLooks up the tag" << (type.tagsNeeded.size() == 1 ? "" : "s");
+                for (std::size_t i = 0; i < type.tagsNeeded.size(); ++i)
+                    out << (i == 0 ? " " : ", ") << "\"" << type.tagsNeeded[i].tag << "\"";
+                out << " in its scene.\n";
+            }
+        }
+    }
+}
+
+namespace {
+
+int describeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 3 && args[1] == "--all" && args[2] == "--markdown") {
+        writeBehaviourReference(out);
+        return 0;
+    }
+    if (args.size() == 2 && args[1] == "--all") {
+        Engine engine;
+        registerGameBehaviours(engine.registry());
+        bool first = true;
+        for (const auto& name : engine.registry().names()) {
+            if (!first) out << "\n";
+            first = false;
+            describeText(engine, *engine.registry().find(name), out);
+        }
+        return 0;
+    }
+    if (args.size() != 2 || args[1].rfind("--", 0) == 0)
+        return usageError(err, "describe needs one behaviour type (or --all, or --all --markdown)");
+    Engine engine;
+    registerGameBehaviours(engine.registry());
+    const TypeInfo* type = engine.registry().find(args[1]);
+    if (type == nullptr) {
+        err << "trapworks: unknown behaviour type \"" << args[1] << "\""
+            << didYouMean(args[1], engine.registry().names()) << " (trapworks behaviours lists them)\n";
+        return 1;
+    }
+    describeText(engine, *type, out);
     return 0;
 }
 

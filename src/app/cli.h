@@ -18,4 +18,7 @@ struct CliHooks {
 // Runs one command. `args` excludes the program name. Returns the process exit code.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliHooks& hooks);
 
+// The behaviour reference in Markdown (`trapworks describe --all --markdown`, docs/behaviours.md).
+void writeBehaviourReference(std::ostream& out);
+
 }  // namespace trap

@@ -26,8 +26,13 @@ class MixerSoundBackend : public SoundBackend {
   public:
     explicit MixerSoundBackend(std::string campaignDir) : campaignDir_(std::move(campaignDir)) {
         Mix_AllocateChannels(32);
-        for (std::string_view name : presetNames()) {
-            std::vector<unsigned char> wav = encodeWav(*synthesisePreset(name), kPresetSampleRate);
+        for (const std::string& name : presetNames()) {
+            const auto samples = synthesisePreset(name);
+            if (!samples) {
+                std::fprintf(stderr, "trapworks: sound preset '%s' has no synthesiser\n", name.c_str());
+                continue;
+            }
+            std::vector<unsigned char> wav = encodeWav(*samples, kPresetSampleRate);
             ChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1));
             if (!chunk)
                 std::fprintf(stderr, "trapworks: sound preset '%.*s': %s\n", int(name.size()), name.data(),

@@ -1,5 +1,7 @@
 #include "app/sdl_presets.h"
 
+#include "platform/sound_presets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -250,6 +252,15 @@ std::vector<float> music() {
     return t.take();
 }
 
+// A slime bursting: a wet, bubbling squelch that sinks in pitch.
+std::vector<float> slime() {
+    Track t(0.45f);
+    t.tone(0.0f, 0.35f,
+           {.wave = Wave::Sine, .from = 320, .to = 60, .volume = 0.45f, .vibratoHz = 22, .vibratoDepth = 0.25f});
+    t.noise(0.0f, 0.2f, {.volume = 0.3f, .smoothing = 0.7f, .decay = 0.06f, .seed = 29});
+    return t.take();
+}
+
 struct Preset {
     std::string_view name;
     std::vector<float> (*make)();
@@ -269,6 +280,7 @@ constexpr Preset kPresets[] = {
     {"hit", hit},
     {"break", breakCrack},
     {"music", music},
+    {"slime", slime},
 };
 
 void put16(std::vector<unsigned char>& out, std::uint32_t v) {
@@ -285,14 +297,7 @@ void putTag(std::vector<unsigned char>& out, std::string_view tag) {
 
 }  // namespace
 
-const std::vector<std::string_view>& presetNames() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> n;
-        for (const Preset& p : kPresets) n.push_back(p.name);
-        return n;
-    }();
-    return names;
-}
+const std::vector<std::string>& presetNames() { return soundPresetNames(); }
 
 std::optional<std::vector<float>> synthesisePreset(std::string_view name) {
     for (const Preset& p : kPresets)

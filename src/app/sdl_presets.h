@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +11,8 @@ namespace trap::sdl {
 
 inline constexpr int kPresetSampleRate = 44100;
 
-// The preset names, in the order docs/window.md lists them.
-[[nodiscard]] const std::vector<std::string_view>& presetNames();
+// The preset names (soundPresetNames(): `check` knows them too); each one synthesises.
+[[nodiscard]] const std::vector<std::string>& presetNames();
 
 // The samples of a preset at kPresetSampleRate, or nothing for an unknown name. "music" is a
 // loop: it ends exactly on a bar line so it repeats without a seam.

@@ -19,10 +19,13 @@ constexpr int kLiftedLayer = 8;
 }  // namespace
 
 void Brige::describe(TypeBuilder<Brige>& t) {
+    t.about("A bridge that only the enlarged player breaks, cracking or collapsing by how fast it lands.");
+    t.needsTag("Player");
     t.field("CanBeBrake", &Brige::CanBeBrake);
     t.field("SpeedY", &Brige::SpeedY, Access::Private);
     t.field("Player", &Brige::Player);
     t.field("brige", &Brige::brige);
+    t.needed();
     t.field("isBreak", &Brige::isBreak, Access::Private);
 }
 
@@ -50,9 +53,12 @@ void Brige::onTriggerEnter(Collider& other) {
 }
 
 void Crack::describe(TypeBuilder<Crack>& t) {
+    t.about("The crack area of a piece: on the ground the player stepping in removes the piece; lifted off, the piece holds.");
     t.field("isTouchGround", &Crack::isTouchGround);
     t.field("obj", &Crack::obj);
+    t.needed();
     t.field("obj2", &Crack::obj2);
+    t.needed();
 }
 
 void Crack::onCreate() { isTouchGround = true; }
@@ -81,7 +87,10 @@ void Crack::onTriggerStay(Collider& other) {
     need(obj2, "obj2").deactivate();
 }
 
-void DestoryDown::describe(TypeBuilder<DestoryDown>&) {}
+void DestoryDown::describe(TypeBuilder<DestoryDown>& t) {
+    t.about("A block the player breaks by jumping into it from below.");
+    t.needsTag("Player");
+}
 
 void DestoryDown::onCollisionEnter(Collider& other) {
     if (!other.compareTag("Player")) return;
@@ -90,6 +99,8 @@ void DestoryDown::onCollisionEnter(Collider& other) {
 }
 
 void DestoryWithJump::describe(TypeBuilder<DestoryWithJump>& t) {
+    t.about("A floor that breaks when the player falls into it faster than 11; its Trigger can switch that on or off.");
+    t.needsTag("Player");
     t.field("CanDestroy", &DestoryWithJump::CanDestroy);
     t.field("Player", &DestoryWithJump::Player);
     t.link("Trigger", &DestoryWithJump::Trigger, "Trigger");

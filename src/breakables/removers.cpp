@@ -22,6 +22,7 @@ void countDownOrRemove(Behaviour& self, float& timer) {
 }  // namespace
 
 void Destroy::describe(TypeBuilder<Destroy>& t) {
+    t.about("Removed Timer seconds after the player first touches it; with NeedLoad it stays removed in later runs.");
     t.field("Timer", &Destroy::Timer);
     t.field("isDistory", &Destroy::isDistory);
     t.field("NeedLoad", &Destroy::NeedLoad);
@@ -41,6 +42,7 @@ void Destroy::onFrame() {
 }
 
 void DistoryWithTrigger::describe(TypeBuilder<DistoryWithTrigger>& t) {
+    t.about("Like Destroy, but touches count only after the linked flag is set; it also gives NeedLoad blocks back.");
     t.field("Timer", &DistoryWithTrigger::Timer);
     t.field("isDistory", &DistoryWithTrigger::isDistory);
     t.link("Trigger", &DistoryWithTrigger::Trigger, "Trigger");
@@ -61,6 +63,7 @@ void DistoryWithTrigger::onFrame() {
 }
 
 void Disapper::describe(TypeBuilder<Disapper>& t) {
+    t.about("Removed once its Timer has run out after the linked flag is set.");
     t.link("Trigger", &Disapper::Trigger, "Trigger");
     t.field("Timer", &Disapper::Timer);
 }
@@ -76,24 +79,23 @@ void Disapper::onFrame() {
 }
 
 void DestroyWithLayer::describe(TypeBuilder<DestroyWithLayer>& t) {
+    t.about("Removed as soon as its box collider touches a collider on one of the layers in Point.");
     t.field("Point", &DestroyWithLayer::Point);
     t.field("coll", &DestroyWithLayer::coll);
 }
 
 void DestroyWithLayer::onCreate() {
-    coll = nullptr;
-    for (Collider* c : object().getAll<Collider>())
-        if (c->desc().shape == ShapeKind::Box) {
-            coll = c;
-            break;
-        }
+    coll = object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
 }
 
 void DestroyWithLayer::onFrame() {
     if (need(coll, "coll").isTouchingLayers(Point)) object().deactivate();
 }
 
-void DestroyWithTrigger::describe(TypeBuilder<DestroyWithTrigger>& t) { t.field("Tag", &DestroyWithTrigger::Tag); }
+void DestroyWithTrigger::describe(TypeBuilder<DestroyWithTrigger>& t) {
+    t.about("A collider tagged Tag entering this area removes both objects.");
+    t.field("Tag", &DestroyWithTrigger::Tag);
+}
 
 void DestroyWithTrigger::onTriggerEnter(Collider& other) {
     if (!other.compareTag(Tag)) return;

@@ -6,9 +6,11 @@
 namespace trap {
 
 void TpWithLayer::describe(TypeBuilder<TpWithLayer>& t) {
+    t.about("Keeps its object at the destination while its collider touches one of the layers in Point.");
     t.field("coll", &TpWithLayer::coll, Access::Private);
     t.field("Point", &TpWithLayer::Point);
     t.field("Transform", &TpWithLayer::Transform);
+    t.needed();
     t.field("PushWithJump", &TpWithLayer::PushWithJump);
 }
 
@@ -21,9 +23,13 @@ void TpWithLayer::onFrame() {
 }
 
 void TpWithTrigger::describe(TypeBuilder<TpWithTrigger>& t) {
+    t.about("Keeps obj at the destination while the player is inside the linked area.");
     t.link("Trigger", &TpWithTrigger::Trigger, "Trigger");
+    t.needed();
     t.field("Transform", &TpWithTrigger::Transform);
+    t.needed();
     t.field("obj", &TpWithTrigger::obj);
+    t.needed();
 }
 
 void TpWithTrigger::onFrame() {

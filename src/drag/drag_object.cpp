@@ -29,6 +29,7 @@ OverlayButton& buttonOf(SceneObject& object) { return need<OverlayButton>(&objec
 }  // namespace
 
 void DragObject::describe(TypeBuilder<DragObject>& t) {
+    t.about("An object the player drags with the pointer along x, y or freely, within limits; it can snap back, break or turn.");
     t.field("offestX", &DragObject::offestX, Access::Private);
     t.field("offestY", &DragObject::offestY, Access::Private);
     t.field("isDragging", &DragObject::isDragging);
@@ -125,6 +126,7 @@ void DragObject::onFrame() {
 }
 
 void DragObjectAlways::describe(TypeBuilder<DragObjectAlways>& t) {
+    t.about("Once pressed, follows the pointer for the rest of the level.");
     t.field("offest", &DragObjectAlways::offest, Access::Private);
     t.field("isDragging", &DragObjectAlways::isDragging);
 }

@@ -6,6 +6,7 @@
 namespace trap {
 
 void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
+    t.about("An overlay element dragged with the pointer in screen pixels, along one axis within limits or freely.");
     t.field("offestX", &DragObjectUI::offestX, Access::Private);
     t.field("offestY", &DragObjectUI::offestY, Access::Private);
     t.field("isDragging", &DragObjectUI::isDragging, Access::Private);
@@ -31,7 +32,9 @@ void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
     t.field("N", &DragObjectUI::N);
     t.field("S", &DragObjectUI::S);
     t.field("Obj1", &DragObjectUI::Obj1);
+    t.needed();
     t.field("Obj2", &DragObjectUI::Obj2);
+    t.needed();
 }
 
 // A drag follows the pointer that pressed it while that pointer is down, so a second finger (on

@@ -29,6 +29,7 @@ constexpr float kPageSpeedTouch = 1400.0f;
 }  // namespace
 
 void StartMune::describe(TypeBuilder<StartMune>& t) {
+    t.about("The start menu: start or continue the game, start over, quit.");
     t.method("StartLevel", &StartMune::StartLevel);
     t.method("ExitGame", &StartMune::ExitGame);
 }
@@ -57,16 +58,22 @@ void StartMune::ExitGame() {
 }
 
 void LevelData::describe(TypeBuilder<LevelData>& t) {
+    t.about("The level select: pages of level buttons, of which only the levels reached so far can be pressed.");
+    t.needsTag("Player");
     t.field("LevelButton", &LevelData::LevelButton);
+    t.needed();
     t.field("MostLevelNumber", &LevelData::MostLevelNumber);
     t.field("LevelButtoms", &LevelData::LevelButtoms);
     t.field("Moveing", &LevelData::Moveing, Access::Private);
     t.field("isMoveUp", &LevelData::isMoveUp, Access::Private);
     t.field("isMoveDown", &LevelData::isMoveDown, Access::Private);
     t.link("LevelImage", &LevelData::LevelImage, "Body");
+    t.needed();
     t.field("SixLevelNumber", &LevelData::SixLevelNumber);
     t.field("ButtonLeft", &LevelData::ButtonLeft);
+    t.needed();
     t.field("ButtonRight", &LevelData::ButtonRight);
+    t.needed();
     t.field("Point2", &LevelData::Point2);
     t.field("Point3", &LevelData::Point3);
     t.field("Point4", &LevelData::Point4);

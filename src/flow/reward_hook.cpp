@@ -7,6 +7,7 @@
 namespace trap {
 
 void RewardedVideo::describe(TypeBuilder<RewardedVideo>& t) {
+    t.about("A button's way to ask for a rewarded advert; a granted reward unlocks the level's tip.");
     t.method("ShowRewardedVideo", &RewardedVideo::ShowRewardedVideo);
 }
 

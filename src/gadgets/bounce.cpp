@@ -26,6 +26,7 @@ Body& bodyOf(Collider& other) { return need<Body>(&other.object(), "Body"); }
 }  // namespace
 
 void Spring::describe(TypeBuilder<Spring>& t) {
+    t.about("Launches the player or an enemy upward at SpringForce when it touches the spring.");
     t.field("anim", &Spring::anim, Access::Private);
     t.field("SpringForce", &Spring::SpringForce);
 }
@@ -45,7 +46,9 @@ void Spring::onTriggerStay(Collider& other) {
     }
 }
 
-void JumpHigh::describe(TypeBuilder<JumpHigh>& t) {}
+void JumpHigh::describe(TypeBuilder<JumpHigh>& t) {
+    t.about("A pickup that raises the player's (or a jumping enemy's) jump to 16, then vanishes.");
+}
 
 void JumpHigh::onTriggerEnter(Collider& other) {
     if (other.compareTag("Player")) {
@@ -58,11 +61,14 @@ void JumpHigh::onTriggerEnter(Collider& other) {
 }
 
 void JumpTurnUp::describe(TypeBuilder<JumpTurnUp>& t) {
+    t.about("Ridden by a vertical mover: the rising player turns it up for good, then it drives its mover at TrunUpSpeed.");
+    t.needsTag("Player");
     t.field("rb", &JumpTurnUp::rb);
     t.field("Player", &JumpTurnUp::Player);
     t.field("TrunUp", &JumpTurnUp::TrunUp);
     t.field("TrunUpSpeed", &JumpTurnUp::TrunUpSpeed);
     t.link("Achieve", &JumpTurnUp::Achieve, "Achievements");
+    t.needed();
 }
 
 void JumpTurnUp::onCreate() {
@@ -97,6 +103,7 @@ void JumpTurnUp::onFrame() {
 }
 
 void TriggerJump::describe(TypeBuilder<TriggerJump>& t) {
+    t.about("Kicks its object up at jumpForce once, the first frame its flag is set.");
     t.field("rb", &TriggerJump::rb);
     t.link("Trigger", &TriggerJump::Trigger, "Trigger");
     t.field("jumpForce", &TriggerJump::jumpForce);
@@ -117,6 +124,7 @@ void TriggerJump::onFrame() {
 }
 
 void HitSpeed::describe(TypeBuilder<HitSpeed>& t) {
+    t.about("Hidden until the player's attack hits it; then it shows and flies off at (HitSpeedX, HitSpeedY).");
     t.field("rb", &HitSpeed::rb);
     t.field("isFall", &HitSpeed::isFall, Access::Private);
     t.field("HitSpeedX", &HitSpeed::HitSpeedX);
@@ -141,6 +149,8 @@ void HitSpeed::onFrame() {
 }
 
 void ConveyorBelt::describe(TypeBuilder<ConveyorBelt>& t) {
+    t.about("Carries whatever stands in its area along x at SpeedX.");
+    t.needsTag("Player");
     t.field("SpeedX", &ConveyorBelt::SpeedX);
     t.field("PlayerRb", &ConveyorBelt::PlayerRb, Access::Private);
 }
@@ -160,6 +170,7 @@ void ConveyorBelt::onTriggerStay(Collider& other) {
 }
 
 void GavrityMove::describe(TypeBuilder<GavrityMove>& t) {
+    t.about("Holds its object until its flag is set and a delay passes, then lets it fall (or rise) with gravity scale gra.");
     t.link("Trigger", &GavrityMove::Trigger, "Trigger");
     t.field("rb", &GavrityMove::rb);
     t.field("gra", &GavrityMove::gra);
@@ -188,6 +199,8 @@ void GavrityMove::onFrame() {
 }
 
 void PushWithJump::describe(TypeBuilder<PushWithJump>& t) {
+    t.about("A block the player moves by standing on it or bumping it from below; it can also break.");
+    t.needsTag("Player");
     t.field("Player", &PushWithJump::Player, Access::Private);
     t.field("Up", &PushWithJump::Up);
     t.field("YMove", &PushWithJump::YMove);

@@ -20,6 +20,7 @@ constexpr float kFacingDeadZone = 0.5f;
 }  // namespace
 
 void TrunBack::describe(TypeBuilder<TrunBack>& t) {
+    t.about("Turns its object back at colliders tagged \"Point\" (or on a swipe), reversing its timed mover.");
     t.link("Trigger", &TrunBack::Trigger, "Trigger");
     t.field("Timer", &TrunBack::Timer);
     t.field("TrunBackX", &TrunBack::TrunBackX);
@@ -87,8 +88,10 @@ void TrunBack::turnY(bool upsideDown) {
 }
 
 void TriggerTrunAround::describe(TypeBuilder<TriggerTrunAround>& t) {
+    t.about("Once its flag is set, flips objTrun horizontally, vertically or both.");
     t.link("Trigger", &TriggerTrunAround::Trigger, "Trigger");
     t.field("objTrun", &TriggerTrunAround::objTrun);
+    t.needed();
     t.field("LocalScaleX", &TriggerTrunAround::LocalScaleX, Access::Private);
     t.field("LocalScaleY", &TriggerTrunAround::LocalScaleY, Access::Private);
     t.field("XTrun", &TriggerTrunAround::XTrun);
@@ -119,6 +122,7 @@ void TriggerTrunAround::onFrame() {
 }
 
 void TriggerTrunBig::describe(TypeBuilder<TriggerTrunBig>& t) {
+    t.about("A size pickup: doubles (or with TrunSmall halves) the player, an enemy, the giant or a missile that touches it.");
     t.field("obj", &TriggerTrunBig::obj);
     t.field("TrunSmall", &TriggerTrunBig::TrunSmall);
 }
@@ -147,9 +151,14 @@ void TriggerTrunBig::onTriggerEnter(Collider& other) {
 }
 
 void MirrorMove::describe(TypeBuilder<MirrorMove>& t) {
+    t.about("Keeps BeMoved at the mirror image of Move across the line through Mirror.");
+    t.needsTag("Player");
     t.field("Mirror", &MirrorMove::Mirror);
+    t.needed();
     t.field("BeMoved", &MirrorMove::BeMoved);
+    t.needed();
     t.field("Move", &MirrorMove::Move);
+    t.needed();
     t.field("Y", &MirrorMove::Y, Access::Private);
     t.field("isMove", &MirrorMove::isMove);
     t.field("isPlayer", &MirrorMove::isPlayer);
@@ -182,6 +191,8 @@ void MirrorMove::onFrame() {
 }
 
 void SpeedFollow::describe(TypeBuilder<SpeedFollow>& t) {
+    t.about("A slime that runs opposite to the player's horizontal speed once its flag is set.");
+    t.needsTag("Player");
     t.field("Player", &SpeedFollow::Player);
     t.link("Trigger", &SpeedFollow::Trigger, "Trigger");
     t.field("rb", &SpeedFollow::rb);

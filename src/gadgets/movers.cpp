@@ -8,6 +8,7 @@
 namespace trap {
 
 void Move::describe(TypeBuilder<Move>& t) {
+    t.about("Moves at (SpeedX, SpeedY) on every frame its flag is set.");
     t.field("rb", &Move::rb, Access::Private);
     t.field("SpeedX", &Move::SpeedX);
     t.field("SpeedY", &Move::SpeedY);
@@ -21,12 +22,15 @@ void Move::onFrame() {
 }
 
 void MoveLeftRight::describe(TypeBuilder<MoveLeftRight>& t) {
+    t.about("A patroller: after its flag and a delay it moves, turning round at colliders tagged \"Point\".");
     t.field("rb", &MoveLeftRight::rb);
     t.link("Trigger", &MoveLeftRight::Trigger, "Trigger");
     t.field("Point", &MoveLeftRight::Point);
+    t.needed();
     t.field("SpeedX", &MoveLeftRight::SpeedX);
     t.field("SpeedY", &MoveLeftRight::SpeedY);
     t.field("coll", &MoveLeftRight::coll);
+    t.needed();
     t.field("Timer", &MoveLeftRight::Timer);
 }
 
@@ -54,6 +58,8 @@ void MoveLeftRight::onTriggerEnter(Collider& other) {
 }
 
 void MoveWithTimeX::describe(TypeBuilder<MoveWithTimeX>& t) {
+    t.about("Runs along x for Timer seconds after a StartTime delay, then stands.");
+    t.needsTag("Player");
     t.field("rb", &MoveWithTimeX::rb, Access::Private);
     t.field("SpeedX", &MoveWithTimeX::SpeedX);
     t.link("Trigger", &MoveWithTimeX::Trigger, "Trigger");
@@ -99,6 +105,7 @@ void MoveWithTimeX::onFrame() {
 }
 
 void MoveWithTimeY::describe(TypeBuilder<MoveWithTimeY>& t) {
+    t.about("Runs along y for Timer seconds after a StartTime delay, on the frames its flag is set.");
     t.field("rb", &MoveWithTimeY::rb, Access::Private);
     t.field("SpeedY", &MoveWithTimeY::SpeedY);
     t.link("Trigger", &MoveWithTimeY::Trigger, "Trigger");
@@ -127,6 +134,7 @@ void MoveWithTimeY::onFrame() {
 }
 
 void TriggerMoveSpeed::describe(TypeBuilder<TriggerMoveSpeed>& t) {
+    t.about("While its flag is set, gives the timed mover on its object a new speed.");
     t.link("Trigger", &TriggerMoveSpeed::Trigger, "Trigger");
     t.field("NewSpeedX", &TriggerMoveSpeed::NewSpeedX);
     t.field("NewSpeedY", &TriggerMoveSpeed::NewSpeedY);
@@ -144,10 +152,12 @@ void TriggerMoveSpeed::onFrame() {
 }
 
 void Rotate::describe(TypeBuilder<Rotate>& t) {
+    t.about("Swings its object about the point `Point` after a delay, slowing to a stop, then holds it.");
     t.link("Trigger", &Rotate::Trigger, "Trigger");
     t.field("StartTime", &Rotate::StartTime);
     t.field("Timer", &Rotate::Timer);
     t.field("Point", &Rotate::Point);
+    t.needed();
     t.field("v3", &Rotate::v3);
     t.field("RotateSpeed", &Rotate::RotateSpeed);
     t.field("isFreeze", &Rotate::isFreeze, Access::Private);

@@ -20,6 +20,8 @@ HitRecord castFrom(SceneObject& self, Vec2 foot, Vec2 direction, float length, L
 }  // namespace
 
 void FollowPlayerX::describe(TypeBuilder<FollowPlayerX>& t) {
+    t.about("A walker that, once it has seen the player on its sight rays, walks towards the player's x for good.");
+    t.needsTag("Player");
     t.field("rb", &FollowPlayerX::rb);
     t.field("Player", &FollowPlayerX::Player);
     t.field("distance", &FollowPlayerX::distance, Access::Private);
@@ -66,6 +68,8 @@ void FollowPlayerX::Move() {
 }
 
 void JumpWithPlayer::describe(TypeBuilder<JumpWithPlayer>& t) {
+    t.about("A slime that jumps at JumpSpeed whenever the player jumps, while it lives and stands on ground.");
+    t.needsTag("Player");
     t.field("rb", &JumpWithPlayer::rb);
     t.field("Player", &JumpWithPlayer::Player);
     t.field("JumpSpeed", &JumpWithPlayer::JumpSpeed);
@@ -99,6 +103,8 @@ void JumpWithPlayer::onFrame() {
 }
 
 void FallFollow::describe(TypeBuilder<FallFollow>& t) {
+    t.about("After its Trigger fires, falls at Speed while copying the player's horizontal speed; vanishes when the player enters it.");
+    t.needsTag("Player");
     t.field("rb", &FallFollow::rb);
     t.field("Speed", &FallFollow::Speed);
     t.field("Player", &FallFollow::Player);

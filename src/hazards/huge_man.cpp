@@ -8,6 +8,8 @@
 namespace trap {
 
 void HugeMan::describe(TypeBuilder<HugeMan>& t) {
+    t.about("The giant's animation and death sound: walks once its walk starts and swings when the player comes near.");
+    t.needsTag("Player");
     t.field("Player", &HugeMan::Player);
     t.field("anim", &HugeMan::anim, Access::Private);
     t.field("Gamemanager", &HugeMan::Gamemanager);

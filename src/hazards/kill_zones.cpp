@@ -19,7 +19,9 @@ void killSlime(Collider& enemy) {
 }  // namespace
 
 void KillPlayer::describe(TypeBuilder<KillPlayer>& t) {
+    t.about("Kills the player on a solid collision; a sensor collider of it never kills (use KillPlayerWithTrigger).");
     t.link("GameManager", &KillPlayer::GameManager, "GameManager");
+    t.means("The level controller told of the game over.");
 }
 
 void KillPlayer::onCollisionEnter(Collider& other) {
@@ -27,8 +29,11 @@ void KillPlayer::onCollisionEnter(Collider& other) {
 }
 
 void KillPlayerWithTrigger::describe(TypeBuilder<KillPlayerWithTrigger>& t) {
+    t.about("A sensor area that kills the player on entry, and with CanKillEnemy slimes too.");
     t.link("GameManager", &KillPlayerWithTrigger::GameManager, "GameManager");
+    t.means("The level controller told of the game over.");
     t.field("CanKillEnemy", &KillPlayerWithTrigger::CanKillEnemy);
+    t.means("When on, slimes entering the area die too.");
 }
 
 void KillPlayerWithTrigger::onTriggerEnter(Collider& other) {
@@ -40,8 +45,11 @@ void KillPlayerWithTrigger::onTriggerEnter(Collider& other) {
 }
 
 void KillPlayerTriggerWithSpeed::describe(TypeBuilder<KillPlayerTriggerWithSpeed>& t) {
+    t.about("A sensor area that kills the player unless it enters moving up at PlayerJumpSpeed or faster.");
     t.link("GameManager", &KillPlayerTriggerWithSpeed::GameManager, "GameManager");
+    t.means("The level controller told of the game over.");
     t.field("PlayerJumpSpeed", &KillPlayerTriggerWithSpeed::PlayerJumpSpeed);
+    t.means("The upward speed at entry that lets the player through.");
 }
 
 void KillPlayerTriggerWithSpeed::onTriggerEnter(Collider& other) {
@@ -51,7 +59,9 @@ void KillPlayerTriggerWithSpeed::onTriggerEnter(Collider& other) {
 }
 
 void DieFall::describe(TypeBuilder<DieFall>& t) {
+    t.about("The area below the level that kills a player who falls out.");
     t.link("GameManager", &DieFall::GameManager, "GameManager");
+    t.means("The level controller told of the game over.");
 }
 
 void DieFall::onTriggerEnter(Collider& other) {
@@ -59,7 +69,9 @@ void DieFall::onTriggerEnter(Collider& other) {
 }
 
 void GroundThun::describe(TypeBuilder<GroundThun>& t) {
+    t.about("Hidden spikes: a sensor area that kills the player or a slime and then shows itself.");
     t.link("GameManager", &GroundThun::GameManager, "GameManager");
+    t.means("The level controller told of the game over.");
 }
 
 void GroundThun::onTriggerEnter(Collider& other) {

@@ -9,7 +9,9 @@
 namespace trap {
 
 void KillLine::describe(TypeBuilder<KillLine>& t) {
+    t.about("A laser along the object's x axis to the first collider in the way; it kills when that collider is the player.");
     t.link("GameManager", &KillLine::GameManager, "GameManager");
+    t.needed();
     t.field("Beam", &KillLine::Beam);
     t.field("vector2", &KillLine::vector2, Access::Private);
 }

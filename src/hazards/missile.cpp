@@ -9,9 +9,12 @@
 namespace trap {
 
 void Missile::describe(TypeBuilder<Missile>& t) {
+    t.about("A projectile moved by movers; grown to double size it kills the giant; it sounds on impact.");
     t.field("isBig", &Missile::isBig);
     t.link("Acheve", &Missile::Acheve, "Achievements");
+    t.needed();
     t.link("BoomSource", &Missile::BoomSource, "Source");
+    t.needed();
 }
 
 void Missile::onFrame() {

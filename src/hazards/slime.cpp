@@ -7,6 +7,8 @@
 namespace trap {
 
 void SHIlaimu::describe(TypeBuilder<SHIlaimu>& t) {
+    t.about("An enemy's life (the slime): kills the player on a solid touch, takes hits from the attack, is knocked back, may charge, and dies with a sound.");
+    t.needsTag("Player");
     t.field("rb", &SHIlaimu::rb);
     t.field("distance", &SHIlaimu::distance, Access::Private);
     t.field("Player", &SHIlaimu::Player);
@@ -20,6 +22,7 @@ void SHIlaimu::describe(TypeBuilder<SHIlaimu>& t) {
     t.field("Timer", &SHIlaimu::Timer);
     t.field("CanBeAttact", &SHIlaimu::CanBeAttact);
     t.link("Gamemanager", &SHIlaimu::Gamemanager, "GameManager");
+    t.needed();
     t.field("CanBeAngry", &SHIlaimu::CanBeAngry);
     t.field("ActiveNotFalse", &SHIlaimu::ActiveNotFalse);
     t.field("isCrack", &SHIlaimu::isCrack);
@@ -32,13 +35,7 @@ void SHIlaimu::onCreate() {
     Player = object().scene().findByTag("Player");
     rb = object().get<Body>();
     anim = object().get<Animator>();
-    coll = nullptr;
-    for (Collider* c : object().getAll<Collider>()) {
-        if (c->desc().shape == ShapeKind::Box) {
-            coll = c;
-            break;
-        }
-    }
+    coll = object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
 }
 
 void SHIlaimu::onFrame() {

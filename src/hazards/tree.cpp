@@ -7,9 +7,12 @@
 namespace trap {
 
 void Tree::describe(TypeBuilder<Tree>& t) {
+    t.about("A tree the player chops: the fourth attack hit sets the Trigger its Rotate waits for, so it falls away from the player.");
+    t.needsTag("Player");
     t.field("Player", &Tree::Player, Access::Private);
     t.field("Number", &Tree::Number);
     t.link("Trigger", &Tree::Trigger, "Trigger");
+    t.needed();
     t.field("distance", &Tree::distance, Access::Private);
     t.field("isFalling", &Tree::isFalling, Access::Private);
 }

@@ -19,10 +19,10 @@ const std::string kNoState;
 
 }  // namespace
 
-Animator::Animator() = default;
+Animator::Animator() : Component(kKind) {}
 
 Animator::Animator(std::shared_ptr<const AnimatorController> controller)
-    : controller_(std::move(controller)) {
+    : Component(kKind), controller_(std::move(controller)) {
     if (!controller_) return;
     for (const auto& p : controller_->parameters) {
         switch (p.kind) {
@@ -257,7 +257,7 @@ void Animator::apply(int state, std::size_t index) {
             bool received = false;
             const auto& components = object().components();
             for (std::size_t i = 0; i < components.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(components[i].get());
+                auto* b = SceneObject::as<Behaviour>(*components[i]);
                 if (b == nullptr || !b->enabled()) continue;
                 const TypeInfo* type = e.registry().of(*b);
                 if (type == nullptr || type->method(key.target) == nullptr) continue;

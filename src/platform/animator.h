@@ -42,6 +42,7 @@ class SceneObject;
 
 class Animator : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::Animator;
     Animator();
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
     ~Animator() override;

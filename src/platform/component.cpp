@@ -13,7 +13,7 @@ void Component::setEnabled(bool on) {
     enabled_ = on;
     if (object_ == nullptr) return;  // not attached yet: nothing to tell
     onActivityChanged();
-    if (auto* b = dynamic_cast<Behaviour*>(this)) engine().enabledChanged(*b);
+    if (auto* b = SceneObject::as<Behaviour>(*this)) engine().enabledChanged(*b);
 }
 
 }  // namespace trap

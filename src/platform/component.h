@@ -3,13 +3,33 @@
 // behaviours. A component belongs to exactly one object and lives exactly as long as its scene.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <memory>
-#include <typeinfo>
 
 namespace trap {
 
 class SceneObject;
 class Engine;
+
+// What a component is, stamped by its constructor: the engine's own component types (never
+// subclassed), a behaviour, or anything else. Lets the engine sort and look up components by a
+// byte compare instead of a run-time type test.
+enum class ComponentKind : std::uint8_t {
+    Other,
+    Behaviour,
+    Body,
+    Collider,
+    SoundSource,
+    Renderer,
+    LineDrawer,
+    Camera,
+    Joystick,
+    OverlayRect,
+    OverlayText,
+    OverlayButton,
+    Animator,
+};
 
 class Component {
 public:
@@ -30,18 +50,27 @@ public:
     // changes (physics uses it to end contacts). Not for game code.
     virtual void onActivityChanged() {}
 
+    [[nodiscard]] ComponentKind kind() const { return kind_; }
+
+protected:
+    explicit Component(ComponentKind kind) : kind_(kind) {}
+
 private:
     friend class SceneObject;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
+    ComponentKind kind_ = ComponentKind::Other;
 };
 
-// The component as a T when it is exactly a T, else nullptr. For engine component types only
-// (they are never subclassed; behaviours are, so use SceneObject::get for them): an exact type
-// test is far cheaper than dynamic_cast where every component of a scene is looked at each frame.
+// Whether T is one of the engine's own component types (it declares its kind as kKind).
 template <class T>
+concept EngineComponent = requires { { T::kKind } -> std::convertible_to<ComponentKind>; };
+
+// The component as a T when it is exactly a T, else nullptr. For engine component types only
+// (they are never subclassed; behaviours are, so use SceneObject::get for them).
+template <EngineComponent T>
 [[nodiscard]] T* exactly(const std::unique_ptr<Component>& c) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c.get()) : nullptr;
+    return c->kind() == T::kKind ? static_cast<T*>(c.get()) : nullptr;
 }
 
 }  // namespace trap

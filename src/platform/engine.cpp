@@ -216,11 +216,11 @@ void Engine::setSceneSetUp(std::function<void(Scene&)> setUp) { impl_->sceneSetU
 
 void Engine::componentAttached(Component& c) {
     if (!scene_ || &c.object().scene() != scene_.get()) return;  // a scene still being built
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = SceneObject::as<Behaviour>(c)) {
         behaviourAttached(*b);
-    } else if (auto* a = dynamic_cast<Animator*>(&c)) {
+    } else if (auto* a = SceneObject::as<Animator>(c)) {
         impl_->animators.push_back(a);
-    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+    } else if (auto* cam = SceneObject::as<Camera>(c)) {
         impl_->cameras.push_back(cam);
     }
 }
@@ -237,7 +237,7 @@ void Engine::activityChanged(SceneObject& o) {
     if (!scene_ || &o.scene() != scene_.get()) return;
     const bool active = o.activeInHierarchy();
     for (const auto& c : o.components()) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+        Behaviour* b = SceneObject::as<Behaviour>(*c);
         if (b == nullptr) continue;
         if (!active) stopRoutines(*b);
         else if (!b->created() && b->enabled()) impl_->pendingCreation.push_back(b);

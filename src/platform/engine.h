@@ -48,6 +48,9 @@ struct LoadProblem {
 struct SceneBuild {
     std::unique_ptr<Scene> scene;
     std::vector<LoadProblem> problems;
+    // Likely authoring mistakes that do not stop the scene from loading (an exit past the scene
+    // list, a needed link left empty, a looked-up tag missing); `check` prints them.
+    std::vector<LoadProblem> warnings;
 };
 
 // The ordered scene list. Each entry builds its scene on demand (from a level file, or from
@@ -156,7 +159,7 @@ public:
     void callHooks(SceneObject& object, Hook hook, const char* hookName, F&& f) {
         const auto& components = object.components();
         for (std::size_t i = 0; i < components.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(components[i].get());
+            Behaviour* b = SceneObject::as<Behaviour>(*components[i]);
             if (b == nullptr || (b->hooks() & hook) == 0 || !b->receivesHooks()) continue;
             callHook(*b, hookName, [&] { f(*b); });
         }

@@ -37,13 +37,10 @@ void Joystick::onActivityChanged() {
 
 namespace {
 
-// Calls f for every joystick of the scene, in load order, without collecting them first: this
-// runs every frame.
+// Calls f for every joystick of the scene, in load order.
 template <class F>
 void forEachJoystick(const Scene& scene, F&& f) {
-    for (auto* o : scene.objects())
-        for (const auto& c : o->components())
-            if (auto* stick = exactly<Joystick>(c)) f(*stick);
+    for (Joystick* stick : scene.joysticks()) f(*stick);
 }
 
 }  // namespace

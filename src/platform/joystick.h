@@ -17,6 +17,7 @@ class Engine;
 
 class Joystick : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::Joystick;
     enum class Axes { Horizontal, Both };
     struct Desc {
         Axes axes = Axes::Both;
@@ -24,8 +25,8 @@ class Joystick : public Component {
         bool snapY = false;     // kept for level data; the game reads only the horizontal value
         float deadZone = 0.0f;  // inputs shorter than this (0..1) read as (0, 0)
     };
-    Joystick() = default;
-    explicit Joystick(Desc d) : desc(d) {}
+    Joystick() : Component(kKind) {}
+    explicit Joystick(Desc d) : Component(kKind), desc(d) {}
 
     // Current input in the unit disc, (0,0) while untouched. With Axes::Horizontal y is 0.
     [[nodiscard]] Vec2 input() const { return input_; }

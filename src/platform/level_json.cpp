@@ -301,7 +301,7 @@ bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vecto
                 return true;
             }
         }
-        addProblem(p, at, "unknown layer name \"" + s + "\" (campaign layers: " + layerList(names) + ")");
+        addProblem(p, at, "unknown layer name \"" + s + "\"" + didYouMean(s, names) + " (campaign layers: " + layerList(names) + ")");
         return false;
     }
     addProblem(p, at, expected("a layer name or number 0..31", v));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +16,7 @@
 #include "platform/animator_data.h"
 #include "platform/level_json.h"
 #include "platform/sprite.h"
+#include "platform/sound_presets.h"
 
 namespace trap {
 
@@ -59,8 +63,9 @@ constexpr AssetKey kAssetKeys[] = {
     {"renderer", "sprite", AssetKind::Sprite, nullptr},
 };
 
-// Set while checkCampaign builds scenes: only then is a named sprite file looked for.
-thread_local bool tCheckingSprites = false;
+// Set while checkCampaign builds scenes: files that level data names are then also opened and
+// read the way play would, and sound presets are looked up by name.
+thread_local const AssetDecoder* tCheckAssets = nullptr;
 
 bool inside(const fs::path& path, const fs::path& root) {
     const fs::path rel = path.lexically_relative(root);
@@ -498,7 +503,7 @@ const FieldInfo* publicField(const TypeInfo& type, const std::string& name, cons
         for (const auto& field : type.fields)
             if (field.access == Access::Public) names.push_back(field.name);
         addProblem(p, at,
-                   "unknown field " + inQuotes(name) + " of " + type.name +
+                   "unknown field " + inQuotes(name) + " of " + type.name + didYouMean(name, names) +
                        " (public fields: " + listOf(names) + ")");
         return nullptr;
     }
@@ -513,12 +518,13 @@ const FieldInfo* publicField(const TypeInfo& type, const std::string& name, cons
 
 class Builder {
 public:
-    Builder(Engine& engine, Scene& scene, Problems& problems, std::string campaignDir = {})
+    Builder(Engine& engine, Scene& scene, Problems& problems, std::string campaignDir = {}, int buildIndex = -1)
         : engine_(engine),
           scene_(scene),
           p_(problems),
           layers_(engine.settings().physics.layerNames),
-          dir_(std::move(campaignDir)) {}
+          dir_(std::move(campaignDir)),
+          buildIndex_(buildIndex) {}
 
     void build(const ObjectDraft& draft, SceneObject* parent) {
         std::string name = draft.localId.empty() ? "Object" : draft.localId;
@@ -616,6 +622,11 @@ private:
         const FieldInfo* field;
         Src src;
     };
+    struct MadeBehaviour {
+        Behaviour* behaviour;
+        const TypeInfo* type;
+        const BehaviourDraft* draft;
+    };
     struct PendingButton {
         OverlayButton* button;
         std::vector<ButtonBindingData> bindings;
@@ -704,16 +715,24 @@ private:
             auto check = [&](const json& v, const JsonPlace& at) {
                 if (!v.is_string()) return;  // the block's reader reports the wrong kind
                 const std::string name = v.get<std::string>();
-                if (name.empty() || (k.skip != nullptr && name.starts_with(k.skip))) return;
+                if (name.empty()) return;
+                if (k.skip != nullptr && name.starts_with(k.skip)) {
+                    if (tCheckAssets != nullptr && k.kind == AssetKind::Sound) checkPreset(name, at);
+                    return;
+                }
                 AssetPath a = assetPath(dir_, k.kind, name);
                 if (!a.problem.empty()) {
                     addProblem(p_, at, a.problem);
-                } else if (k.kind == AssetKind::Sprite && tCheckingSprites) {
+                } else if (k.kind == AssetKind::Sprite) {
                     // Playing needs no sprite (the window draws the shape instead), but one that
-                    // is not there is an authoring mistake check must find at its pointer.
+                    // is not there is an authoring mistake check must find at its pointer; the
+                    // contents of every sprite file are read by check itself.
                     std::error_code ec;
-                    if (!fs::is_regular_file(a.path, ec))
+                    if (tCheckAssets != nullptr && !fs::is_regular_file(a.path, ec))
                         addProblem(p_, at, "no sprite file " + inQuotes(name) + " under sprites/");
+                } else if (tCheckAssets != nullptr && *tCheckAssets) {
+                    if (std::string why = (*tCheckAssets)(k.kind, a.path); !why.empty())
+                        addProblem(p_, at, "cannot use " + inQuotes(name) + ": " + why);
                 }
             };
             if (std::string_view(k.block) == "sounds") {
@@ -727,6 +746,81 @@ private:
         }
     }
 
+    void checkPreset(const std::string& clip, const JsonPlace& at) {
+        const std::string name = clip.substr(kSoundPresetPrefix.size());
+        const auto& names = soundPresetNames();
+        if (std::find(names.begin(), names.end(), name) != names.end()) return;
+        std::vector<std::string> prefixed;
+        for (const auto& n : names) prefixed.push_back(std::string(kSoundPresetPrefix) + n);
+        addProblem(p_, at,
+                   "unknown sound preset " + inQuotes(clip) + didYouMean(clip, prefixed) +
+                       " (presets: " + listOf(names) + ")");
+    }
+
+public:
+    // Likely mistakes that do not stop the scene from loading: exits and load buttons that lead
+    // past the scene list, needed links left empty, looked-up tags that no object carries.
+    void collectWarnings(Problems& warnings) const {
+        const Registry& registry = engine_.registry();
+        const int scenes = static_cast<int>(engine_.sceneList().size());
+        auto offsetOutside = [&](int offset) {
+            const long long target = static_cast<long long>(buildIndex_) + offset;
+            return buildIndex_ >= 0 && scenes > 0 && (target < 0 || target >= scenes);
+        };
+        auto landing = [&](int offset) {
+            return "scene " + std::to_string(static_cast<long long>(buildIndex_) + offset) + " (this is scene " +
+                   std::to_string(buildIndex_) + ", " + (offset < 0 ? "" : "+") + std::to_string(offset) +
+                   "), but the campaign has scenes 0 to " + std::to_string(scenes - 1);
+        };
+        std::set<std::string> tags;
+        for (const SceneObject* o : scene_.objects()) tags.insert(o->tag());
+        const std::vector<std::string> tagList(tags.begin(), tags.end());
+        for (const MadeBehaviour& m : made_) {
+            const TypeInfo& type = *m.type;
+            auto placeOf = [&](const std::string& field) {
+                for (const auto& f : m.draft->fields)
+                    if (f.key == field) return f.src.at;
+                return m.draft->typeAt;
+            };
+            for (const FieldInfo& f : type.fields) {
+                if (!f.needed || !f.linkedObject || !m.behaviour->enabled()) continue;
+                if (f.neededWhen && !f.neededWhen(*m.behaviour)) continue;
+                const void* slot = f.address(*m.behaviour);
+                const bool empty = f.isArray ? f.arraySize(slot) == 0 : f.linkedObject(slot, 0) == nullptr;
+                if (empty)
+                    addProblem(warnings, placeOf(f.name),
+                               type.name + "'s link " + inQuotes(f.name) +
+                                   " is empty, but the behaviour uses it while it plays");
+            }
+            // A behaviour created with the scene finds only active objects; one on an object
+            // activated later may find an object activated before it. A disabled one (a holder of
+            // settings, such as a menu's player) looks nothing up.
+            const bool createdNow = m.behaviour->object().activeInHierarchy();
+            for (const auto& [tag, when] : type.tagsNeeded) {
+                if (!m.behaviour->enabled() || (when && !when(*m.behaviour))) continue;
+                if (createdNow ? scene_.findByTag(tag) != nullptr : tags.count(tag) != 0) continue;
+                addProblem(warnings, m.draft->typeAt,
+                           type.name + " looks up an object tagged " + inQuotes(tag) + " when it is created, and " +
+                               (createdNow ? "no active object" : "no object") + " in this scene carries it" +
+                               didYouMean(tag, tagList));
+            }
+            if (type.scenesLoaded)
+                for (const SceneJump& jump : type.scenesLoaded(*m.behaviour))
+                    if (offsetOutside(jump.offset))
+                        addProblem(warnings, placeOf(jump.field),
+                                   type.name + " loads " + landing(jump.offset));
+        }
+        for (const PendingButton& button : buttons_)
+            for (const auto& binding : button.bindings) {
+                const TypeInfo* type = registry.find(binding.behaviour);
+                const MethodInfo* method = type ? type->method(binding.method) : nullptr;
+                if (method != nullptr && method->sceneOffset && offsetOutside(*method->sceneOffset))
+                    addProblem(warnings, binding.methodPlace,
+                               binding.behaviour + "." + binding.method + " loads " + landing(*method->sceneOffset));
+            }
+    }
+
+private:
     void addBehaviours(const ObjectDraft& draft, SceneObject& o) {
         const Registry& registry = engine_.registry();
         for (const auto& bs : draft.behaviours) {
@@ -734,7 +828,8 @@ private:
             if (type == nullptr) {
                 addProblem(
                     p_, bs.typeAt,
-                    "unknown behaviour type " + inQuotes(bs.type) + " (`trapworks behaviours` lists them)");
+                    "unknown behaviour type " + inQuotes(bs.type) + didYouMean(bs.type, registry.names()) +
+                        " (`trapworks behaviours` lists them)");
                 continue;
             }
             std::unique_ptr<Behaviour> b = type->create();
@@ -742,6 +837,7 @@ private:
             bool enabled = true;
             if (bs.enabled) readValue(*bs.enabled->v, bs.enabled->at, p_, enabled);
             Behaviour& ref = *b;
+            made_.push_back({&ref, type, &bs});
             o.attach(std::move(b));
             if (!enabled) ref.setEnabled(false);
         }
@@ -851,7 +947,9 @@ private:
             }
             const TypeInfo* type = registry.find(draft.behaviour);
             if (type == nullptr) {
-                addProblem(p_, draft.behaviourPlace, "unknown behaviour type " + inQuotes(draft.behaviour));
+                addProblem(p_, draft.behaviourPlace,
+                           "unknown behaviour type " + inQuotes(draft.behaviour) +
+                               didYouMean(draft.behaviour, registry.names()));
                 continue;
             }
             if (!carries(*target, draft.behaviour, registry)) {
@@ -866,7 +964,7 @@ private:
                 for (const auto& m : type->methods) names.push_back(m.name);
                 addProblem(p_, draft.methodPlace,
                            draft.behaviour + " has no public method " + inQuotes(draft.method) +
-                               " (its methods: " + listOf(names) + ")");
+                               didYouMean(draft.method, names) + " (its methods: " + listOf(names) + ")");
                 continue;
             }
             if (!bindArg(*method, draft, binding)) continue;
@@ -934,7 +1032,9 @@ private:
     std::map<std::string, JsonPlace> idPlaces_;
     std::vector<PendingLink> links_;
     std::vector<PendingButton> buttons_;
+    std::vector<MadeBehaviour> made_;
     std::string dir_;
+    int buildIndex_ = -1;
     std::map<const SceneObject*, const ObjectDraft*> drafts_;
     std::map<const Component*, std::pair<const json*, JsonPlace>> colliderPlaces_;
 };
@@ -1327,7 +1427,7 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                             draft))
             drafts.push_back(std::move(draft));
     }
-    Builder builder(engine, *scene, p, campaignDir);
+    Builder builder(engine, *scene, p, campaignDir, buildIndex);
     for (const auto& draft : drafts) builder.build(draft, nullptr);
     builder.resolveLinks();
     if (overrides != nullptr)
@@ -1336,6 +1436,7 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                                  "/scenes/" + std::to_string(buildIndex) + "/overrides"},
                        p);
     if (p.empty()) builder.checkPhysicsRange();
+    if (p.empty()) builder.collectWarnings(out.warnings);
     if (p.empty()) out.scene = std::move(scene);
     return out;
 }
@@ -1374,7 +1475,8 @@ std::vector<LoadProblem> checkFieldOverrides(const std::vector<FieldOverride>& o
         const TypeInfo* type = registry.find(o.type);
         if (type == nullptr) {
             addProblem(p, at,
-                       "unknown behaviour type " + inQuotes(o.type) + " (`trapworks behaviours` lists them)");
+                       "unknown behaviour type " + inQuotes(o.type) + didYouMean(o.type, registry.names()) +
+                           " (`trapworks behaviours` lists them)");
             continue;
         }
         const FieldInfo* f = publicField(*type, o.field, at, p);
@@ -1443,22 +1545,99 @@ std::vector<SceneEntry> withFieldOverrides(std::vector<SceneEntry> scenes,
     return scenes;
 }
 
+namespace {
+
+std::uint32_t bigEndian32(const std::string& b, std::size_t at) {
+    if (at + 4 > b.size()) return 0;
+    return (std::uint32_t(static_cast<unsigned char>(b[at])) << 24) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 16) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8) | std::uint32_t(static_cast<unsigned char>(b[at + 3]));
+}
+std::uint32_t littleEndian(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | (at + static_cast<std::size_t>(i) < b.size() ? static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]) : 0u);
+    return v;
+}
+
+std::string readablePng(const std::string& b) {
+    if (b.size() < 33 || b.compare(12, 4, "IHDR") != 0) return "a PNG file without its IHDR header";
+    if (bigEndian32(b, 16) == 0 || bigEndian32(b, 20) == 0) return "a PNG image of zero size";
+    if (b.find("IDAT", 33) == std::string::npos) return "a PNG file without image data (no IDAT chunk)";
+    return {};
+}
+
+std::string readableWav(const std::string& b) {
+    if (b.size() < 12 || b.compare(8, 4, "WAVE") != 0) return "a RIFF file that is not WAVE audio";
+    bool format = false;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const std::uint32_t size = littleEndian(b, at + 4, 4);
+        if (id == "fmt ") {
+            const std::uint32_t code = littleEndian(b, at + 8, 2), channels = littleEndian(b, at + 10, 2),
+                                rate = littleEndian(b, at + 12, 4);
+            if (channels == 0 || rate == 0) return "a WAVE file with no channels or no sample rate";
+            if (code != 1 && code != 3 && code != 0xfffe && code != 2 && code != 0x11)
+                return "a WAVE file in an encoding the window cannot play (format " + std::to_string(code) + ")";
+            format = true;
+        } else if (id == "data") {
+            return format ? std::string() : "a WAVE file whose samples come before their format";
+        }
+        at += 8 + static_cast<std::size_t>(size) + (size & 1u);
+    }
+    return format ? "a WAVE file without samples (no data chunk)" : "a WAVE file without its format chunk";
+}
+
+}  // namespace
+
+std::string readableAsset(AssetKind kind, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the file " + path;
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto starts = [&](std::string_view magic) { return b.size() >= magic.size() && b.compare(0, magic.size(), magic) == 0; };
+    if (kind == AssetKind::Image) {
+        if (starts("\x89PNG\r\n\x1a\n")) return readablePng(b);
+        if (starts("\xff\xd8\xff") || starts("BM") || starts("GIF87a") || starts("GIF89a")) return {};
+        return path + " is not an image the window reads (PNG, JPEG, BMP or GIF)";
+    }
+    if (kind == AssetKind::Sound) {
+        if (starts("RIFF")) {
+            std::string why = readableWav(b);
+            return why.empty() ? why : path + " is " + why;
+        }
+        if (starts("OggS") || starts("fLaC") || starts("ID3") ||
+            (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xff && (static_cast<unsigned char>(b[1]) & 0xe0) == 0xe0))
+            return {};
+        return path + " is not a sound the window plays (WAV, OGG, FLAC or MP3)";
+    }
+    return {};
+}
+
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&)) {
+    return checkCampaignFully(dir, registerBehaviours).problems;
+}
+
+CampaignCheck checkCampaignFully(const std::string& dir, void (*registerBehaviours)(Registry&),
+                                 const AssetDecoder& decode) {
     CampaignLoad load = loadCampaign(dir);
     std::vector<LoadProblem> problems = load.problems;
+    std::vector<LoadProblem> warnings;
     Engine engine(load.campaign.settings);
     if (registerBehaviours != nullptr) registerBehaviours(engine.registry());
-    {
-        struct Checking {
-            Checking() { tCheckingSprites = true; }
-            ~Checking() { tCheckingSprites = false; }
-        } checking;
-        for (std::size_t i = 0; i < load.campaign.scenes.size(); ++i) {
-            const SceneEntry& entry = load.campaign.scenes[i];
-            if (!entry.build) continue;
-            SceneBuild build = entry.build(engine, static_cast<int>(i));
-            problems.insert(problems.end(), build.problems.begin(), build.problems.end());
-        }
+    engine.setSceneList(load.campaign.scenes);
+    const AssetDecoder decoder = decode ? decode : AssetDecoder(readableAsset);
+    struct Checking {
+        explicit Checking(const AssetDecoder* d) { tCheckAssets = d; }
+        ~Checking() { tCheckAssets = nullptr; }
+        Checking(const Checking&) = delete;
+        Checking& operator=(const Checking&) = delete;
+    } checking(&decoder);
+    for (std::size_t i = 0; i < load.campaign.scenes.size(); ++i) {
+        const SceneEntry& entry = load.campaign.scenes[i];
+        if (!entry.build) continue;
+        SceneBuild build = entry.build(engine, static_cast<int>(i));
+        problems.insert(problems.end(), build.problems.begin(), build.problems.end());
+        warnings.insert(warnings.end(), build.warnings.begin(), build.warnings.end());
     }
     // Every template, used or not, must at least be valid JSON.
     std::error_code ec;
@@ -1480,11 +1659,14 @@ std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBe
     // Every sprite file, used or not, must parse.
     loadSpriteFolder(dir, problems);
     // A template shared by several scenes reports its problem once.
-    std::vector<LoadProblem> unique;
-    std::set<std::string> seen;
-    for (auto& problem : problems)
-        if (seen.insert(problem.text()).second) unique.push_back(std::move(problem));
-    return unique;
+    auto unique = [](std::vector<LoadProblem>& list) {
+        std::vector<LoadProblem> out;
+        std::set<std::string> seen;
+        for (auto& problem : list)
+            if (seen.insert(problem.text()).second) out.push_back(std::move(problem));
+        return out;
+    };
+    return {unique(problems), unique(warnings)};
 }
 
 }  // namespace trap

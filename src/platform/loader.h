@@ -3,6 +3,7 @@
 // pointer of the offending value and what was expected; a scene with problems is never built.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,8 +98,27 @@ void applyFieldOverrides(Engine& engine, Scene& scene, const std::vector<FieldOv
 std::vector<SceneEntry> withFieldOverrides(std::vector<SceneEntry> scenes,
                                            std::vector<FieldOverride> overrides);
 
+// How `check` opens a file that level data names (an image, a sound clip) as play would: "" when
+// it can be used, else why not. The program passes one that decodes with the window's own
+// libraries; readableAsset is the one that needs none.
+using AssetDecoder = std::function<std::string(AssetKind kind, const std::string& path)>;
+// Reads the file and checks that it holds an image (PNG, JPEG, BMP, GIF) or a sound (WAV, OGG,
+// FLAC, MP3) in a form the window's loaders take: the header and, for PNG and WAV, the chunks
+// that size the picture and carry the samples.
+[[nodiscard]] std::string readableAsset(AssetKind kind, const std::string& path);
+
+struct CampaignCheck {
+    std::vector<LoadProblem> problems;  // the scene does not load or plays wrong
+    std::vector<LoadProblem> warnings;  // likely mistakes (SceneBuild::warnings)
+};
+
 // Loads every scene of a campaign into a scratch engine and returns every problem found (of the
-// campaign file, every scene and every template and sprite file, used or not), each reported once.
+// campaign file, every scene and every template and sprite file, used or not), each reported once. Every
+// file a scene names is opened with `decode` (readableAsset when null), and every sound preset
+// is looked up by name.
+CampaignCheck checkCampaignFully(const std::string& dir, void (*registerBehaviours)(Registry&),
+                                 const AssetDecoder& decode = {});
+// Only the problems of checkCampaignFully.
 std::vector<LoadProblem> checkCampaign(const std::string& dir, void (*registerBehaviours)(Registry&));
 
 }  // namespace trap

@@ -169,12 +169,6 @@ void SceneObject::setLayer(int layer) {
     scene_->physics().layerChanged(*this);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o != nullptr; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
-}
-
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     const bool before = activeInHierarchy();
@@ -205,7 +199,7 @@ void SceneObject::setParent(SceneObject* parent) {
 
 SoundSource* SceneObject::sound(std::string_view name) const {
     for (const auto& c : components_)
-        if (auto* s = dynamic_cast<SoundSource*>(c.get()); s != nullptr && s->desc().name == name) return s;
+        if (auto* s = as<SoundSource>(*c); s != nullptr && s->desc().name == name) return s;
     return nullptr;
 }
 
@@ -213,11 +207,12 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     assert(component != nullptr && component->object_ == nullptr);
     Component& c = *component;
     c.object_ = this;
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b != nullptr && b->type_ == nullptr)
+    if (auto* b = as<Behaviour>(c); b != nullptr && b->type_ == nullptr)
         b->type_ = engine().registry().of(*b);
     components_.push_back(std::move(component));
-    if (auto* body = dynamic_cast<Body*>(&c)) scene_->physics().registerBody(*body);
-    if (auto* collider = dynamic_cast<Collider*>(&c)) scene_->physics().registerCollider(*collider);
+    if (auto* body = as<Body>(c)) scene_->physics().registerBody(*body);
+    if (auto* collider = as<Collider>(c)) scene_->physics().registerCollider(*collider);
+    scene_->componentAdded(c);
     engine().componentAttached(c);
 }
 

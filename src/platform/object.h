@@ -96,7 +96,11 @@ public:
     // Activity. Deactivating ends the object's contacts and stops its routines; reactivating
     // an object whose behaviours were never created creates them at the start of the next frame.
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const;
+    [[nodiscard]] bool activeInHierarchy() const {
+        for (const SceneObject* o = this; o != nullptr; o = o->parent_)
+            if (!o->activeSelf_) return false;
+        return true;
+    }
     void setActive(bool on);
     void activate() { setActive(true); }
     void deactivate() { setActive(false); }
@@ -118,16 +122,44 @@ public:
     template <class T>
     [[nodiscard]] T* get() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(*c)) return t;
         return nullptr;
     }
     // All components of type T on this object, in order.
     template <class T>
     [[nodiscard]] std::vector<T*> getAll() const {
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        forEach<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // The first component of type T on this object for which pred(const T&) holds, or nullptr.
+    template <class T, class P>
+    [[nodiscard]] T* firstWhere(P&& pred) const {
+        for (const auto& c : components_)
+            if (T* t = as<T>(*c); t != nullptr && pred(static_cast<const T&>(*t))) return t;
+        return nullptr;
+    }
+    // Calls f(T&) for every component of type T on this object, in order, without collecting
+    // them first (for hooks: nothing is allocated).
+    template <class T, class F>
+    void forEach(F&& f) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (T* t = as<T>(*components_[i])) f(*t);
+    }
+    // The component as a T (itself or a subclass), else nullptr. Engine component types and
+    // Behaviour itself are told by their kind; other classes are cast, engine components skipped.
+    template <class T>
+    [[nodiscard]] static T* as(Component& c) {
+        if constexpr (EngineComponent<T>) {
+            return c.kind() == T::kKind ? static_cast<T*>(&c) : nullptr;
+        } else if constexpr (std::is_same_v<T, Behaviour>) {
+            return c.kind() == ComponentKind::Behaviour ? static_cast<T*>(&c) : nullptr;
+        } else if constexpr (std::is_same_v<T, Component>) {
+            return &c;
+        } else {
+            const ComponentKind k = c.kind();
+            return k == ComponentKind::Behaviour || k == ComponentKind::Other ? dynamic_cast<T*>(&c) : nullptr;
+        }
     }
     // This object first, then its children depth first in order. Like the engines this is
     // modelled on, inactive children are skipped unless includeInactive is set.

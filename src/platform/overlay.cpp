@@ -15,16 +15,6 @@
 
 namespace trap {
 
-namespace {
-
-OverlayRect* rectOf(const SceneObject& o) {
-    for (const auto& c : o.components())
-        if (auto* r = exactly<OverlayRect>(c)) return r;
-    return nullptr;
-}
-
-}  // namespace
-
 float OverlayRect::scaleFor(Vec2 screen, Vec2 reference) {
     if (reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
     return std::min(screen.x / reference.x, screen.y / reference.y);
@@ -89,16 +79,15 @@ void layoutOverlay(Scene& scene, Vec2 screen, Vec2 reference) {
     // children along, which must not count as their own displacement. Load order then writes
     // parents before children.
     std::vector<std::pair<OverlayRect*, OverlayRect::Placement>> moves;
-    for (auto* o : scene.objects())
-        if (auto* r = rectOf(*o); r != nullptr && !r->placedFor(screen))
-            moves.emplace_back(r, r->placement(screen, reference));
+    for (OverlayRect* r : scene.overlayRects())
+        if (!r->placedFor(screen)) moves.emplace_back(r, r->placement(screen, reference));
     for (const auto& [r, p] : moves) r->commit(p, screen);
 }
 
 std::vector<OverlayRect*> overlayInDrawOrder(const Scene& scene) {
     std::vector<OverlayRect*> out;
-    for (auto* o : scene.objects())
-        if (auto* r = rectOf(*o); r != nullptr && r->live()) out.push_back(r);
+    for (OverlayRect* r : scene.overlayRects())
+        if (r->live()) out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const OverlayRect* a, const OverlayRect* b) {
         return a->desc.order < b->desc.order;
     });
@@ -106,10 +95,14 @@ std::vector<OverlayRect*> overlayInDrawOrder(const Scene& scene) {
 }
 
 OverlayRect* overlayAt(const Scene& scene, Vec2 pixel, Vec2 screen, Vec2 reference) {
-    const auto elements = overlayInDrawOrder(scene);
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-        if ((*it)->desc.blocksPointer && (*it)->box(screen, reference).contains(pixel)) return *it;
-    return nullptr;
+    // The last in draw order among those under the pixel: the highest order, and among equal
+    // orders the latest in load order. One pass, nothing collected.
+    OverlayRect* top = nullptr;
+    for (OverlayRect* r : scene.overlayRects()) {
+        if (!r->live() || !r->desc.blocksPointer || !r->box(screen, reference).contains(pixel)) continue;
+        if (top == nullptr || r->desc.order >= top->desc.order) top = r;
+    }
+    return top;
 }
 
 // ---- OverlayButton ----
@@ -128,13 +121,9 @@ void OverlayButton::click() {
     for (const Binding& binding : desc.onClick) {
         SceneObject& target = binding.target != nullptr ? *binding.target : object();
         const TypeInfo* type = engine.registry().find(binding.behaviour);
-        Behaviour* receiver = nullptr;
-        if (type != nullptr)
-            for (auto* b : target.getAll<Behaviour>())
-                if (engine.registry().of(*b) == type) {
-                    receiver = b;
-                    break;
-                }
+        Behaviour* receiver = type == nullptr ? nullptr : target.firstWhere<Behaviour>([&](const Behaviour& b) {
+            return engine.registry().of(b) == type;
+        });
         const bool found = receiver != nullptr && type->method(binding.method) != nullptr;
         if (found)
             engine.callHook(*receiver, "click",
@@ -149,7 +138,15 @@ void OverlayButton::click() {
 
 void presentationFrameStart(Engine& engine) {
     if (!engine.hasScene()) return;
-    layoutOverlay(engine.scene(), engine.screenSize(), engine.settings().referenceResolution);
+    Scene& scene = engine.scene();
+    const Vec2 screen = engine.screenSize();
+    Scene::OverlayLayoutMark& mark = scene.overlayLayoutMark();
+    // Laid out again only when an element was added or the screen size changed: nothing else
+    // unplaces an element.
+    if (mark.version != scene.overlayVersion() || mark.width != screen.x || mark.height != screen.y) {
+        layoutOverlay(scene, screen, engine.settings().referenceResolution);
+        mark = {scene.overlayVersion(), screen.x, screen.y};
+    }
     wakeSounds(engine.scene());
     feedJoysticks(engine);
 }

@@ -28,6 +28,7 @@ class Scene;
 
 class OverlayRect : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::OverlayRect;
     struct Desc {
         Vec2 anchor{0.5f, 0.5f};
         Vec2 offset{};
@@ -37,8 +38,8 @@ class OverlayRect : public Component {
         bool blocksPointer = true;  // a press on it does not reach the world; false: the pointer
                                     // passes through it as if it were not there
     };
-    OverlayRect() = default;
-    explicit OverlayRect(Desc d) : desc(d) {}
+    OverlayRect() : Component(kKind) {}
+    explicit OverlayRect(Desc d) : Component(kKind), desc(d) {}
     struct Box {
         Vec2 min, max;
         [[nodiscard]] bool contains(Vec2 p) const {
@@ -88,14 +89,15 @@ void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
 // UTF-8 text drawn inside the object's OverlayRect (or at its transform when it has none).
 class OverlayText : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::OverlayText;
     struct Desc {
         std::string text;
         float fontSize = 24.0f;  // reference pixels
         Color color{};
         int align = 0;  // -1 left, 0 centre, 1 right
     };
-    OverlayText() = default;
-    explicit OverlayText(Desc d) : desc(std::move(d)) {}
+    OverlayText() : Component(kKind) {}
+    explicit OverlayText(Desc d) : Component(kKind), desc(std::move(d)) {}
     [[nodiscard]] const std::string& text() const { return desc.text; }
     void setText(std::string t) { desc.text = std::move(t); }
     Desc desc;
@@ -105,6 +107,7 @@ class OverlayText : public Component {
 // An unpressable ("interactable" false) or disabled button ignores the pointer but still draws.
 class OverlayButton : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::OverlayButton;
     struct Binding {
         SceneObject* target = nullptr;  // the object whose behaviour is called; null: the button's own
         std::string behaviour;          // registered type name
@@ -118,8 +121,8 @@ class OverlayButton : public Component {
         std::vector<Binding> onClick;
         Color pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     };
-    OverlayButton() = default;
-    explicit OverlayButton(Desc d) : desc(std::move(d)) {}
+    OverlayButton() : Component(kKind) {}
+    explicit OverlayButton(Desc d) : Component(kKind), desc(std::move(d)) {}
     [[nodiscard]] bool interactable() const { return desc.interactable; }
     void setInteractable(bool on) { desc.interactable = on; }
     // Whether a pointer may press it now: interactable, enabled and active in the hierarchy.

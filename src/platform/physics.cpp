@@ -71,9 +71,9 @@ std::string PhysicsLimits::checkUnitsPerMetre(float u) {
 
 // ---- Body ----
 
-Body::Body() : impl_(std::make_unique<BodyImpl>()) {}
+Body::Body() : Component(kKind), impl_(std::make_unique<BodyImpl>()) {}
 
-Body::Body(const Desc& desc) : desc_(desc), impl_(std::make_unique<BodyImpl>()) {}
+Body::Body(const Desc& desc) : Component(kKind), desc_(desc), impl_(std::make_unique<BodyImpl>()) {}
 
 Body::~Body() {
     if (impl_->world != nullptr) impl_->world->forgetBody(*this);
@@ -213,9 +213,9 @@ void Body::onActivityChanged() {
 
 // ---- Collider ----
 
-Collider::Collider() : impl_(std::make_unique<ColliderImpl>()) {}
+Collider::Collider() : Component(kKind), impl_(std::make_unique<ColliderImpl>()) {}
 
-Collider::Collider(const Desc& desc) : desc_(desc), impl_(std::make_unique<ColliderImpl>()) {}
+Collider::Collider(const Desc& desc) : Component(kKind), desc_(desc), impl_(std::make_unique<ColliderImpl>()) {}
 
 Collider::~Collider() {
     if (impl_->world != nullptr) impl_->world->forgetCollider(*this);

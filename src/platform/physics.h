@@ -57,6 +57,7 @@ enum class Constraints { None, FreezeRotation, FreezeAll };
 // object's body, or a disabled Body, is out of the simulation and keeps its velocity.
 class Body : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Body;
     struct Desc {
         BodyType type = BodyType::Dynamic;
         float gravityScale = 1.0f;
@@ -114,6 +115,7 @@ enum class ShapeKind { Box, Circle, Capsule, Polygon, Edge };
 // Disabling a collider, or deactivating its object, ends its contacts: the partners get the exit.
 class Collider : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Collider;
     struct Desc {
         ShapeKind shape = ShapeKind::Box;
         Vec2 offset{};

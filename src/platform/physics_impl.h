@@ -8,8 +8,10 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -28,22 +30,83 @@ struct ShapeGeometry {
         Vec2 centre;
         float radius = 0.0f;
     };
-    std::vector<std::vector<Vec2>> polygons;
+    // Polygons one after another in one array of points: clearing keeps the capacity, so the same
+    // geometry worked out again allocates nothing. Each polygon reads as a span of its points.
+    class Polygons {
+    public:
+        class Iterator {
+        public:
+            Iterator(const Polygons* list, std::size_t i) : list_(list), i_(i) {}
+            std::span<const Vec2> operator*() const { return (*list_)[i_]; }
+            Iterator& operator++() {
+                ++i_;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+
+        private:
+            const Polygons* list_;
+            std::size_t i_;
+        };
+        [[nodiscard]] std::size_t size() const { return ends_.size(); }
+        [[nodiscard]] bool empty() const { return ends_.empty(); }
+        [[nodiscard]] std::span<const Vec2> operator[](std::size_t i) const {
+            const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+            return {points_.data() + from, ends_[i] - from};
+        }
+        [[nodiscard]] Iterator begin() const { return {this, 0}; }
+        [[nodiscard]] Iterator end() const { return {this, ends_.size()}; }
+        void clear() {
+            points_.clear();
+            ends_.clear();
+        }
+        // Building a polygon: push its points, then close it (or drop them).
+        void push(Vec2 p) { points_.push_back(p); }
+        [[nodiscard]] std::span<const Vec2> open() const {
+            const std::size_t from = ends_.empty() ? 0 : ends_.back();
+            return {points_.data() + from, points_.size() - from};
+        }
+        void close() { ends_.push_back(points_.size()); }
+        void drop() { points_.resize(ends_.empty() ? 0 : ends_.back()); }
+
+    private:
+        std::vector<Vec2> points_;
+        std::vector<std::size_t> ends_;
+    };
+    Polygons polygons;
     std::vector<Circle> circles;
     std::vector<std::pair<Vec2, Vec2>> edges;
 
     [[nodiscard]] bool empty() const { return polygons.empty() && circles.empty() && edges.empty(); }
+    void clear() {
+        polygons.clear();
+        circles.clear();
+        edges.clear();
+    }
+};
+
+// Working space for frameGeometry, kept by the world so a shape check allocates nothing.
+struct GeometryScratch {
+    std::vector<Vec2> points;
+    std::vector<Vec2> welded;
+    std::vector<Vec2> hull;
+    ShapeGeometry world;
+    ShapeGeometry frame;
 };
 
 // The collider's shape in world units and world space: offset, size and points pass through the
 // object's transform, so scale (negative included) and rotation are applied.
 [[nodiscard]] ShapeGeometry worldGeometry(const Collider::Desc& desc, const Transform& transform);
+void worldGeometry(const Collider::Desc& desc, const Transform& transform, ShapeGeometry& out);
 // Moves world geometry into the frame at `origin` turned by `degrees` and divides by
 // `unitsPerMetre`; polygons become convex counter-clockwise pieces of at most
 // b2_maxPolygonVertices. Parts too small for Box2D are dropped (it asserts on them), and so are
 // parts with a point outside PhysicsLimits::distance, which also sets `outOfRange`.
 [[nodiscard]] ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees,
                                           float unitsPerMetre, bool* outOfRange = nullptr);
+// The same into `out` (cleared first), with the scratch's working space.
+void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre, ShapeGeometry& out,
+                   GeometryScratch& scratch, bool* outOfRange = nullptr);
 // Whether every point of the geometry, divided by `unitsPerMetre`, is within PhysicsLimits.
 [[nodiscard]] bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre);
 [[nodiscard]] bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b);
@@ -148,7 +211,87 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         bool trigger = false;
         bool changed = false;
     };
-    std::map<std::uint64_t, Pair> pairs;
+    // An open-addressing hash table (linear probing, deletion by backward shift): a new pair
+    // takes a slot, not a node of its own, so steady play allocates nothing here, and a lookup
+    // costs the same however many pairs touch. It has no order: whatever must go in key order
+    // (stays, a collider's ended contacts) collects its keys and sorts them.
+    class PairTable {
+    public:
+        [[nodiscard]] Pair* find(std::uint64_t key) {
+            if (slots_.empty()) return nullptr;
+            for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+                Slot& s = slots_[i];
+                if (!s.used) return nullptr;
+                if (s.key == key) return &s.pair;
+            }
+        }
+        Pair& operator[](std::uint64_t key) {
+            if ((size_ + 1) * 2 > slots_.size()) grow();
+            for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+                Slot& s = slots_[i];
+                if (!s.used) {
+                    s = Slot{key, Pair{}, true};
+                    ++size_;
+                    return s.pair;
+                }
+                if (s.key == key) return s.pair;
+            }
+        }
+        void erase(std::uint64_t key) {
+            if (slots_.empty()) return;
+            std::size_t i = home(key);
+            while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask();
+            if (!slots_[i].used) return;
+            // Backward shift: later entries of the run move up into the hole when their home
+            // allows, so lookups never meet a gap inside a run.
+            for (std::size_t j = (i + 1) & mask(); slots_[j].used; j = (j + 1) & mask()) {
+                const std::size_t h = home(slots_[j].key);
+                const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
+                if (!movable) continue;
+                slots_[i] = slots_[j];
+                i = j;
+            }
+            slots_[i].used = false;
+            --size_;
+        }
+        // Calls f(key, pair) for every pair, in no particular order; f must not add or erase.
+        template <class F>
+        void forEach(F&& f) {
+            for (Slot& s : slots_)
+                if (s.used) f(s.key, s.pair);
+        }
+        // The keys of the pairs for which pred(key, pair) holds, in key order, into `out`.
+        template <class P>
+        void sortedKeys(P&& pred, std::vector<std::uint64_t>& out) {
+            out.clear();
+            forEach([&](std::uint64_t key, const Pair& p) {
+                if (pred(key, p)) out.push_back(key);
+            });
+            std::sort(out.begin(), out.end());
+        }
+
+    private:
+        struct Slot {
+            std::uint64_t key = 0;
+            Pair pair{};
+            bool used = false;
+        };
+        [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
+        [[nodiscard]] std::size_t home(std::uint64_t key) const {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask();
+        }
+        void grow() {
+            std::vector<Slot> old = std::move(slots_);
+            slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+            size_ = 0;
+            for (const Slot& s : old)
+                if (s.used) (*this)[s.key] = s.pair;
+        }
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
+    };
+    PairTable pairs;
+    std::vector<std::uint64_t> endingKeys;  // endContactsOf's and layerChanged's working list
     std::vector<std::uint64_t> changedPairs;
 
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
@@ -161,6 +304,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     };
     std::vector<Event> events;
     std::vector<std::uint64_t> stayKeys;  // deliverStays' working list
+    GeometryScratch geometryScratch;      // rebuild's shape check
 
 private:
     void contactChanged(b2Contact* contact, int delta);

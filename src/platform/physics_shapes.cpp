@@ -2,6 +2,8 @@
 // world space, then into a body's frame in metres, in pieces Box2D accepts.
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/physics_impl.h"
@@ -25,21 +27,23 @@ float distanceSquared(Vec2 a, Vec2 b) {
     return d.x * d.x + d.y * d.y;
 }
 
-// Convex hull, counter-clockwise, collinear points removed (monotone chain). The hull fixes the
-// winding of mirrored shapes and of points given in either order.
-std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
-    std::vector<Vec2> welded;
+// Convex hull, counter-clockwise, collinear points removed (monotone chain), into `hull` (empty
+// when there is none). The hull fixes the winding of mirrored shapes and of points given in
+// either order.
+void convexHull(std::span<const Vec2> pts, std::vector<Vec2>& welded, std::vector<Vec2>& hull) {
+    welded.clear();
+    hull.clear();
     for (Vec2 p : pts) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
         const bool near = std::any_of(welded.begin(), welded.end(), [&](Vec2 q) {
             return distanceSquared(p, q) < kWeldDistance * kWeldDistance;
         });
         if (!near) welded.push_back(p);
     }
-    if (welded.size() < 3) return {};
+    if (welded.size() < 3) return;
     std::sort(welded.begin(), welded.end(),
               [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    std::vector<Vec2> hull(2 * welded.size());
+    hull.resize(2 * welded.size());
     std::size_t k = 0;
     for (Vec2 p : welded) {
         while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0.0f) --k;
@@ -51,34 +55,35 @@ std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
         hull[k++] = p;
     }
     hull.resize(k - 1);
-    return hull;
 }
 
-float area(const std::vector<Vec2>& poly) {
+float area(std::span<const Vec2> poly) {
     float a = 0.0f;
     for (std::size_t i = 1; i + 1 < poly.size(); ++i) a += cross(poly[0], poly[i], poly[i + 1]);
     return 0.5f * a;
 }
 
 // A convex polygon in pieces of at most b2_maxPolygonVertices, fanned from its first vertex.
-void addConvexPieces(const std::vector<Vec2>& hull, std::vector<std::vector<Vec2>>& out) {
+void addConvexPieces(const std::vector<Vec2>& hull, ShapeGeometry::Polygons& out) {
     if (hull.size() < 3) return;
     constexpr std::size_t kMax = b2_maxPolygonVertices;
     std::size_t i = 1;
     while (i + 1 < hull.size()) {
         const std::size_t end = std::min(i + kMax - 2, hull.size() - 1);
-        std::vector<Vec2> piece{hull[0]};
-        piece.insert(piece.end(), hull.begin() + static_cast<std::ptrdiff_t>(i),
-                     hull.begin() + static_cast<std::ptrdiff_t>(end) + 1);
-        if (area(piece) > kMinArea) out.push_back(std::move(piece));
+        out.push(hull[0]);
+        for (std::size_t j = i; j <= end; ++j) out.push(hull[j]);
+        if (area(out.open()) > kMinArea) out.close();
+        else out.drop();
         i = end;
     }
 }
 
 void addBox(const Transform& t, Vec2 centre, Vec2 half, ShapeGeometry& g) {
-    g.polygons.push_back(
-        {t.transformPoint(centre + Vec2{-half.x, -half.y}), t.transformPoint(centre + Vec2{half.x, -half.y}),
-         t.transformPoint(centre + Vec2{half.x, half.y}), t.transformPoint(centre + Vec2{-half.x, half.y})});
+    g.polygons.push(t.transformPoint(centre + Vec2{-half.x, -half.y}));
+    g.polygons.push(t.transformPoint(centre + Vec2{half.x, -half.y}));
+    g.polygons.push(t.transformPoint(centre + Vec2{half.x, half.y}));
+    g.polygons.push(t.transformPoint(centre + Vec2{-half.x, half.y}));
+    g.polygons.close();
 }
 
 // A capsule is a box with a circle on each end. Its long axis is the longer side after scaling,
@@ -107,6 +112,12 @@ void addCapsule(const Collider::Desc& d, const Transform& t, Vec3 scale, ShapeGe
 
 ShapeGeometry worldGeometry(const Collider::Desc& d, const Transform& t) {
     ShapeGeometry g;
+    worldGeometry(d, t, g);
+    return g;
+}
+
+void worldGeometry(const Collider::Desc& d, const Transform& t, ShapeGeometry& g) {
+    g.clear();
     const Vec3 scale = t.lossyScale();
     switch (d.shape) {
         case ShapeKind::Box:
@@ -120,10 +131,8 @@ ShapeGeometry worldGeometry(const Collider::Desc& d, const Transform& t) {
             addCapsule(d, t, scale, g);
             break;
         case ShapeKind::Polygon: {
-            std::vector<Vec2> pts;
-            pts.reserve(d.points.size());
-            for (Vec2 p : d.points) pts.push_back(t.transformPoint(d.offset + p));
-            g.polygons.push_back(std::move(pts));
+            for (Vec2 p : d.points) g.polygons.push(t.transformPoint(d.offset + p));
+            g.polygons.close();
             break;
         }
         case ShapeKind::Edge:
@@ -132,7 +141,6 @@ ShapeGeometry worldGeometry(const Collider::Desc& d, const Transform& t) {
                                      t.transformPoint(d.offset + d.points[i + 1]));
             break;
     }
-    return g;
 }
 
 namespace {
@@ -162,13 +170,21 @@ bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre) {
 
 ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre,
                             bool* outOfRange) {
+    ShapeGeometry g;
+    GeometryScratch scratch;
+    frameGeometry(world, origin, degrees, unitsPerMetre, g, scratch, outOfRange);
+    return g;
+}
+
+void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre, ShapeGeometry& g,
+                   GeometryScratch& scratch, bool* outOfRange) {
     const float inv = 1.0f / unitsPerMetre;
     auto local = [&](Vec2 w) { return rotated(w - origin, -degrees) * inv; };
     bool refused = false;
-    ShapeGeometry g;
-    for (const auto& poly : world.polygons) {
-        std::vector<Vec2> pts;
-        pts.reserve(poly.size());
+    g.clear();
+    for (const auto poly : world.polygons) {
+        std::vector<Vec2>& pts = scratch.points;
+        pts.clear();
         bool ok = true;
         for (Vec2 p : poly) {
             pts.push_back(local(p));
@@ -178,7 +194,8 @@ ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degre
             refused = true;
             continue;
         }
-        addConvexPieces(convexHull(std::move(pts)), g.polygons);
+        convexHull(pts, scratch.welded, scratch.hull);
+        addConvexPieces(scratch.hull, g.polygons);
     }
     for (const auto& c : world.circles) {
         const float r = c.radius * inv;
@@ -201,7 +218,6 @@ ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degre
         if (std::isfinite(d2) && d2 >= kMinEdgeLength * kMinEdgeLength) g.edges.emplace_back(la, lb);
     }
     if (outOfRange != nullptr) *outOfRange = refused;
-    return g;
 }
 
 bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b) {

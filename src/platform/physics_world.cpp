@@ -245,23 +245,26 @@ void PhysicsWorld::Impl::materialChanged(Collider& collider) {
 }
 
 void PhysicsWorld::Impl::layerChanged(SceneObject& object) {
-    for (Collider* c : object.getAll<Collider>()) {
+    object.forEach<Collider>([&](Collider& collider) {
+        Collider* c = &collider;
         ColliderImpl& ci = *c->impl();
-        if (ci.world != this) continue;
+        if (ci.world != this) return;
         ci.layer = object.layer();
-        // Pairs the new layer no longer allows end now, not at the next step.
-        for (auto& [key, p] : pairs) {
-            if (!p.reported || (firstOf(key) != ci.id && secondOf(key) != ci.id)) continue;
-            const PhysicsId other = firstOf(key) == ci.id ? secondOf(key) : firstOf(key);
-            const Collider* oc = colliders[other];
-            if (oc != nullptr && layersCollide(ci.layer, oc->impl()->layer)) continue;
-            endPair(key, p);
-        }
+        // Pairs the new layer no longer allows end now, not at the next step, in key order.
+        pairs.sortedKeys(
+            [&](std::uint64_t key, const Pair& p) {
+                if (!p.reported || (firstOf(key) != ci.id && secondOf(key) != ci.id)) return false;
+                const PhysicsId other = firstOf(key) == ci.id ? secondOf(key) : firstOf(key);
+                const Collider* oc = colliders[other];
+                return oc == nullptr || !layersCollide(ci.layer, oc->impl()->layer);
+            },
+            endingKeys);
+        for (const std::uint64_t key : endingKeys) endPair(key, *pairs.find(key));
         // Rebuilt rather than refiltered: Box2D looks for the new pairs a refilter allows only
         // after a further step, a new fixture's at the next one.
         ci.mustRebuild = true;
         syncWanted = true;
-    }
+    });
 }
 
 void PhysicsWorld::Impl::setUnitsPerMetre(float u) {
@@ -551,8 +554,10 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     const Transform& frame =
         ci.attached != nullptr ? ci.attached->object().transform() : collider.object().transform();
     bool outOfRange = false;
-    ShapeGeometry g = frameGeometry(worldGeometry(d, collider.object().transform()), frame.position().xy(),
-                                    frame.rotation(), upm(), &outOfRange);
+    GeometryScratch& scratch = geometryScratch;
+    worldGeometry(d, collider.object().transform(), scratch.world);
+    ShapeGeometry& g = scratch.frame;
+    frameGeometry(scratch.world, frame.position().xy(), frame.rotation(), upm(), g, scratch, &outOfRange);
     if (outOfRange)
         logRefusal(collider, ci.refusalLogged, "shape",
                    "a part of it lies beyond the physics range of " +
@@ -587,7 +592,7 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
         fd.shape = &s;
         ci.fixtures.push_back(host->CreateFixture(&fd));
     }
-    ci.built = std::move(g);
+    std::swap(ci.built, g);  // the old geometry's storage becomes the next check's
     ci.host = host;
     ci.isBuilt = true;
     ci.mustRebuild = false;
@@ -691,9 +696,9 @@ void PhysicsWorld::Impl::markChanged(std::uint64_t key, Pair& p) {
 // reports nothing.
 void PhysicsWorld::Impl::resolvePairs() {
     for (const std::uint64_t key : changedPairs) {
-        auto it = pairs.find(key);
-        if (it == pairs.end()) continue;
-        Pair& p = it->second;
+        Pair* found = pairs.find(key);
+        if (found == nullptr) continue;
+        Pair& p = *found;
         p.changed = false;
         const Collider* a = colliders[firstOf(key)];
         const Collider* b = colliders[secondOf(key)];
@@ -708,7 +713,7 @@ void PhysicsWorld::Impl::resolvePairs() {
             p.reported = false;
             if (p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
         }
-        if (p.count == 0 && !p.reported) pairs.erase(it);
+        if (p.count == 0 && !p.reported) pairs.erase(key);
     }
     changedPairs.clear();
 }
@@ -716,8 +721,10 @@ void PhysicsWorld::Impl::resolvePairs() {
 // The collider stops touching everything it touched: its partners (and itself, if its object
 // still receives hooks) get the exit.
 void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
-    for (auto& [key, p] : pairs)
-        if (p.reported && (firstOf(key) == id || secondOf(key) == id)) endPair(key, p);
+    pairs.sortedKeys(
+        [&](std::uint64_t key, const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
+        endingKeys);
+    for (const std::uint64_t key : endingKeys) endPair(key, *pairs.find(key));
 }
 
 // Ends a reported pair now: its trigger exit is queued, or, when its enter has not been delivered
@@ -790,8 +797,8 @@ void sendContact(Collider& receiver, Collider& other, Hook hook) {
 void PhysicsWorld::Impl::deliver(Event& e) {
     const std::uint64_t key = pairKey(e.a, e.b);
     auto stillTouching = [&] {
-        auto it = pairs.find(key);
-        return it != pairs.end() && it->second.reported;
+        const Pair* p = pairs.find(key);
+        return p != nullptr && p->reported;
     };
     const Hook hook = e.kind == EventKind::TriggerEnter  ? kHookTriggerEnter
                       : e.kind == EventKind::TriggerExit ? kHookTriggerExit
@@ -812,13 +819,11 @@ void PhysicsWorld::Impl::deliver(Event& e) {
 void PhysicsWorld::Impl::deliverStays() {
     // The keys are taken first: the hooks may end pairs. The list is kept between steps so a step
     // does not allocate (dispatch is never re-entered).
-    stayKeys.clear();
-    for (const auto& [key, p] : pairs)
-        if (p.reported && p.trigger) stayKeys.push_back(key);
+    pairs.sortedKeys([](std::uint64_t, const Pair& p) { return p.reported && p.trigger; }, stayKeys);
     for (const std::uint64_t key : stayKeys) {
         for (int side = 0; side < 2; ++side) {
-            auto it = pairs.find(key);
-            if (it == pairs.end() || !it->second.reported) break;
+            const Pair* p = pairs.find(key);
+            if (p == nullptr || !p->reported) break;
             Collider* receiver = colliders[side == 0 ? firstOf(key) : secondOf(key)];
             Collider* other = colliders[side == 0 ? secondOf(key) : firstOf(key)];
             if (receiver == nullptr || other == nullptr) break;

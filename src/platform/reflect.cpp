@@ -1,5 +1,8 @@
 #include "platform/reflect.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace trap {
 
 const char* kindName(FieldKind k) {
@@ -64,6 +67,49 @@ std::vector<std::string> Registry::names() const {
     out.reserve(order_.size());
     for (const auto& t : order_) out.push_back(t->name);
     return out;
+}
+
+namespace {
+
+// Edit distance (insert, delete, replace, swap of neighbours), case ignored.
+std::size_t distance(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    const std::size_t n = a.size(), m = b.size();
+    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
+    for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+}  // namespace
+
+std::string closestName(std::string_view name, const std::vector<std::string>& candidates) {
+    if (name.empty()) return {};
+    // A third of the name's letters (at least one, at most three) may be wrong.
+    const std::size_t allowed = std::clamp<std::size_t>(name.size() / 3, 1, 3);
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    for (const auto& c : candidates) {
+        if (c == name) continue;
+        const std::size_t d = distance(name, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+std::string didYouMean(std::string_view name, const std::vector<std::string>& candidates) {
+    const std::string best = closestName(name, candidates);
+    return best.empty() ? std::string() : " (did you mean \"" + best + "\"?)";
 }
 
 }  // namespace trap

@@ -9,6 +9,15 @@
 //       t.link("Trigger", &FollowMain::Trigger, "Trigger");   // target must carry a Trigger
 //       t.method("Jumping", &Player::Jumping);
 //   }
+//
+// Authoring notes sit next to what they describe: `t.about("...")` gives the type's one-line
+// meaning, `t.means("...")` the meaning of the field or method registered just before it,
+// `t.needed()` marks the link just registered as one the behaviour uses at run time (`check`
+// warns when a level leaves it empty), `t.needsTag("Player")` names a tag the behaviour looks up
+// when it is created, `t.loadsOffset(2)` says the method just registered loads the scene that
+// many places after the current one, and `t.loadsScenes(fn)` lists the offsets a configured
+// behaviour will load. `trapworks describe` and docs/behaviours.md show them; a field or method
+// without a meaning is listed there as a gap.
 //   registry.add<Player>("Player");
 //
 // Field kinds follow the C++ type: bool, int, float, std::string, Vec2, Vec3, Color, LayerMask,
@@ -18,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +72,12 @@ struct FieldInfo {
     // For arrays: empties the std::vector at `slot`, so a level file's link array replaces the
     // behaviour's starting contents instead of adding to them.
     std::function<void(void* slot)> clearArray;
+    // One line for authors ("" = not written yet).
+    std::string meaning;
+    // A link the behaviour uses at run time: a level that leaves it empty gets a warning (only
+    // for behaviours configured so that `neededWhen` holds, when set).
+    bool needed = false;
+    std::function<bool(const Behaviour&)> neededWhen;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -71,6 +87,17 @@ struct MethodInfo {
     ArgKind arg = ArgKind::None;
     // Calls the method; `arg` is the argument as text (ignored for ArgKind::None).
     std::function<void(Behaviour&, const std::string& arg)> call;
+    std::string meaning;  // one line for authors ("" = not written yet)
+    // Set when the method loads the scene this many places after the current one (a button that
+    // calls it must land inside the scene list).
+    std::optional<int> sceneOffset;
+};
+
+// A scene a configured behaviour will load: `offset` places after the current one, because of
+// the field named `field`.
+struct SceneJump {
+    int offset = 0;
+    std::string field;
 };
 
 struct TypeInfo {
@@ -80,6 +107,17 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;  // declaration order
     std::vector<MethodInfo> methods;
     std::uint32_t hooks = 0;
+    std::string meaning;                 // one line for authors ("" = not written yet)
+    std::string group;                   // the subsystem that registered it ("player", "flow", ...)
+    // Tags it looks up in its scene when created; `when` (null: always) says whether a configured
+    // behaviour needs it.
+    struct TagNeed {
+        std::string tag;
+        std::function<bool(const Behaviour&)> when;
+    };
+    std::vector<TagNeed> tagsNeeded;
+    // The scenes this behaviour, as configured, will load (null: none).
+    std::function<std::vector<SceneJump>(const Behaviour&)> scenesLoaded;
 
     [[nodiscard]] const FieldInfo* field(std::string_view n) const;
     [[nodiscard]] const MethodInfo* method(std::string_view n) const;
@@ -206,6 +244,7 @@ public:
             f.clearArray = [](void* slot) { static_cast<V*>(slot)->clear(); };
         }
         info_.fields.push_back(std::move(f));
+        lastIsMethod_ = false;
         return *this;
     }
     // A link to an object that must carry `target` (a behaviour type name or component name).
@@ -214,32 +253,85 @@ public:
         return field(std::move(name), member, access, std::move(target));
     }
 
+    // The type's one-line meaning.
+    TypeBuilder& about(std::string text) {
+        info_.meaning = std::move(text);
+        return *this;
+    }
+    // The meaning of the field or method registered just before.
+    TypeBuilder& means(std::string text) {
+        if (lastIsMethod_ && !info_.methods.empty()) info_.methods.back().meaning = std::move(text);
+        else if (!lastIsMethod_ && !info_.fields.empty()) info_.fields.back().meaning = std::move(text);
+        return *this;
+    }
+    // The link registered just before is used at run time and should not be left empty.
+    TypeBuilder& needed() {
+        if (!lastIsMethod_ && !info_.fields.empty() && info_.fields.back().linkedObject)
+            info_.fields.back().needed = true;
+        return *this;
+    }
+    // The same, only for behaviours configured so that `when` holds.
+    TypeBuilder& needed(std::function<bool(const T&)> when) {
+        needed();
+        if (!lastIsMethod_ && !info_.fields.empty())
+            info_.fields.back().neededWhen = [when = std::move(when)](const Behaviour& b) {
+                return when(static_cast<const T&>(b));
+            };
+        return *this;
+    }
+    // A tag the behaviour looks up in its scene when it is created.
+    TypeBuilder& needsTag(std::string tag) {
+        info_.tagsNeeded.push_back({std::move(tag), nullptr});
+        return *this;
+    }
+    // The same, only for behaviours configured so that `when` holds.
+    TypeBuilder& needsTag(std::string tag, std::function<bool(const T&)> when) {
+        info_.tagsNeeded.push_back(
+            {std::move(tag), [when = std::move(when)](const Behaviour& b) { return when(static_cast<const T&>(b)); }});
+        return *this;
+    }
+    // The method registered just before loads the scene `offset` places after the current one.
+    TypeBuilder& loadsOffset(int offset) {
+        if (lastIsMethod_ && !info_.methods.empty()) info_.methods.back().sceneOffset = offset;
+        return *this;
+    }
+    // The scenes a configured behaviour will load.
+    TypeBuilder& loadsScenes(std::function<std::vector<SceneJump>(const T&)> fn) {
+        info_.scenesLoaded = [fn = std::move(fn)](const Behaviour& b) { return fn(static_cast<const T&>(b)); };
+        return *this;
+    }
+
     TypeBuilder& method(std::string name, void (T::*fn)()) {
         info_.methods.push_back({std::move(name), ArgKind::None,
                                  [fn](Behaviour& b, const std::string&) { (static_cast<T&>(b).*fn)(); }});
+        lastIsMethod_ = true;
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(int)) {
         info_.methods.push_back({std::move(name), ArgKind::Int, [fn](Behaviour& b, const std::string& a) {
                                      (static_cast<T&>(b).*fn)(parseInt(a));
                                  }});
+        lastIsMethod_ = true;
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(float)) {
         info_.methods.push_back({std::move(name), ArgKind::Float, [fn](Behaviour& b, const std::string& a) {
                                      (static_cast<T&>(b).*fn)(parseFloat(a));
                                  }});
+        lastIsMethod_ = true;
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(bool)) {
         info_.methods.push_back({std::move(name), ArgKind::Bool, [fn](Behaviour& b, const std::string& a) {
                                      (static_cast<T&>(b).*fn)(a == "true" || a == "1");
                                  }});
+        lastIsMethod_ = true;
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)(std::string)) {
         info_.methods.push_back({std::move(name), ArgKind::String,
                                  [fn](Behaviour& b, const std::string& a) { (static_cast<T&>(b).*fn)(a); }});
+        lastIsMethod_ = true;
         return *this;
     }
 
@@ -247,6 +339,7 @@ private:
     static int parseInt(const std::string& s);
     static float parseFloat(const std::string& s);
     TypeInfo& info_;
+    bool lastIsMethod_ = false;
 };
 
 // Maps behaviour type names to their TypeInfo. The engine owns one; the game fills it once.
@@ -259,6 +352,7 @@ public:
         info->name = name;
         info->type = typeid(T);
         info->hooks = hooksOf<T>();
+        info->group = group_;
         TypeInfo* raw = info.get();
         info->create = [raw]() -> std::unique_ptr<Behaviour> {
             auto b = std::make_unique<T>();
@@ -271,6 +365,8 @@ public:
         TypeBuilder<T> builder(*raw);
         T::describe(builder);
     }
+    // The subsystem the types added from now on belong to (for the behaviour reference).
+    void setGroup(std::string group) { group_ = std::move(group); }
     [[nodiscard]] const TypeInfo* find(std::string_view name) const;
     [[nodiscard]] const TypeInfo* find(std::type_index type) const;
     [[nodiscard]] const TypeInfo* of(const Behaviour& b) const { return find(std::type_index(typeid(b))); }
@@ -284,7 +380,14 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> order_;
     std::map<std::string, TypeInfo*, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
+    std::string group_;
 };
+
+// The closest of `candidates` to `name` when it is close enough to be a likely slip (a few
+// letters wrong, case ignored); "" when none is.
+[[nodiscard]] std::string closestName(std::string_view name, const std::vector<std::string>& candidates);
+// " (did you mean \"X\"?)" for the closest candidate, or "" when none is close.
+[[nodiscard]] std::string didYouMean(std::string_view name, const std::vector<std::string>& candidates);
 
 template <class T>
 int TypeBuilder<T>::parseInt(const std::string& s) {

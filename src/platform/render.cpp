@@ -14,9 +14,8 @@ bool Renderer::drawn() const {
 
 std::vector<Renderer*> renderersInDrawOrder(const Scene& scene) {
     std::vector<Renderer*> out;
-    for (auto* o : scene.objects())
-        for (const auto& c : o->components())
-            if (auto* r = exactly<Renderer>(c); r != nullptr && r->drawn()) out.push_back(r);
+    for (Renderer* r : scene.renderers())
+        if (r->drawn()) out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const Renderer* a, const Renderer* b) {
         return a->desc.sortingOrder < b->desc.sortingOrder;
     });

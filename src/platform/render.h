@@ -19,6 +19,7 @@ enum class RenderShape { Rect, Ellipse, Image };
 // its world scale and turned by its rotation. Higher sorting orders draw on top.
 class Renderer : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::Renderer;
     struct Desc {
         RenderShape shape = RenderShape::Rect;
         Color color{};
@@ -31,8 +32,8 @@ class Renderer : public Component {
         std::string sprite;
         bool visible = true;
     };
-    Renderer() = default;
-    explicit Renderer(Desc d) : desc(std::move(d)) {}
+    Renderer() : Component(kKind) {}
+    explicit Renderer(Desc d) : Component(kKind), desc(std::move(d)) {}
     // Drawn at all: enabled, visible and on an object active in the hierarchy.
     [[nodiscard]] bool drawn() const;
     // What the game's "enable the renderer" means: enabled, and visible too, since level data may
@@ -50,6 +51,7 @@ class Renderer : public Component {
 // A two-point line. In world space the points are world coordinates; else the object's local.
 class LineDrawer : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::LineDrawer;
     struct Desc {
         Vec3 start{};
         Vec3 end{};
@@ -57,8 +59,8 @@ class LineDrawer : public Component {
         Color color = Color::red();
         float width = 0.05f;
     };
-    LineDrawer() = default;
-    explicit LineDrawer(Desc d) : desc(std::move(d)) {}
+    LineDrawer() : Component(kKind) {}
+    explicit LineDrawer(Desc d) : Component(kKind), desc(std::move(d)) {}
     void setPositions(Vec3 start, Vec3 end) {
         desc.start = start;
         desc.end = end;
@@ -75,12 +77,13 @@ class LineDrawer : public Component {
 // to the centre.
 class Camera : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::Camera;
     struct Desc {
         float halfHeight = 5.0f;
         Color background{0.1f, 0.12f, 0.16f, 1.0f};
     };
-    Camera() = default;
-    explicit Camera(Desc d) : desc(d) {}
+    Camera() : Component(kKind) {}
+    explicit Camera(Desc d) : Component(kKind), desc(d) {}
     // Screen pixels (origin top left, y down) of a screen of the given size to world units.
     [[nodiscard]] Vec2 screenToWorld(Vec2 pixel, Vec2 screenSize) const;
     [[nodiscard]] Vec2 worldToScreen(Vec2 world, Vec2 screenSize) const;

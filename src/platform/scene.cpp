@@ -4,6 +4,10 @@
 #include <cassert>
 
 #include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/overlay.h"
+#include "platform/render.h"
+#include "platform/sound.h"
 
 namespace trap {
 
@@ -33,7 +37,39 @@ SceneObject* firstActive(const Index& index, std::string_view key) {
     return best;
 }
 
+// Puts a component into a per-kind list in load order: after everything on objects loaded no
+// later than its own (a component added to an old object at run time goes among that object's).
+template <class T>
+void insertInLoadOrder(std::vector<T*>& list, T* c) {
+    const std::size_t at = c->object().loadIndex();
+    auto it = std::upper_bound(list.begin(), list.end(), at,
+                               [](std::size_t index, const T* e) { return index < e->object().loadIndex(); });
+    list.insert(it, c);
+}
+
 }  // namespace
+
+void Scene::componentAdded(Component& c) {
+    switch (c.kind()) {
+        case ComponentKind::OverlayRect:
+            if (c.object().get<OverlayRect>() == &c) {
+                insertInLoadOrder(overlayRects_, static_cast<OverlayRect*>(&c));
+                ++overlayVersion_;
+            }
+            break;
+        case ComponentKind::SoundSource:
+            insertInLoadOrder(soundSources_, static_cast<SoundSource*>(&c));
+            break;
+        case ComponentKind::Joystick:
+            insertInLoadOrder(joysticks_, static_cast<Joystick*>(&c));
+            break;
+        case ComponentKind::Renderer:
+            insertInLoadOrder(renderers_, static_cast<Renderer*>(&c));
+            break;
+        default:
+            break;
+    }
+}
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(&engine),
@@ -47,6 +83,10 @@ Scene::~Scene() {
     byTag_.clear();
     byName_.clear();
     byId_.clear();
+    overlayRects_.clear();
+    soundSources_.clear();
+    joysticks_.clear();
+    renderers_.clear();
     order_.clear();
     while (!owned_.empty()) owned_.pop_back();
     physics_.reset();

@@ -14,6 +14,10 @@
 namespace trap {
 
 class Engine;
+class OverlayRect;
+class Renderer;
+class Joystick;
+class SoundSource;
 
 class Scene {
 public:
@@ -53,6 +57,27 @@ public:
 
     [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
 
+    // The presentation's components, each list in load order (objects by load index, an object's
+    // components in the order they were added), so the services that run every frame (overlay,
+    // sound wake-up, joysticks, drawing) go through their own components, never the whole scene.
+    // An object's overlay element is its first OverlayRect; later ones are not listed.
+    [[nodiscard]] const std::vector<OverlayRect*>& overlayRects() const { return overlayRects_; }
+    [[nodiscard]] const std::vector<SoundSource*>& soundSources() const { return soundSources_; }
+    [[nodiscard]] const std::vector<Joystick*>& joysticks() const { return joysticks_; }
+    [[nodiscard]] const std::vector<Renderer*>& renderers() const { return renderers_; }
+    // Bumped whenever an overlay element is listed: the layout is redone only when it or the
+    // screen size changed.
+    [[nodiscard]] unsigned overlayVersion() const { return overlayVersion_; }
+    // The overlay version and screen size the overlay was last laid out for (engine bookkeeping).
+    struct OverlayLayoutMark {
+        unsigned version = 0;
+        float width = -1.0f;
+        float height = -1.0f;
+    };
+    [[nodiscard]] OverlayLayoutMark& overlayLayoutMark() { return overlayLayoutMark_; }
+    // Called by SceneObject::attach for every component.
+    void componentAdded(Component& c);
+
     // Index bookkeeping (SceneObject calls these when a tag, name or id changes).
     void reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName);
     void reindexId(SceneObject& object, const std::string& oldId);
@@ -67,6 +92,12 @@ private:
     std::multimap<std::string, SceneObject*, std::less<>> byName_;
     std::map<std::string, SceneObject*, std::less<>> byId_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<OverlayRect*> overlayRects_;
+    std::vector<SoundSource*> soundSources_;
+    std::vector<Joystick*> joysticks_;
+    std::vector<Renderer*> renderers_;
+    unsigned overlayVersion_ = 1;
+    OverlayLayoutMark overlayLayoutMark_;
 };
 
 }  // namespace trap

@@ -63,10 +63,12 @@ void SoundSource::wake() {
 }
 
 void wakeSounds(Scene& scene) {
-    for (auto* o : scene.objects())
-        for (std::size_t i = 0; i < o->components().size(); ++i)
-            if (auto* s = exactly<SoundSource>(o->components()[i]))
-                if (s->desc().playOnAwake && !s->awake() && s->enabled() && o->activeInHierarchy()) s->wake();
+    // Indexing: a sound woken here may run code that adds sources.
+    const auto& sources = scene.soundSources();
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        SoundSource* s = sources[i];
+        if (s->desc().playOnAwake && !s->awake() && s->enabled() && s->object().activeInHierarchy()) s->wake();
+    }
 }
 
 // ---- RecordingSoundBackend ----

@@ -22,6 +22,7 @@ class SoundBackend;
 
 class SoundSource : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::SoundSource;
     struct Desc {
         std::string name;  // unique among the object's sources
         std::string clip;  // a file under the campaign's sounds/ or a preset "preset:jump"
@@ -29,8 +30,8 @@ class SoundSource : public Component {
         bool playOnAwake = false;  // starts when the scene starts (background music)
         float volume = 1.0f;
     };
-    SoundSource() = default;
-    explicit SoundSource(Desc desc) : desc_(std::move(desc)) {}
+    SoundSource() : Component(kKind) {}
+    explicit SoundSource(Desc desc) : Component(kKind), desc_(std::move(desc)) {}
     ~SoundSource() override;
 
     // Starts the sound from the beginning (a playing sound restarts).

@@ -9,10 +9,14 @@
 namespace trap {
 
 void Player::describe(TypeBuilder<Player>& t) {
+    t.about("The player: walking, facing, jumping from the ground, attacking and dying once; other behaviours steer it through its fields.");
+    t.needsTag("rocker");
+    t.needsTag("GameControler");
     t.field("Ground", &Player::Ground);
     t.field("jumpForce", &Player::jumpForce);
     t.field("isGround", &Player::isGround);
     t.field("rb", &Player::rb);
+    t.needed();
     t.field("anim", &Player::anim);
     t.field("coll", &Player::coll);
     t.field("isAttact", &Player::isAttact);

@@ -3,6 +3,7 @@
 namespace trap {
 
 void Source::describe(TypeBuilder<Source>& t) {
+    t.about("A sound hub: one linked sound source per sound and one method that plays (or for the music stops) each.");
     t.field("audioJumpSource", &Source::audioJumpSource);
     t.field("audioDieSource", &Source::audioDieSource);
     t.field("audioAttactSource", &Source::audioAttactSource);

@@ -6,6 +6,8 @@
 namespace trap {
 
 void ButtonPlayerAttact::describe(TypeBuilder<ButtonPlayerAttact>& t) {
+    t.about("An on-screen attack button: each press asks the player to attack.");
+    t.needsTag("Player");
     t.field("isDown", &ButtonPlayerAttact::isDown);
     t.field("Player", &ButtonPlayerAttact::Player);
     t.method("isAttacting", &ButtonPlayerAttact::isAttacting);
@@ -20,6 +22,8 @@ void ButtonPlayerAttact::isAttacting() {
 }
 
 void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
+    t.about("An on-screen jump button: each press asks the player to jump.");
+    t.needsTag("Player");
     t.field("isDown", &ButtonPlayerJump::isDown);
     t.field("Player", &ButtonPlayerJump::Player);
     t.method("isJumping", &ButtonPlayerJump::isJumping);

@@ -31,6 +31,9 @@ constexpr float kAwaySpeedTouch = 200.0f;
 }  // namespace
 
 void Achievements::describe(TypeBuilder<Achievements>& t) {
+    t.about("Achievement keeper: hides earned panels on the achievements screen, earns one when a Trigger fires, tracks the lands, and shows the banner.");
+    // In a level it slides its panel in at the player's input mode; the achievements screen has no player.
+    t.needsTag("Player", [](const Achievements& a) { return !a.isAchievement; });
     t.link("Achievement", &Achievements::Achievement, "MoveWithTimeY");
     t.field("isShow", &Achievements::isShow, Access::Private);
     t.field("Timer", &Achievements::Timer, Access::Private);

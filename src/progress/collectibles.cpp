@@ -14,14 +14,15 @@ namespace {
 
 // A key is hidden by "its box collider": the first box-shaped one on its object.
 Collider& boxColliderOf(SceneObject& object) {
-    for (Collider* c : object.getAll<Collider>())
-        if (c->desc().shape == ShapeKind::Box) return *c;
+    if (Collider* c = object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; })) return *c;
     throw HookAborted{"box collider"};
 }
 
 }  // namespace
 
 void Coin::describe(TypeBuilder<Coin>& t) {
+    t.about("A coin: plays the \"CoinSound\" object's sound and vanishes when the player touches it.");
+    t.needsTag("CoinSound");
     t.link("CoinSound", &Coin::CoinSound, "Source");
 }
 
@@ -34,6 +35,7 @@ void Coin::onTriggerEnter(Collider& other) {
 }
 
 void Key::describe(TypeBuilder<Key>& t) {
+    t.about("A key taken on touch (hidden but still readable by doors); the hidden key is remembered in the store.");
     t.field("GetKey", &Key::GetKey);
     t.field("HideKey", &Key::HideKey);
 }
@@ -55,10 +57,12 @@ void Key::onTriggerEnter(Collider& other) {
 }
 
 void Door::describe(TypeBuilder<Door>& t) {
+    t.about("A solid door that opens when the player bumps it holding its key; the hidden door answers to the stored hidden key.");
     t.link("Key", &Door::Key, "Key");
     t.field("obj", &Door::obj);
     t.field("HideDoor", &Door::HideDoor);
     t.link("DoorSource", &Door::DoorSource, "Source");
+    t.needed();
 }
 
 void Door::onCollisionEnter(Collider& other) {
@@ -85,6 +89,7 @@ void Door::open() {
 }
 
 void Note::describe(TypeBuilder<Note>& t) {
+    t.about("A note piece to collect, or (Combine) the board that assembles the three pieces and earns \"AllNotes\".");
     t.field("Note1", &Note::Note1);
     t.field("Note2", &Note::Note2);
     t.field("Note3", &Note::Note3);
@@ -93,9 +98,10 @@ void Note::describe(TypeBuilder<Note>& t) {
     t.field("objNote3", &Note::objNote3);
     t.field("Combine", &Note::Combine);
     t.field("Button", &Note::Button);
+    t.needed();
     t.link("Achievement", &Note::Achievement, "Achievements");
     t.field("AlreadySet", &Note::AlreadySet);
-    t.method("LoadMap", &Note::LoadMap);
+    t.method("LoadMap", &Note::LoadMap).loadsOffset(55);
 }
 
 void Note::onCreate() {

@@ -23,6 +23,7 @@ bool shown(const SceneObject* object) { return object != nullptr && object->acti
 }  // namespace
 
 void BossFight::describe(TypeBuilder<BossFight>& t) {
+    t.about("Plays the player's chosen answer to the boss as a timed sequence, each ending in the boss's attack.");
     t.link("Trigger", &BossFight::Trigger, "Trigger");
     t.field("Player", &BossFight::Player);
     t.field("isAttact", &BossFight::isAttact);
@@ -113,6 +114,7 @@ void BossFight::Defence() { isDefence = true; }
 void BossFight::bribrey() { isBribrey = true; }
 
 void Boss::describe(TypeBuilder<Boss>& t) {
+    t.about("The boss: shows its damage figures while E is on screen; once E has been seen one blow kills it, and the boy takes its place.");
     t.field("E", &Boss::E);
     t.field("isDie", &Boss::isDie, Access::Private);
     t.field("Timer", &Boss::Timer, Access::Private);
@@ -149,6 +151,7 @@ void Boss::onTriggerEnter(Collider& other) {
 }
 
 void FirstAttactBoss::describe(TypeBuilder<FirstAttactBoss>& t) {
+    t.about("At the player's first hit the boss's picture is replaced for good by that of the object named \"Shrem01\".");
     t.field("beAttact", &FirstAttactBoss::beAttact, Access::Private);
 }
 
@@ -164,6 +167,7 @@ void FirstAttactBoss::onTriggerEnter(Collider& other) {
 }
 
 void GodSword::describe(TypeBuilder<GodSword>& t) {
+    t.about("The sword: walked into, it gives the player the god attack; dragged, each later tap swings it and kills the enemies in its area.");
     t.field("anim", &GodSword::anim);
     t.field("ByMouse", &GodSword::ByMouse, Access::Private);
     t.field("isAttact", &GodSword::isAttact);

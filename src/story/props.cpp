@@ -20,13 +20,21 @@ void lockPlayer(SceneObject* player, bool locked) {
 }  // namespace
 
 void Old::describe(TypeBuilder<Old>& t) {
+    t.about("The old man: asks his question when the player walks in and hands out three gifts once the player agrees.");
+    t.needsTag("Player");
     t.field("TalkYes", &Old::TalkYes);
+    t.needed();
     t.field("TalkNo", &Old::TalkNo);
+    t.needed();
     t.field("YesOrNo", &Old::YesOrNo);
+    t.needed();
     t.field("Agree", &Old::Agree);
     t.field("Sword", &Old::Sword);
+    t.needed();
     t.field("Shield", &Old::Shield);
+    t.needed();
     t.field("Book", &Old::Book);
+    t.needed();
     t.field("AlreadyTalk", &Old::AlreadyTalk);
     t.field("player", &Old::player, Access::Private);
     t.field("AlreadySet", &Old::AlreadySet, Access::Private);
@@ -66,12 +74,17 @@ void Old::No() {
 }
 
 void Book::describe(TypeBuilder<Book>& t) {
+    t.about("A book page that freezes the player while open.");
+    t.needsTag("Player");
     t.field("BookNews", &Book::BookNews);
+    t.needed();
     t.field("player", &Book::player, Access::Private);
     t.link("Trigger1", &Book::Trigger1, "Trigger");
     t.link("Trigger2", &Book::Trigger2, "Trigger");
     t.field("Talk1", &Book::Talk1);
+    t.needed();
     t.field("Talk2", &Book::Talk2);
+    t.needed();
     t.method("showBook", &Book::showBook);
     t.method("CloseBook", &Book::CloseBook);
 }
@@ -92,10 +105,15 @@ void Book::CloseBook() {
 }
 
 void Tips::describe(TypeBuilder<Tips>& t) {
+    t.about("Two tip pages, each shown with the button that turns to the other.");
     t.field("Tips1", &Tips::Tips1);
+    t.needed();
     t.field("Tips2", &Tips::Tips2);
+    t.needed();
     t.field("button1", &Tips::button1);
+    t.needed();
     t.field("button2", &Tips::button2);
+    t.needed();
     t.method("showTips1", &Tips::showTips1);
     t.method("showTips2", &Tips::showTips2);
 }

@@ -91,9 +91,13 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
+    t.about("One conversation typed out line by line in a talk box, advanced by a tap, a click or Space, freezing the player meanwhile.");
+    t.needsTag("Player");
     t.field("player", &TalkMannager::player, Access::Private);
     t.field("TalkBox", &TalkMannager::TalkBox);
+    t.needed();
     t.field("TalkText", &TalkMannager::TalkText);
+    t.needed();
     t.field("TalkLines", &TalkMannager::TalkLines);
     t.field("isScrolling", &TalkMannager::isScrolling, Access::Private);
     t.field("TextSpeed", &TalkMannager::TextSpeed);
@@ -141,17 +145,20 @@ Routine TalkMannager::ScrollingText() {
     if (HitComputer) need<Source>(&object(), "Source").WordsSource();
     isScrolling = true;
     OverlayText& shown = need(TalkText, "TalkText");
-    shown.setText({});
+    // The shown text grows in place, in storage kept from line to line: typing a character
+    // allocates nothing.
+    shown.desc.text.clear();
     const bool lineExists = currentLine >= 0 && currentLine < static_cast<int>(TalkLines.size());
     const std::string* line = lineExists ? &TalkLines[static_cast<std::size_t>(currentLine)] : nullptr;
     const std::u16string units = utf16Of(need(line, "TalkLines"));
+    shown.desc.text.reserve(line->size());
     char16_t pendingHigh = 0;
     for (const char16_t unit : units) {
         // The first half of a pair takes its own step but shows nothing until its second half.
         if (isHighSurrogate(unit)) {
             pendingHigh = unit;
         } else {
-            std::string text = shown.text();
+            std::string& text = shown.desc.text;
             if (isLowSurrogate(unit) && pendingHigh != 0) {
                 appendUtf8(text, 0x10000 + ((static_cast<char32_t>(pendingHigh) - 0xD800) << 10) +
                                      (static_cast<char32_t>(unit) - 0xDC00));
@@ -159,7 +166,6 @@ Routine TalkMannager::ScrollingText() {
                 appendUtf8(text, unit);
             }
             pendingHigh = 0;
-            shown.setText(std::move(text));
         }
         co_await wait(TextSpeed);
     }

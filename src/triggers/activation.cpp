@@ -9,8 +9,11 @@
 namespace trap {
 
 void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
+    t.about("Shows (or with setFalse hides) BeSetActiveTrue Timer seconds after its Trigger fires.");
     t.link("Trigger", &TriggerSetActive::Trigger, "Trigger");
+    t.needed();
     t.field("BeSetActiveTrue", &TriggerSetActive::BeSetActiveTrue);
+    t.needed();
     t.field("setFalse", &TriggerSetActive::setFalse);
     t.field("Timer", &TriggerSetActive::Timer);
     t.field("AlreadySet", &TriggerSetActive::AlreadySet, Access::Private);
@@ -36,8 +39,10 @@ void TriggerSetActive::SetActive() {
 }
 
 void TriggerEnterExitSetActive::describe(TypeBuilder<TriggerEnterExitSetActive>& t) {
+    t.about("Shows BeSetActiveFalse while the object called Name is inside its area; with noExit leaving no longer hides it.");
     t.field("Name", &TriggerEnterExitSetActive::Name);
     t.field("BeSetActiveFalse", &TriggerEnterExitSetActive::BeSetActiveFalse);
+    t.needed();
     t.field("noExit", &TriggerEnterExitSetActive::noExit);
 }
 
@@ -50,7 +55,9 @@ void TriggerEnterExitSetActive::onTriggerExit(Collider& other) {
 }
 
 void TriggerEnterNoExit::describe(TypeBuilder<TriggerEnterNoExit>& t) {
+    t.about("After its Trigger fires, keeps noExit set on the linked TriggerEnterExitSetActive.");
     t.link("Trigger", &TriggerEnterNoExit::Trigger, "Trigger");
+    t.needed();
     t.link("TriggerEnterExitSetActive", &TriggerEnterNoExit::TriggerEnterExitSetActive,
            "TriggerEnterExitSetActive");
 }
@@ -62,10 +69,15 @@ void TriggerEnterNoExit::onFrame() {
 }
 
 void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
+    t.about("After its Trigger fires, shows BeSetActive1 if the player faces right or BeSetActive2 if it faces left, once.");
+    t.needsTag("Player");
     t.link("Trigger", &TriggerTLSetActive::Trigger, "Trigger");
+    t.needed();
     t.field("Player", &TriggerTLSetActive::Player, Access::Private);
     t.field("BeSetActive1", &TriggerTLSetActive::BeSetActive1);
+    t.needed();
     t.field("BeSetActive2", &TriggerTLSetActive::BeSetActive2);
+    t.needed();
     t.field("isSet", &TriggerTLSetActive::isSet, Access::Private);
 }
 
@@ -83,7 +95,9 @@ void TriggerTLSetActive::onFrame() {
 }
 
 void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
+    t.about("An invisible solid block that appears when the player bumps it after its Trigger fired.");
     t.link("Trigger", &TouchSetActiveTrue::Trigger, "Trigger");
+    t.needed();
 }
 
 void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
@@ -92,7 +106,9 @@ void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
 }
 
 void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
+    t.about("Shows the plank WoodBorad while the player is in its area and lets the plank drop once it leaves.");
     t.link("WoodBorad", &ShowWoodPorad::WoodBorad, "Body");
+    t.needed();
 }
 
 void ShowWoodPorad::onTriggerEnter(Collider& other) {
@@ -105,7 +121,9 @@ void ShowWoodPorad::onTriggerExit(Collider& other) {
 }
 
 void TouchFreeze::describe(TypeBuilder<TouchFreeze>& t) {
+    t.about("Freezes BeFreeze's body for good when a collider tagged Str enters its area.");
     t.link("BeFreeze", &TouchFreeze::BeFreeze, "Body");
+    t.needed();
     t.field("Str", &TouchFreeze::Str);
 }
 
@@ -114,8 +132,11 @@ void TouchFreeze::onTriggerEnter(Collider& other) {
 }
 
 void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
+    t.about("After its Trigger fires, takes away the player's walking (and by its flags jumping and attacking).");
+    t.needsTag("Player");
     t.link("player", &TriggerCantMove::player, "Player");
     t.link("Trigger", &TriggerCantMove::Trigger, "Trigger");
+    t.needed();
     t.field("CantJump", &TriggerCantMove::CantJump);
     t.field("CantAttact", &TriggerCantMove::CantAttact);
     t.field("AlreadySet", &TriggerCantMove::AlreadySet, Access::Private);
@@ -134,7 +155,9 @@ void TriggerCantMove::onFrame() {
 }
 
 void CollDisappear::describe(TypeBuilder<CollDisappear>& t) {
+    t.about("Turns off its object's first collider on every frame its Trigger is set.");
     t.link("Trigger", &CollDisappear::Trigger, "Trigger");
+    t.needed();
 }
 
 void CollDisappear::onFrame() {

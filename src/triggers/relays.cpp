@@ -13,14 +13,14 @@ trap::Trigger& triggerOn(SceneObject* object, const char* field) {
 
 // The relays enable "the box collider" of their object: the first box-shaped one.
 Collider& boxColliderOf(SceneObject& object) {
-    for (Collider* c : object.getAll<Collider>())
-        if (c->desc().shape == ShapeKind::Box) return *c;
+    if (Collider* c = object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; })) return *c;
     throw HookAborted{"box collider"};
 }
 
 }  // namespace
 
 void AttactTrigger::describe(TypeBuilder<AttactTrigger>& t) {
+    t.about("Sets the linked flag when the player's attack hits the watched area, as if the player had entered it.");
     t.link("Trigger", &AttactTrigger::Trigger, "Trigger");
     t.link("DoTrigger", &AttactTrigger::DoTrigger, "Trigger");
 }
@@ -30,6 +30,7 @@ void AttactTrigger::onFrame() {
 }
 
 void isTriggerWithAnotherTrigger::describe(TypeBuilder<isTriggerWithAnotherTrigger>& t) {
+    t.about("Sets the linked flag when an object named exactly `str` enters this area.");
     t.field("str", &isTriggerWithAnotherTrigger::str);
     t.link("Trigger", &isTriggerWithAnotherTrigger::Trigger, "Trigger");
 }
@@ -39,6 +40,7 @@ void isTriggerWithAnotherTrigger::onTriggerEnter(Collider& other) {
 }
 
 void TriggerOnTrigger::describe(TypeBuilder<TriggerOnTrigger>& t) {
+    t.about("Turns on this object's box collider once the linked flag is set.");
     t.link("Trigger", &TriggerOnTrigger::Trigger, "Trigger");
 }
 
@@ -47,6 +49,7 @@ void TriggerOnTrigger::onFrame() {
 }
 
 void TriggerColl::describe(TypeBuilder<TriggerColl>& t) {
+    t.about("The same as TriggerOnTrigger under a second name: turns on the box collider once the flag is set.");
     t.link("Trigger", &TriggerColl::Trigger, "Trigger");
 }
 
@@ -55,11 +58,13 @@ void TriggerColl::onFrame() {
 }
 
 void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
+    t.about("Counts coins dropped into its area and sets the linked flag at MostNumber; can show the count on a text.");
     t.field("Number", &NumberTrigger::Number);
     t.field("MostNumber", &NumberTrigger::MostNumber);
     t.link("Trigger", &NumberTrigger::Trigger, "Trigger");
     t.field("ShowNumber", &NumberTrigger::ShowNumber);
     t.field("Text", &NumberTrigger::Text);
+    t.needed();
 }
 
 void NumberTrigger::onTriggerEnter(Collider& other) {
@@ -73,7 +78,9 @@ void NumberTrigger::onFrame() {
 }
 
 void ObjActiveTrigger::describe(TypeBuilder<ObjActiveTrigger>& t) {
+    t.about("Sets the flag of Obj's own Trigger once Obj, seen active, has gone inactive.");
     t.link("Obj", &ObjActiveTrigger::Obj, "Trigger");
+    t.needed();
     t.field("isTrue", &ObjActiveTrigger::isTrue, Access::Private);
 }
 
@@ -87,9 +94,13 @@ void ObjActiveTrigger::onFrame() {
 }
 
 void ObjectFalseTrigger::describe(TypeBuilder<ObjectFalseTrigger>& t) {
+    t.about("Holds the linked flag set while none of its three objects is active.");
     t.field("obj1", &ObjectFalseTrigger::obj1);
+    t.needed();
     t.field("obj2", &ObjectFalseTrigger::obj2);
+    t.needed();
     t.field("obj4", &ObjectFalseTrigger::obj4);
+    t.needed();
     t.link("Trigger", &ObjectFalseTrigger::Trigger, "Trigger");
 }
 
@@ -101,6 +112,7 @@ void ObjectFalseTrigger::onFrame() {
 }
 
 void TriggerFalseByTrigger::describe(TypeBuilder<TriggerFalseByTrigger>& t) {
+    t.about("Clears and hides FalseTrigger when a watched area fires, or when the attack touches this area (ByAttact).");
     t.link("Trigger", &TriggerFalseByTrigger::Trigger, "Trigger");
     t.link("FalseTrigger", &TriggerFalseByTrigger::FalseTrigger, "Trigger");
     t.field("ByAttact", &TriggerFalseByTrigger::ByAttact);

@@ -24,7 +24,9 @@ constexpr float kChestDelay = 1.0f;
 }  // namespace
 
 void Switch::describe(TypeBuilder<Switch>& t) {
+    t.about("A pressure plate: while the player or a box rests on it, `obj` is shown (SetTrue) or hidden, and switched back when empty.");
     t.field("obj", &Switch::obj);
+    t.needed();
     t.field("anim", &Switch::anim, Access::Private);
     t.field("PlayerOn", &Switch::PlayerOn, Access::Private);
     t.field("BoxOn", &Switch::BoxOn, Access::Private);
@@ -59,7 +61,9 @@ void Switch::onTriggerExit(Collider& other) {
 }
 
 void Level::describe(TypeBuilder<Level>& t) {
+    t.about("A lever the player touches or hits: switches once, moves a platform up and down (CanLoop), or breaks or explodes after hits.");
     t.link("Gamemanager", &Level::Gamemanager, "GameManager");
+    t.needed();
     t.field("CanBeBroke", &Level::CanBeBroke);
     t.field("anim", &Level::anim);
     t.field("isBroke", &Level::isBroke);
@@ -135,8 +139,10 @@ void Level::breakStep() {
 void Level::SetActiveFalse() { object().deactivate(); }
 
 void Box::describe(TypeBuilder<Box>& t) {
+    t.about("A chest that the player's first attack hit opens, revealing `obj` a second later.");
     t.field("anim", &Box::anim);
     t.field("obj", &Box::obj);
+    t.needed();
     t.field("isOpen", &Box::isOpen);
     t.field("Timer", &Box::Timer, Access::Private);
     t.field("BeOpened", &Box::BeOpened, Access::Private);

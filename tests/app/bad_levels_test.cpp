@@ -187,7 +187,13 @@ TEST(BadLevels, LinksThatStayInsideTheCampaignAndPresetsLoad) {
                one(R"({"id": "a", "template": "t.json", "renderer": {"shape": "image", "image": "pics/x.png"},
                        "sounds": [{"name": "s", "clip": "preset:jump"}, {"name": "t", "clip": "../sounds/y.wav"}]})"));
     root.write("campaign/templates/real.json", R"({"name": "Inside"})");
-    root.write("campaign/art/x.png", "a picture");
+    // check opens both files as play would: a one-pixel PNG's header chunks and a WAV of one sample.
+    root.write("campaign/art/x.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01", 24) +
+                                         std::string(13, '\0') + "IDAT");
+    root.write("campaign/sounds/y.wav",
+               std::string("RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0"
+                           "data\x02\0\0\0\0\0",
+                           46));
     root.link("campaign/scenes", "real");
     root.link("campaign/templates/t.json", "real.json");
     root.link("campaign/pics", root.path("campaign/art"));

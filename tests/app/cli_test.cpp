@@ -80,7 +80,7 @@ const BadArgs kBadArgs[] = {
     {"set of an unknown type", {"run", "--headless", "--frames", "1", "--set", "Playr.Speed=7"}, 2,
      "--set Playr.Speed=7: unknown behaviour type \"Playr\""},
     {"set of an unknown field", {"run", "--headless", "--frames", "1", "--set", "Player.Sped=7"}, 2,
-     "--set Player.Sped=7: unknown field \"Sped\" of Player (public fields: "},
+     "--set Player.Sped=7: unknown field \"Sped\" of Player (did you mean \"Speed\"?) (public fields: "},
     {"set of a private field", {"run", "--headless", "--frames", "1", "--set", "Player.isDie=true"}, 2,
      "--set Player.isDie=true: field \"isDie\" of Player is private"},
     {"set with a value of the wrong kind", {"run", "--headless", "--frames", "1", "--set", "Player.Speed=\"fast\""}, 2,
@@ -151,12 +151,22 @@ TEST(Cli, BehavioursListsOneRegisteredTypePerLine) {
 TEST(Cli, DescribeShowsFieldsWithKindAccessAndLinkTargetAndMethods) {
     CliRun r = cli({"describe", "FollowMain"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("  obj  object  public  -> any object\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FollowMain (player)\n  Makes its object"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  obj  object  public  -> any object  needed  = null\n"
+                         "      The object followed (usually the player).\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  = null\n"), std::string::npos) << r.out;
     CliRun gm = cli({"describe", "GameManager"});
-    EXPECT_NE(gm.out.find("  Timer  float  private\n"), std::string::npos) << gm.out;
+    EXPECT_NE(gm.out.find("  Timer  float  private  = 0.0\n      (no meaning written)\n"), std::string::npos)
+        << gm.out;
+    EXPECT_NE(gm.out.find("  LoadNumber  int  public  = 1\n"), std::string::npos) << gm.out;
     EXPECT_NE(gm.out.find("methods:\n"), std::string::npos);
-    EXPECT_NE(gm.out.find("  GameOver()\n"), std::string::npos) << gm.out;
+    EXPECT_NE(gm.out.find("  GameOver()\n      Starts the game over"), std::string::npos) << gm.out;
+    EXPECT_NE(gm.out.find("  LoadScene2()  loads scene +3\n"), std::string::npos) << gm.out;
+    CliRun typo = cli({"describe", "GameManagr"});
+    EXPECT_EQ(typo.code, 1);
+    EXPECT_NE(typo.err.find("(did you mean \"GameManager\"?)"), std::string::npos) << typo.err;
 }
 
 TEST(Cli, CheckReportsEveryProblemOfABrokenCampaignAsFilePointerMessage) {

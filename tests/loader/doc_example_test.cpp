@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/headless.h"
 #include "game.h"
 #include "loader/loader_support.h"
 #include "platform/scene.h"
@@ -28,18 +29,22 @@ std::vector<std::pair<std::string, std::string>> exampleFiles(const std::string&
     return files;
 }
 
-TEST(DocExample, TheLevelFormatExampleLoadsAndResumesAtTheContinuePoint) {
+std::vector<std::pair<std::string, std::string>> exampleFiles() {
     std::ifstream in(std::string(TRAP_SOURCE_DIR) + "/docs/level-format.md");
-    ASSERT_TRUE(in) << "docs/level-format.md is missing";
     std::stringstream text;
     text << in.rdbuf();
-    const auto files = exampleFiles(text.str());
-    ASSERT_EQ(files.size(), 3u) << "campaign.json, one template and one scene";
+    return exampleFiles(text.str());
+}
+
+TEST(DocExample, TheLevelFormatExampleLoadsAndResumesAtTheContinuePoint) {
+    const auto files = exampleFiles();
+    ASSERT_EQ(files.size(), 4u) << "campaign.json, one template, the level and where its exit leads";
 
     ScratchCampaign c;
     for (const auto& [name, body] : files) c.write(name, body);
-    const std::vector<LoadProblem> problems = checkCampaign(c.dir(), registerGameBehaviours);
-    EXPECT_TRUE(problems.empty()) << describe(problems);
+    const CampaignCheck check = checkCampaignFully(c.dir(), registerGameBehaviours);
+    EXPECT_TRUE(check.problems.empty()) << describe(check.problems);
+    EXPECT_TRUE(check.warnings.empty()) << describe(check.warnings);
 
     CampaignLoad load = loadCampaign(c.dir());
     ASSERT_TRUE(load.ok()) << describe(load.problems);
@@ -56,6 +61,49 @@ TEST(DocExample, TheLevelFormatExampleLoadsAndResumesAtTheContinuePoint) {
     for (int i = 0; i < 30; ++i) engine->frame(1.0f / 60.0f);
     EXPECT_EQ(engine->sceneName(), "Level1b");
 }
+
+// Played as an author would try it: walking on into the spikes ends in a game over; jumping
+// them passes the continue point and reaches the exit, which (past the continue point) leads two
+// scenes on, to Level2.
+struct ExamplePlay {
+    const char* name;
+    const char* script;
+    bool gameOver;
+    std::vector<std::string> scenes;
+};
+void PrintTo(const ExamplePlay& p, std::ostream* os) { *os << p.name; }
+
+class DocExamplePlay : public ::testing::TestWithParam<ExamplePlay> {};
+
+TEST_P(DocExamplePlay, EndsAsTheLevelIsMeantTo) {
+    const ExamplePlay& play = GetParam();
+    ScratchCampaign c;
+    for (const auto& [name, body] : exampleFiles()) c.write(name, body);
+    HeadlessOptions o;
+    o.campaignDir = c.dir();
+    o.scene = "0";
+    o.frames = 240;
+    o.inputText = play.script;
+    const HeadlessResult r = runHeadless(o);
+    ASSERT_EQ(r.exitCode, 0) << ::testing::PrintToString(r.messages);
+    EXPECT_EQ(r.scenesVisited, play.scenes);
+    if (play.gameOver) {
+        bool menuShown = false;
+        for (const auto& object : r.dump["objects"])
+            if (object["id"] == "game_over_menu") menuShown = object["activeSelf"].get<bool>();
+        EXPECT_TRUE(menuShown) << "the spikes' game over shows the menu";
+        EXPECT_EQ(r.dump["timeScale"], 0.0) << "and stops time";
+    }
+}
+
+const ExamplePlay kPlays[] = {
+    {"WalkingIntoTheSpikes", R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1}]})", true, {"Level1"}},
+    {"JumpingTheSpikesReachesTheExit",
+     R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1}, {"frame": 116, "tap": "Space"}]})", false,
+     {"Level1", "Level2"}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, DocExamplePlay, ::testing::ValuesIn(kPlays),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trap::test
