@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/sdl_fonts.h"
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/loader.h"
@@ -260,7 +261,44 @@ Painter::Painter(SDL_Renderer* renderer, std::string campaignDir)
           std::string path = findFont(kFontSample, problem);
           if (path.empty()) std::fprintf(stderr, "trapworks: no font for texts: %s (texts are not drawn)\n", problem.c_str());
           return path;
-      }()) {}
+      }()) {
+    loadSprites();
+}
+
+void Painter::loadSprites() {
+    std::vector<LoadProblem> problems;
+    for (auto& [name, sprite] : loadSpriteFolder(campaignDir_, problems)) {
+        SpriteTextures& entry = sprites_[name];
+        entry.sprite = sprite;
+        for (const auto& pixels : sprite->frames) {
+            TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
+                                                 sprite->width, sprite->height));
+            if (texture) {
+                SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), sprite->width * 4);
+                SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);  // crisp pixels
+            } else {
+                std::fprintf(stderr, "trapworks: cannot make a texture for sprite %s: %s\n", name.c_str(),
+                             SDL_GetError());
+            }
+            entry.frames.push_back(std::move(texture));
+        }
+    }
+    for (const auto& p : problems) std::fprintf(stderr, "trapworks: %s (drawn as its shape)\n", p.text().c_str());
+}
+
+SDL_Texture* Painter::spriteTexture(const std::string& name, const Renderer& renderer, float clock) {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) {
+        if (std::find(spritesWarned_.begin(), spritesWarned_.end(), name) == spritesWarned_.end()) {
+            spritesWarned_.push_back(name);
+            std::fprintf(stderr, "trapworks: no sprite %s under sprites/ (drawn as its shape)\n", name.c_str());
+        }
+        return nullptr;
+    }
+    const int frame = spriteFrame(*it->second.sprite, renderer.object().get<Animator>(), clock);
+    return it->second.frames[static_cast<std::size_t>(frame)].get();
+}
 
 void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extras) {
     Vec2 screen{static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
@@ -319,9 +357,16 @@ void Painter::drawWorld(Engine& engine, const View& view) {
         std::vector<Vec2> corners = {
             t.transformPoint(d.offset + Vec2{-half.x, half.y}), t.transformPoint(d.offset + half),
             t.transformPoint(d.offset + Vec2{half.x, -half.y}), t.transformPoint(d.offset - half)};
-        SDL_Texture* texture = d.shape == RenderShape::Image && !d.image.empty() ? image(d.image) : nullptr;
+        SDL_Texture* texture = nullptr;
+        bool sprite = false;
+        if (!d.sprite.empty()) {
+            texture = spriteTexture(d.sprite, *r, engine.time());
+            sprite = texture != nullptr;
+        }
+        if (texture == nullptr && d.shape == RenderShape::Image && !d.image.empty()) texture = image(d.image);
         if (texture != nullptr) {
-            SDL_Color c = toSdl(d.color);
+            // A sprite has its own colours: only the renderer's alpha applies to it.
+            SDL_Color c = sprite ? toSdl(Color{1.0f, 1.0f, 1.0f, d.color.a}) : toSdl(d.color);
             std::vector<SDL_FPoint> p = view.toScreen(corners);
             SDL_Vertex vertices[4] = {{p[0], c, {0.0f, 0.0f}},
                                       {p[1], c, {1.0f, 0.0f}},

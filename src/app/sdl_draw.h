@@ -14,6 +14,7 @@
 #include "platform/math.h"
 #include "app/window_config.h"
 #include "platform/overlay.h"
+#include "platform/sprite.h"
 
 namespace trap {
 class Engine;
@@ -93,11 +94,21 @@ class Painter {
     void drawText(const std::string& text, float fontSize, OverlayRect::Box box, int align, Color color,
                   bool wrap = true);
     SDL_Texture* image(const std::string& file);
+    // The texture of one frame of a sprite a renderer names, or nullptr (drawn as its shape).
+    SDL_Texture* spriteTexture(const std::string& name, const Renderer& renderer, float clock);
+    void loadSprites();
 
     SDL_Renderer* renderer_;
     std::string campaignDir_;
     TextCache text_;
     std::map<std::string, TexturePtr> images_;  // null entries: files that failed (reported once)
+    // The campaign's sprites, made into one texture per frame at start-up.
+    struct SpriteTextures {
+        std::shared_ptr<const Sprite> sprite;
+        std::vector<TexturePtr> frames;
+    };
+    std::map<std::string, SpriteTextures> sprites_;
+    std::vector<std::string> spritesWarned_;
     float uiScale_ = 1.0f;                      // viewport pixels per reference pixel
 };
 

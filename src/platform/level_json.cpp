@@ -435,7 +435,7 @@ std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p
 }
 
 std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "renderer", {"shape", "color", "size", "offset", "order", "image", "visible"});
+    BlockReader r(block, p, "renderer", {"shape", "color", "size", "offset", "order", "image", "visible", "sprite"});
     Renderer::Desc d;
     r.choice("shape", d.shape,
              {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
@@ -445,6 +445,7 @@ std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems&
     r.get("order", d.sortingOrder);
     r.get("image", d.image);
     r.get("visible", d.visible);
+    r.get("sprite", d.sprite);
     if (r.ok() && d.shape == RenderShape::Image && d.image.empty()) {
         const JsonValue* shape = r.find("shape");
         addProblem(p, shape->place, "expected an \"image\" file for a renderer of shape \"image\"");

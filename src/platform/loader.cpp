@@ -15,6 +15,7 @@
 #include "platform/animator.h"
 #include "platform/animator_data.h"
 #include "platform/level_json.h"
+#include "platform/sprite.h"
 #include "platform/sound_presets.h"
 
 namespace trap {
@@ -45,6 +46,7 @@ constexpr AssetKindInfo kAssetKinds[] = {
     {AssetKind::Template, "a template file", "templates", true},
     {AssetKind::Image, "an image file", "", false},
     {AssetKind::Sound, "a sound clip", "sounds", false},
+    {AssetKind::Sprite, "a sprite file", "sprites", true},
 };
 
 // The file of a component that level data names, by block and key ("sounds" is the list of
@@ -58,6 +60,7 @@ struct AssetKey {
 constexpr AssetKey kAssetKeys[] = {
     {"renderer", "image", AssetKind::Image, nullptr},
     {"sounds", "clip", AssetKind::Sound, "preset:"},
+    {"renderer", "sprite", AssetKind::Sprite, nullptr},
 };
 
 // Set while checkCampaign builds scenes: files that level data names are then also opened and
@@ -717,10 +720,20 @@ private:
                     if (tCheckAssets != nullptr && k.kind == AssetKind::Sound) checkPreset(name, at);
                     return;
                 }
-                if (AssetPath a = assetPath(dir_, k.kind, name); !a.problem.empty()) addProblem(p_, at, a.problem);
-                else if (tCheckAssets != nullptr && *tCheckAssets)
+                AssetPath a = assetPath(dir_, k.kind, name);
+                if (!a.problem.empty()) {
+                    addProblem(p_, at, a.problem);
+                } else if (k.kind == AssetKind::Sprite) {
+                    // Playing needs no sprite (the window draws the shape instead), but one that
+                    // is not there is an authoring mistake check must find at its pointer; the
+                    // contents of every sprite file are read by check itself.
+                    std::error_code ec;
+                    if (tCheckAssets != nullptr && !fs::is_regular_file(a.path, ec))
+                        addProblem(p_, at, "no sprite file " + inQuotes(name) + " under sprites/");
+                } else if (tCheckAssets != nullptr && *tCheckAssets) {
                     if (std::string why = (*tCheckAssets)(k.kind, a.path); !why.empty())
                         addProblem(p_, at, "cannot use " + inQuotes(name) + ": " + why);
+                }
             };
             if (std::string_view(k.block) == "sounds") {
                 for (const auto& sound : draft.sounds)
@@ -1643,6 +1656,8 @@ CampaignCheck checkCampaignFully(const std::string& dir, void (*registerBehaviou
             else readJsonFile(f, problems);
         }
     }
+    // Every sprite file, used or not, must parse.
+    loadSpriteFolder(dir, problems);
     // A template shared by several scenes reports its problem once.
     auto unique = [](std::vector<LoadProblem>& list) {
         std::vector<LoadProblem> out;

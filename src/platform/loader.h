@@ -38,10 +38,10 @@ CampaignLoad loadCampaignText(const std::string& dir, const std::string& text);
 // ---- files named in level data ----
 
 // The kinds of file that level data names: scene files (the campaign's scene list), templates,
-// renderer images and sound clips. Each is relative to its folder in the campaign (the campaign
-// folder itself; templates/; sounds/). A new kind is one more entry here and in the table in
-// loader.cpp, and gets the same confinement.
-enum class AssetKind { Scene, Template, Image, Sound };
+// renderer images, sound clips and renderer sprites. Each is relative to its folder in the
+// campaign (the campaign folder itself; templates/; sounds/; sprites/). A new kind is one more
+// entry here and in the table in loader.cpp, and gets the same confinement.
+enum class AssetKind { Scene, Template, Image, Sound, Sprite };
 
 // Where a file that level data names lives. `path` is set only when the name resolves inside the
 // campaign folder (for templates: inside templates/); an empty name, an absolute path, ".." that
@@ -113,7 +113,7 @@ struct CampaignCheck {
 };
 
 // Loads every scene of a campaign into a scratch engine and returns every problem found (of the
-// campaign file, every scene and every template file, used or not), each reported once. Every
+// campaign file, every scene and every template and sprite file, used or not), each reported once. Every
 // file a scene names is opened with `decode` (readableAsset when null), and every sound preset
 // is looked up by name.
 CampaignCheck checkCampaignFully(const std::string& dir, void (*registerBehaviours)(Registry&),

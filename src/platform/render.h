@@ -27,6 +27,9 @@ class Renderer : public Component {
         Vec2 offset{};
         int sortingOrder = 0;
         std::string image;  // file under the campaign folder, for RenderShape::Image
+        // A sprite file under sprites/ that the window draws in place of the shape, its frame
+        // picked by the object's animator (platform/sprite.h); headless runs ignore it.
+        std::string sprite;
         bool visible = true;
     };
     Renderer() : Component(kKind) {}

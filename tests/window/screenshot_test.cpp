@@ -141,6 +141,32 @@ TEST_F(Screenshot, DrawsRenderersLinesAndOverlayWhereTheyAre) {
     EXPECT_GT(white, 200) << "no text drawn in the counter's panel";
 }
 
+// A sprite fills its renderer's box with its palette's colours in place of the shape, its
+// transparent pixels show what lies behind, and its frame follows the animator state: the
+// fixture's flag is red in Idle, then green and blue in Go, which plays once and holds.
+TEST_F(Screenshot, ASpriteShowsTheFrameOfItsAnimatorsState) {
+    const Rgba background{0x20, 0x20, 0x40, 255};
+    struct Case {
+        int frames;
+        Rgba colour;
+    };
+    const Case cases[] = {{3, {255, 0, 0, 255}}, {45, {0, 255, 0, 255}}, {120, {0, 0, 255, 255}}};
+    for (const Case& c : cases) {
+        const fs::path shot = dir_ / ("flag" + std::to_string(c.frames) + ".png");
+        Outcome run = screenshot(fixture("sprites"), c.frames, shot);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("sprite"), std::string::npos) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        ASSERT_TRUE(image) << error;
+        // The flag covers 284..356 x 144..216; each sprite pixel is 36 screen pixels wide.
+        EXPECT_EQ(image->at(338, 198), c.colour) << "after " << c.frames << " frames: " << show(image->at(338, 198));
+        EXPECT_EQ(image->at(338, 162), c.colour) << "after " << c.frames << " frames";
+        EXPECT_EQ(image->at(302, 162), background) << "the transparent pixel, after " << c.frames << " frames";
+        EXPECT_EQ(image->at(370, 198), background) << "outside the flag";
+    }
+}
+
 TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
     std::ifstream in(levels + "/campaign.json");
