@@ -409,10 +409,7 @@ TEST_P(RemoverRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndNoMetho
     TestEngine t;
     const TypeInfo* type = t->registry().find(c.type);
     ASSERT_NE(type, nullptr);
-    std::vector<std::string> fields;
-    for (const FieldInfo& f : type->fields)
-        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
-    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(registeredFields(*type), c.fields);
     EXPECT_TRUE(type->methods.empty());
 }
 

@@ -422,10 +422,7 @@ TEST(DragObjectUITest, RegistersItsFieldsInDeclarationOrderWithTheStatePrivate) 
     TestEngine t;
     const TypeInfo* type = t->registry().find("DragObjectUI");
     ASSERT_NE(type, nullptr);
-    std::vector<std::string> fields;
-    for (const FieldInfo& f : type->fields)
-        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
-    EXPECT_EQ(fields, (std::vector<std::string>{
+    EXPECT_EQ(registeredFields(*type), (std::vector<std::string>{
                           "offestX:float:private", "offestY:float:private", "isDragging:bool:private",
                           "isButton:bool", "V3:vec3:private", "Timer:float:private", "MouseUp:bool:private",
                           "MoveX:bool", "MoveY:bool", "Back:bool", "tran:vec2:private", "UpLimit:float",

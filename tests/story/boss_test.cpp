@@ -140,13 +140,19 @@ TEST_P(AttackSequence, ChargeStrikeRecoilThenTheBossAttacks) {
         if (strike < 0 && charge.Timer <= 0.0f) strike = k;
         if (recoil < 0 && charge.SpeedX == -7.0f) recoil = k;
         if (recoil >= 0 && recoilEnd < 0 && charge.Timer <= 0.0f) recoilEnd = k;
-        if (recoil >= 0 && k == recoil + 30) EXPECT_NEAR(vx, -7.0f, 1e-3f) << "recoiling leftwards";
+        if (recoil >= 0 && k == recoil + 30) {
+            EXPECT_NEAR(vx, -7.0f, 1e-3f) << "recoiling leftwards";
+        }
         if (attack < 0 && f.fire->activeSelf()) attack = k;
-        if (k >= 2 && k < 25) ASSERT_NEAR(vx, 4.0f, 1e-3f) << "charging at frame " << k;
+        if (k >= 2 && k < 25) {
+            ASSERT_NEAR(vx, 4.0f, 1e-3f) << "charging at frame " << k;
+        }
     }
     ASSERT_GT(strike, 0);
     EXPECT_NEAR(strike, 30, 1) << "half a second of charge";
-    if (*c.trigger != '\0') EXPECT_EQ(f.anim().triggerCount(c.trigger), 1);
+    if (*c.trigger != '\0') {
+        EXPECT_EQ(f.anim().triggerCount(c.trigger), 1);
+    }
     EXPECT_EQ(f.strikes(), *c.trigger != '\0' ? 1 : 0);
     EXPECT_EQ(f.sounds("hit"), c.hitSounds);
     EXPECT_NEAR(recoil - strike, 60, 2) << "the recoil comes a second after the strike";
@@ -180,7 +186,9 @@ TEST_P(DefenceSequence, TheShieldShowsOnlyWhenTakenAndTheBossAttacksASecondLater
     for (int k = 0; k < 90; ++k) {
         f.t.step();
         if (k == 1) f.buttons->activate();  // put back by something else: hidden again
-        if (k == 0 || k > 1) ASSERT_FALSE(f.buttons->activeSelf()) << "frame " << k;
+        if (k == 0 || k > 1) {
+            ASSERT_FALSE(f.buttons->activeSelf()) << "frame " << k;
+        }
         if (attack < 0 && f.fire->activeSelf()) attack = k;
     }
     EXPECT_EQ(f.theDefence->activeSelf(), c.shown);
@@ -376,7 +384,9 @@ TEST(BossTest, TheBoyTakesTheBossPlaceOneAndAHalfSecondsAfterTheFatalBlow) {
         s.t.step();
         if (struck < 0 && s.isDie()) struck = k;
         if (k == 5) s.hit->deactivate();
-        if (s.boss->activeSelf()) ASSERT_FALSE(s.boy->activeSelf()) << "frame " << k;
+        if (s.boss->activeSelf()) {
+            ASSERT_FALSE(s.boy->activeSelf()) << "frame " << k;
+        }
     }
     ASSERT_GE(struck, 0);
     ASSERT_FALSE(s.boss->activeSelf());

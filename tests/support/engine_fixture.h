@@ -189,4 +189,18 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
+// A registered type's fields in registration order as "name:kind", private ones as
+// "name:kind:private", and its methods by name: what the registration tables compare.
+[[nodiscard]] inline std::vector<std::string> registeredFields(const TypeInfo& type) {
+    std::vector<std::string> fields;
+    for (const FieldInfo& f : type.fields)
+        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
+    return fields;
+}
+[[nodiscard]] inline std::vector<std::string> registeredMethods(const TypeInfo& type) {
+    std::vector<std::string> methods;
+    for (const MethodInfo& m : type.methods) methods.push_back(m.name);
+    return methods;
+}
+
 }  // namespace trap::test

@@ -473,13 +473,8 @@ TEST_P(SwitchRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods)
     TestEngine t;
     const TypeInfo* type = t->registry().find(c.type);
     ASSERT_NE(type, nullptr);
-    std::vector<std::string> fields;
-    for (const FieldInfo& f : type->fields)
-        fields.push_back(f.name + ":" + kindName(f.kind) + (f.access == Access::Private ? ":private" : ""));
-    EXPECT_EQ(fields, c.fields);
-    std::vector<std::string> methods;
-    for (const MethodInfo& m : type->methods) methods.push_back(m.name);
-    EXPECT_EQ(methods, c.methods);
+    EXPECT_EQ(registeredFields(*type), c.fields);
+    EXPECT_EQ(registeredMethods(*type), c.methods);
 }
 
 INSTANTIATE_TEST_SUITE_P(
