@@ -17,8 +17,10 @@ namespace {
 const std::string kFixture = TRAP_SOURCE_DIR "/tests/fixtures/tolerance";
 const std::string kJump = kFixture + "/strip_jump.json";
 
-ToleranceRun stripRun() {
-    return {.scene = "Strip", .script = kJump, .frames = 150, .campaignDir = kFixture};
+// The measure itself, not the level-test helper of support/tolerance.h (which plays fewer tries
+// under the sanitizers).
+ToleranceOptions stripRun() {
+    return {.campaignDir = kFixture, .scene = "Strip", .inputFile = kJump, .frames = 150};
 }
 
 // The jump clears the strip when it comes 35 to 41 frames after the run starts.
@@ -34,18 +36,18 @@ TEST(Tolerance, AJumpThatWorksFromFrame40To46HasTheWindowMinus0Plus6) {
         const std::string path = testing::TempDir() + "strip_jump_" + std::to_string(jump) + ".json";
         std::ofstream(path) << R"({"dt": 0.02, "events": [{"frame": 5, "axis": "Horizontal", "value": 1}, )"
                             << R"({"frame": )" << jump << R"(, "tap": "Space"}]})";
-        ToleranceRun run = stripRun();
-        run.script = path;
+        ToleranceOptions run = stripRun();
+        run.inputFile = path;
         run.tries = 1;
         run.spread = 0;
-        if (measureTolerance(run).unperturbedWins) clearing.insert(jump);
+        if (trap::measureTolerance(run).unperturbedWins) clearing.insert(jump);
     }
     ASSERT_EQ(clearing, (std::set<int>{40, 41, 42, 43, 44, 45, 46}));
 
-    ToleranceRun run = stripRun();
+    ToleranceOptions run = stripRun();
     run.tries = 1;
     run.windows = true;
-    const ToleranceResult r = measureTolerance(run);
+    const ToleranceResult r = trap::measureTolerance(run);
     ASSERT_EQ(r.exitCode, 0) << describeLosses(r);
     ASSERT_EQ(r.windows.size(), 2u);
     const EventWindow& jump = r.windows[1];
@@ -65,10 +67,10 @@ TEST(Tolerance, AJumpThatWorksFromFrame40To46HasTheWindowMinus0Plus6) {
 }
 
 TEST(Tolerance, EveryTryIsWonExactlyWhenItsMovesKeepTheJumpInItsWindow) {
-    ToleranceRun run = stripRun();
+    ToleranceOptions run = stripRun();
     run.tries = 60;
     run.seed = 7;
-    const ToleranceResult r = measureTolerance(run);
+    const ToleranceResult r = trap::measureTolerance(run);
     ASSERT_EQ(r.exitCode, 0) << describeLosses(r);
     EXPECT_TRUE(r.unperturbedWins);
     EXPECT_EQ(r.goal, "Beyond");
@@ -173,21 +175,21 @@ TEST(Replays, EveryCommittedReplayDeclaresTheFrameTimeItWasMadeFor) {
 
 TEST(Tolerance, BadRunsAreReportedAndNothingIsPlayed) {
     struct Case {
-        ToleranceRun run;
+        ToleranceOptions run;
         int code;
         const char* message;
     };
-    ToleranceRun noScene = stripRun();
+    ToleranceOptions noScene = stripRun();
     noScene.scene = "Nowhere";
-    ToleranceRun noTries = stripRun();
+    ToleranceOptions noTries = stripRun();
     noTries.tries = 0;
-    ToleranceRun lastScene = stripRun();
+    ToleranceOptions lastScene = stripRun();
     lastScene.scene = "Beyond";
-    ToleranceRun badGoal = stripRun();
+    ToleranceOptions badGoal = stripRun();
     badGoal.goal = "Elsewhere";
-    ToleranceRun missingScript = stripRun();
-    missingScript.script = kFixture + "/missing.json";
-    ToleranceRun badCampaign = stripRun();
+    ToleranceOptions missingScript = stripRun();
+    missingScript.inputFile = kFixture + "/missing.json";
+    ToleranceOptions badCampaign = stripRun();
     badCampaign.campaignDir = TRAP_SOURCE_DIR "/tests/fixtures/nothing_here";
     const Case cases[] = {
         {noScene, 2, "--scene: no scene Nowhere in "},
@@ -198,7 +200,7 @@ TEST(Tolerance, BadRunsAreReportedAndNothingIsPlayed) {
         {badCampaign, 1, "nothing_here"},
     };
     for (const Case& c : cases) {
-        const ToleranceResult r = measureTolerance(c.run);
+        const ToleranceResult r = trap::measureTolerance(c.run);
         EXPECT_EQ(r.exitCode, c.code) << c.message;
         EXPECT_EQ(r.tries, 0);
         EXPECT_NE(describeLosses(r).find(c.message), std::string::npos) << describeLosses(r);
@@ -206,13 +208,13 @@ TEST(Tolerance, BadRunsAreReportedAndNothingIsPlayed) {
 }
 
 TEST(Tolerance, AGoalSceneCanBeNamed) {
-    ToleranceRun run = stripRun();
+    ToleranceOptions run = stripRun();
     run.goal = "Strip";  // current from the first frame: every try wins at once
     run.tries = 5;
-    const ToleranceResult r = measureTolerance(run);
+    const ToleranceResult r = trap::measureTolerance(run);
     ASSERT_EQ(r.exitCode, 0) << describeLosses(r);
     EXPECT_EQ(r.goal, "Strip");
-    EXPECT_EQ(r.wins, 5);
+    EXPECT_EQ(r.wins, 5) << describeLosses(r);
 }
 
 struct CliRun {
@@ -251,10 +253,10 @@ std::vector<std::string> stripArgs(std::vector<std::string> more) {
 TEST(ToleranceCommand, PrintsTheWinRateAndWithWindowsEachEventsWindowAndPlayer) {
     const CliRun r = cli(stripArgs({"--tries", "20", "--seed", "4", "--windows", "--lost"}));
     ASSERT_EQ(r.code, 0) << r.err;
-    ToleranceRun same = stripRun();
+    ToleranceOptions same = stripRun();
     same.tries = 20;
     same.seed = 4;
-    const ToleranceResult m = measureTolerance(same);
+    const ToleranceResult m = trap::measureTolerance(same);
     const std::string rate = std::to_string(m.wins) + " of 20 tries won";
     EXPECT_NE(r.out.find(rate), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("up to 3 frames either way (seed 4)"), std::string::npos) << r.out;

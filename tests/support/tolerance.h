@@ -7,8 +7,9 @@
 //                                                 .frames = 960, .tries = 30, .seed = 3});
 //     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 //
-// Each try is a whole run of the level, so a few dozen tries is the budget (about a minute under
-// the sanitizers on a loaded machine); the command line measures hundreds when tuning a level.
+// Each try is a whole run of the level, so a few dozen tries is the budget; the command line
+// measures hundreds when tuning a level. Under the sanitizers the walkthrough is played once,
+// unmoved (below): the perturbed tries are the release run's.
 #pragma once
 
 #include <cstdint>
