@@ -14,7 +14,7 @@
 #include "app/headless.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 

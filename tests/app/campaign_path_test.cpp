@@ -13,7 +13,7 @@
 #include "app/campaign_path.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "game.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct CliRun {
     int code = 0;

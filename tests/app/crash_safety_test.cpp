@@ -19,7 +19,7 @@
 #include "app/app_support.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "app/input_script.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 std::string messages(const HeadlessResult& r) {
     std::string out;

@@ -11,7 +11,7 @@
 #include "platform/reflect.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The page cut at its "### TYPE" headings: "" holds everything before the first one.
 std::map<std::string, std::string> sections(const std::string& page) {

@@ -12,7 +12,7 @@
 #include "support/tolerance.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 const std::string kFixture = TRAP_SOURCE_DIR "/tests/fixtures/tolerance";
 const std::string kJump = kFixture + "/strip_jump.json";

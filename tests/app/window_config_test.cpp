@@ -11,7 +11,7 @@
 #include "app/window_config.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 

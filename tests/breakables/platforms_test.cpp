@@ -10,7 +10,7 @@
 #include "hazards/hazard_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 

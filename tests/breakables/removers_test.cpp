@@ -19,7 +19,7 @@
 #include "triggers/trigger.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kTick = 1.0f / 16.0f;
 

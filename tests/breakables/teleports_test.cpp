@@ -11,7 +11,7 @@
 #include "triggers/trigger.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr Vec3 kDestination{-10.0f, 5.0f, 0.0f};
 constexpr Vec3 kFar{30.0f, 0.0f, 0.0f};

@@ -11,7 +11,7 @@
 #include "player/player_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // A camera looking at (10, 0) and one draggable box there; the pointer is placed through the
 // camera, so tests speak in world positions. Drags go through the engine's press routing.

@@ -13,7 +13,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kTick = 1.0f / 32.0f;
 constexpr Vec2 kStart{600.0f, 500.0f};

@@ -7,7 +7,7 @@
 #include "platform/scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 HeadlessOptions demo(const std::string& scene, int frames, const std::string& script) {
     HeadlessOptions o;

@@ -9,7 +9,7 @@
 #include "player/player_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct LevelOptions {
     int levelNumber = 1;

@@ -13,7 +13,7 @@
 #include "player/player_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kDt = 0.02f;
 

@@ -18,7 +18,7 @@
 #include "story/talk_mannager.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // ---- the start menu ----
 

@@ -11,7 +11,7 @@
 #include "progress/keys.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The hazard tests' level (the player standing at the origin on a floor 20 wide) with one gadget
 // added by each test; every frame is one physics step.

@@ -13,7 +13,7 @@
 #include "progress/achievements.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 

@@ -7,7 +7,7 @@
 #include "hazards/hazard_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // A mover body floating free (gravity 0) far from the player, and a Trigger area whose flag the
 // tests set by hand.

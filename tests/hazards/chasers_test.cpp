@@ -11,7 +11,7 @@
 #include "hazards/hazard_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct SightCase {
     const char* name;

@@ -9,7 +9,7 @@
 #include "progress/achievements.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct SwingCase {
     const char* name;

@@ -6,7 +6,7 @@
 #include "hazards/kill_zones.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct ZoneTest : ::testing::Test {
     TestEngine t{playerPhysics()};

@@ -4,7 +4,7 @@
 #include "hazards/laser.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The player stands at x 0; the laser sits at x -5 at the player's height, aimed right; walls
 // stand behind the player (x 6) and behind the laser (x -8). The laser's line drawer starts

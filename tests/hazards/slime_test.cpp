@@ -6,7 +6,7 @@
 #include "hazards/slime.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct SlimeTest : ::testing::Test {
     TestEngine t{playerPhysics()};

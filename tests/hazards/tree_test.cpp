@@ -7,7 +7,7 @@
 #include "hazards/tree.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct SideCase {
     const char* name;

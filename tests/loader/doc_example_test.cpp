@@ -11,7 +11,7 @@
 #include "platform/scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The fenced blocks that follow "<!-- example-file: NAME -->" markers, by NAME.
 std::vector<std::pair<std::string, std::string>> exampleFiles(const std::string& markdown) {

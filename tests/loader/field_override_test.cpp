@@ -8,7 +8,7 @@
 #include "platform/scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 FieldOverride parsed(const std::string& text) {
     std::vector<LoadProblem> problems;

@@ -9,7 +9,7 @@
 #include "platform/scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 struct BadScene {
     const char* name;

@@ -12,7 +12,7 @@
 #include "platform/sound.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 TEST(Loader, BuildsObjectsWithTheirTransformTagLayerAndActivity) {
     ScratchCampaign c;

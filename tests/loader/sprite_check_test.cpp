@@ -9,7 +9,7 @@
 #include "platform/render.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 const char* const kSprite =
     R"({"size": [1, 1], "palette": {"x": "#ffffff"}, "frames": {"a": ["x"]}, "animations": [{"frames": ["a"]}]})";

@@ -12,7 +12,7 @@
 #include "triggers/trigger.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -9,7 +9,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 TEST(Input, AKeyWentDownForExactlyOneFrameAndIsHeldUntilReleased) {
     Input in;
@@ -258,7 +258,7 @@ TEST_F(Pointer, AnUnpressableButtonDoesNotClick) {
 }  // namespace trap::test
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // World objects under the pointer. Without a camera the screen centre (640, 360) is world (0, 0)
 // and one pixel is one world unit.

@@ -8,7 +8,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 auto probe(Journal& j, std::string name) {
     return [&j, name](Probe& p) {

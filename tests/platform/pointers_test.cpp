@@ -9,7 +9,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 TEST(Pointers, ThePrimaryIsTheFingerThatWentDownWhileNoOtherWasDown) {
     Input in;

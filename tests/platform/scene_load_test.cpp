@@ -6,7 +6,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // Counts frames and keeps a value that only level data or play can change.
 class Counter : public Behaviour {

@@ -16,7 +16,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include "support/engine_fixture.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // Writes down the frame time it sees each frame.
 class Clock : public Behaviour {

@@ -8,7 +8,7 @@
 #include "triggers/trigger.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kDt = 0.02f;
 

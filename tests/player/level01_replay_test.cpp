@@ -13,7 +13,7 @@
 #include "support/tolerance.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 using nlohmann::json;
 

@@ -6,7 +6,7 @@
 #include "player/player_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // One physics step per frame keeps the jump sequences readable.
 constexpr float kDt = 0.02f;

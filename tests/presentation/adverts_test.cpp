@@ -6,7 +6,7 @@
 #include "presentation/probe.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 TEST(Adverts, TheRewardReachesTheGameOnTheMainThread) {
     PresentationEngine t;

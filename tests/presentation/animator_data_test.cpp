@@ -5,7 +5,7 @@
 #include "platform/animator_data.h"
 
 namespace trap {
-namespace {
+namespace TRAP_TEST_FILE {
 
 std::vector<LoadProblem> problemsOf(const std::string& text) {
     std::vector<LoadProblem> problems;

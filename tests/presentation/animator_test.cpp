@@ -5,7 +5,7 @@
 #include "presentation/probe.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The player's attack, as a level file writes it: any state to Attack on the trigger, the hit
 // area switched on for the swing, and the end calling AttactOver before going back to Idle.

@@ -4,7 +4,7 @@
 #include "presentation/probe.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 void expectNear(Vec2 a, Vec2 b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-3f) << what;

@@ -7,7 +7,7 @@
 #include "presentation/probe.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 Vec2 atDegreesFromUp(float degrees, float length = 1.0f) {
     // Clockwise from straight up: 90 degrees is straight right.
@@ -126,7 +126,7 @@ TEST(Joystick, DeactivatingTheStickLetsGo) {
 }  // namespace trap::test
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 TEST(Joystick, TheStickFollowsTheFingerThatTookItAndIgnoresTheOthers) {
     StickScene s;

@@ -5,7 +5,7 @@
 #include "presentation/probe.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr Vec2 kCentre{640.0f, 360.0f};  // the middle of the default 1280 x 720 screen
 

@@ -4,7 +4,7 @@
 #include "presentation/probe.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 TEST(SoundSource, TwoLinksToOneSourcePlayThatOneSource) {
     PresentationEngine t;

@@ -17,7 +17,7 @@
 #include "support/level_replay.h"
 
 namespace trap {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 using test::playReplay;

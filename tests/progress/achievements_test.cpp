@@ -8,7 +8,7 @@
 #include "progress/achievements.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // A level with a banner (inactive, moved by its MoveWithTimeY on an already fired Trigger) and
 // an object carrying the Achievements behaviour and its Source.

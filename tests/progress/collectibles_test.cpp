@@ -14,7 +14,7 @@
 #include "progress/collectibles_support.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // ---- Coin ----
 

@@ -11,7 +11,7 @@
 #include "triggers/relays.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/progress/replays/" + name; }
 

@@ -14,7 +14,7 @@
 #include "support/level_replay.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 std::string replay(const std::string& path) { return TRAP_SOURCE_DIR "/tests/" + path; }
 

@@ -13,7 +13,7 @@
 #include "progress/collectibles_support.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // A pickup note of one flag (0 = none of the three) in a 2 x 2 sensor area at the origin.
 progress::Note& addPickup(SceneBuilder& b, int note) {

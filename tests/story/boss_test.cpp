@@ -14,7 +14,7 @@
 #include "story/boss.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kFrame = TestEngine::kFrame;
 

@@ -12,7 +12,7 @@
 #include "support/tolerance.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/story/replays/" + name; }
 

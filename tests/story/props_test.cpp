@@ -13,7 +13,7 @@
 #include "triggers/trigger.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // A button calling `method` of `type` on `target`, as a level file binds it.
 OverlayButton& boundButton(SceneBuilder& b, const std::string& name, SceneObject& target, const std::string& type,

@@ -9,7 +9,7 @@
 #include "story/talk_mannager.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // dt and TextSpeed are exact binary fractions: one text unit every two frames.
 constexpr float kDt = 0.0625f;

@@ -7,7 +7,7 @@
 #include "triggers/activation.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 constexpr float kStep = 0.02f;
 

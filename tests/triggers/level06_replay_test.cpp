@@ -17,7 +17,7 @@
 #include "triggers/switches.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/triggers/replays/" + name; }
 

@@ -9,7 +9,7 @@
 #include "triggers/trigger_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // A Trigger on a plain object: the relays only read and write its flags.
 Trigger& flagObject(SceneBuilder& b, const std::string& name, bool active = true,

@@ -14,7 +14,7 @@
 #include "triggers/switches.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // ---- Switch ----
 

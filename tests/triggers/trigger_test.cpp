@@ -4,7 +4,7 @@
 #include "triggers/trigger_scene.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The five flags the area sets, as a compact value for tables.
 struct Flags {

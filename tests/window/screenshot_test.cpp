@@ -18,7 +18,7 @@
 #include "window/png_reader.h"
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 namespace fs = std::filesystem;
 
@@ -264,7 +264,7 @@ TEST_F(Screenshot, AWindowRunWithAnUnusableVideoDriverExitsWithTheNoDisplayCode)
 }  // namespace trap::test
 
 namespace trap::test {
-namespace {
+namespace TRAP_TEST_FILE {
 
 // The window's own keys, pressed by the program at a rendered frame (--press), in screenshot runs
 // on SDL's dummy display.
