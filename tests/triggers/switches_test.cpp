@@ -401,19 +401,30 @@ TEST_P(ChestTest, OpensOnceOneSecondOfGameTimeAfterTheFirstHit) {
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ChestTest, ::testing::Values(1.0f / 60.0f, 1.0f / 20.0f, 0.1f));
 
+// A chest that the level data has opened already (isOpen set), and the hidden prize it reveals;
+// without its sound the opening stops at the missing Source.
+struct OpenedChest {
+    SceneObject& prize;
+    ObjectBuilder chest;
+};
+OpenedChest openedChest(SceneBuilder& b, bool withSound) {
+    SceneObject& prize = b.object("Prize", {.active = false}).object();
+    ObjectBuilder chest = b.object("Chest");
+    chest.with<Animator>();
+    if (withSound) addSounds(chest, {{"box", &Source::audioBoxSource}});
+    chest.behaviour<Box>([&prize](Box& c) {
+        c.obj = &prize;
+        c.isOpen = true;
+    });
+    return {prize, chest};
+}
+
 // The delay must run below 0: with frames of a quarter second it reads exactly 0 after the fourth
 // frame, waits through the fifth and opens in the sixth.
 TEST(ChestTest, DelayThatReachesExactlyZeroWaitsOneFrameMore) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& prize = b.object("Prize", {.active = false}).object();
-    ObjectBuilder chest = b.object("Chest");
-    chest.with<Animator>();
-    addSounds(chest, {{"box", &Source::audioBoxSource}});
-    chest.behaviour<Box>([&prize](Box& c) {
-        c.obj = &prize;
-        c.isOpen = true;
-    });
+    auto [prize, chest] = openedChest(b, true);
     t.start(b);
     t.step(5, 0.25f);
     EXPECT_FALSE(prize.activeSelf());
@@ -426,13 +437,7 @@ TEST(ChestTest, DelayThatReachesExactlyZeroWaitsOneFrameMore) {
 TEST(ChestTest, ChestWithoutItsSoundNeverRevealsThePrize) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& prize = b.object("Prize", {.active = false}).object();
-    ObjectBuilder chest = b.object("Chest");
-    chest.with<Animator>();
-    chest.behaviour<Box>([&prize](Box& c) {
-        c.obj = &prize;
-        c.isOpen = true;
-    });
+    auto [prize, chest] = openedChest(b, false);
     t.start(b);
     t.run(2.0f);
     EXPECT_FALSE(prize.activeSelf()) << "the opening ends at the sound, before the prize";
@@ -443,14 +448,7 @@ TEST(ChestTest, ChestWithoutItsSoundNeverRevealsThePrize) {
 TEST(ChestTest, LevelDataMayOpenTheChestByItself) {
     TestEngine t;
     SceneBuilder b = t.builder();
-    SceneObject& prize = b.object("Prize", {.active = false}).object();
-    ObjectBuilder chest = b.object("Chest");
-    chest.with<Animator>();
-    addSounds(chest, {{"box", &Source::audioBoxSource}});
-    chest.behaviour<Box>([&prize](Box& c) {
-        c.obj = &prize;
-        c.isOpen = true;
-    });
+    auto [prize, chest] = openedChest(b, true);
     t.start(b);
     t.run(0.9f);
     EXPECT_FALSE(prize.activeSelf());
