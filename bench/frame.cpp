@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,9 +35,17 @@
 namespace {
 
 std::atomic<long long> gAllocations{0};
-// Set during the played frames of the level TRAP_ALLOC_TRACE names ("level01"): every allocation
-// then passes through allocatedWhileTracing, where a debugger can break (docs/performance.md).
+// Set during the frames of the level TRAP_ALLOC_TRACE names ("level01"): every allocation then
+// passes through allocatedWhileTracing, where a debugger can break and read gTracedFrame, the
+// runner's number of the frame (docs/performance.md). Which of those frames were played frames is
+// printed at the end of the level's run.
 bool gTracing = false;
+
+}  // namespace
+
+int gTracedFrame = 0;  // outside the anonymous namespace, so a debugger finds it by this name
+
+namespace {
 
 [[gnu::noinline]] void allocatedWhileTracing(std::size_t n) { asm volatile("" : : "r"(n) : "memory"); }
 
@@ -165,7 +174,8 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
         const bool traced = trace != nullptr && w.level == trace;
         // The runner calls this after every frame: what happened since the last call is one
         // frame (with the script's input for it). A frame at whose end a scene loaded is left out.
-        o.afterFrame = [&](Engine& e, int) {
+        std::vector<std::pair<int, long long>> allocatingFrames;  // (frame, allocations), traced only
+        o.afterFrame = [&](Engine& e, int frame) {
             const long long now = gAllocations.load(std::memory_order_relaxed);
             const auto t = std::chrono::steady_clock::now();
             // The frame after a load runs the new scene's creation hooks: part of the load too.
@@ -175,17 +185,21 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
                 ++played;
                 allocations += n;
                 worst = std::max(worst, n);
+                if (traced && n > 0) allocatingFrames.emplace_back(frame, n);
                 playedSeconds += std::chrono::duration<double>(t - clockMark).count();
             }
             loadsBefore = first ? e.scenesLoaded() : loads;
             loads = e.scenesLoaded();
             first = false;
             gTracing = traced && loads == loadsBefore;  // the next frame, unless it creates a scene
+            gTracedFrame = frame + 1;
             mark = gAllocations.load(std::memory_order_relaxed);
             clockMark = std::chrono::steady_clock::now();
         };
         HeadlessResult r = runHeadless(o);
         gTracing = false;
+        for (const auto& [frame, n] : allocatingFrames)
+            std::fprintf(stderr, "%s: played frame %d made %lld allocations\n", w.level.c_str(), frame, n);
         if (r.exitCode != 0) {
             state.SkipWithError(("the walkthrough did not run: " + (r.messages.empty() ? "" : r.messages[0])).c_str());
             return;

@@ -81,6 +81,11 @@ std::string objectLabel(const SceneObject& o) {
 
 }  // namespace
 
+RecordingSoundBackend::RecordingSoundBackend() {
+    events_.reserve(1024);
+    playing_.reserve(64);
+}
+
 void RecordingSoundBackend::record(SoundSource& source, bool play) {
     SoundEvent e;
     e.frame = frame_ ? *frame_ : source.engine().frameCount();

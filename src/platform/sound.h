@@ -93,6 +93,8 @@ struct SoundEvent {
 // frameCount() at the call, unless a front end fixes the frame number with setFrame().
 class RecordingSoundBackend : public SoundBackend {
   public:
+    // Starts with room for a long run's events, so recording a play in a frame allocates nothing.
+    RecordingSoundBackend();
     void play(SoundSource& source) override;
     void stop(SoundSource& source) override;
     void update(float dt) override;
