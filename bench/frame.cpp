@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <execinfo.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,18 +37,31 @@ namespace {
 
 std::atomic<long long> gAllocations{0};
 // Set during the frames of the level TRAP_ALLOC_TRACE names ("level01"): every allocation then
-// passes through allocatedWhileTracing, where a debugger can break and read gTracedFrame, the
-// runner's number of the frame (docs/performance.md). Which of those frames were played frames is
-// printed at the end of the level's run.
+// has its call stack kept (in storage made beforehand, so tracing allocates nothing itself), and a
+// played frame that allocated prints those stacks to stderr as addresses in this program
+// (docs/performance.md turns them into function names). It also passes through
+// allocatedWhileTracing, where a debugger can break.
 bool gTracing = false;
+constexpr int kStackDepth = 14;
+constexpr int kStacksKept = 64;
+void* gStacks[kStacksKept][kStackDepth];
+int gStackDepths[kStacksKept];
+int gStacksTaken = 0;
 
-}  // namespace
+[[gnu::noinline]] void allocatedWhileTracing(std::size_t n) {
+    asm volatile("" : : "r"(n) : "memory");
+    if (gStacksTaken < kStacksKept) {
+        gStackDepths[gStacksTaken] = backtrace(gStacks[gStacksTaken], kStackDepth);
+        ++gStacksTaken;
+    }
+}
 
-int gTracedFrame = 0;  // outside the anonymous namespace, so a debugger finds it by this name
-
-namespace {
-
-[[gnu::noinline]] void allocatedWhileTracing(std::size_t n) { asm volatile("" : : "r"(n) : "memory"); }
+void printStacks(const char* level, int frame) {
+    for (int i = 0; i < gStacksTaken; ++i) {
+        std::fprintf(stderr, "%s: played frame %d, allocation %d:\n", level, frame, i + 1);
+        backtrace_symbols_fd(gStacks[i], gStackDepths[i], 2);
+    }
+}
 
 void* counted(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -175,6 +189,7 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
         // The runner calls this after every frame: what happened since the last call is one
         // frame (with the script's input for it). A frame at whose end a scene loaded is left out.
         std::vector<std::pair<int, long long>> allocatingFrames;  // (frame, allocations), traced only
+        if (traced) allocatingFrames.reserve(static_cast<std::size_t>(w.frames) + 1);
         o.afterFrame = [&](Engine& e, int frame) {
             const long long now = gAllocations.load(std::memory_order_relaxed);
             const auto t = std::chrono::steady_clock::now();
@@ -185,14 +200,17 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
                 ++played;
                 allocations += n;
                 worst = std::max(worst, n);
-                if (traced && n > 0) allocatingFrames.emplace_back(frame, n);
+                if (traced && n > 0) {
+                    allocatingFrames.emplace_back(frame, n);
+                    printStacks(w.level.c_str(), frame);
+                }
                 playedSeconds += std::chrono::duration<double>(t - clockMark).count();
             }
             loadsBefore = first ? e.scenesLoaded() : loads;
             loads = e.scenesLoaded();
             first = false;
             gTracing = traced && loads == loadsBefore;  // the next frame, unless it creates a scene
-            gTracedFrame = frame + 1;
+            gStacksTaken = 0;
             mark = gAllocations.load(std::memory_order_relaxed);
             clockMark = std::chrono::steady_clock::now();
         };
@@ -258,6 +276,10 @@ void bareBuild(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    {
+        void* warm[1];
+        backtrace(warm, 1);  // its first call loads the unwinder, which allocates
+    }
     benchmark::RegisterBenchmark("hook_dispatch", hookDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
     for (const Walkthrough& w : walkthroughs())
         benchmark::RegisterBenchmark(("demo_level/" + w.level).c_str(),

@@ -132,6 +132,7 @@ void PhysicsWorld::Impl::addCollider(Collider& collider) {
     structureDirty = true;
     geometryScratch.reserveFor(collider.desc().points.size());
     ci.built.reserveFor(collider.desc().points.size());
+    ci.fixtures.reserve(std::max<std::size_t>(3, collider.desc().points.size()));  // a capsule makes 3
     reserveForColliders();
 }
 

@@ -93,7 +93,8 @@ struct SoundEvent {
 // frameCount() at the call, unless a front end fixes the frame number with setFrame().
 class RecordingSoundBackend : public SoundBackend {
   public:
-    // Starts with room for a long run's events, so recording a play in a frame allocates nothing.
+    // Starts with room for a long run's events, and keeps events whose names have room of their
+    // own (made again at each scene change, in stopAll): recording a play allocates nothing.
     RecordingSoundBackend();
     void play(SoundSource& source) override;
     void stop(SoundSource& source) override;
@@ -113,7 +114,9 @@ class RecordingSoundBackend : public SoundBackend {
         SoundSource* source;
         float left;
     };
+    void keepSpareEvents();
     std::vector<SoundEvent> events_;
+    std::vector<SoundEvent> spareEvents_;
     std::vector<Playing> playing_;
     std::optional<unsigned long long> frame_;
 };
