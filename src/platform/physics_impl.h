@@ -226,7 +226,13 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     b2World world;
     std::vector<Body*> bodies;         // by id; nullptr once destroyed
     std::vector<Collider*> colliders;  // by id; nullptr once destroyed
-    std::vector<Body*> writeOrder;     // parents before children
+    // The write-back's list, parents before children: each body's Box2D side and the transform
+    // it writes, so the pass reads no component on the way.
+    struct WriteEntry {
+        BodyImpl* impl;
+        Transform* transform;
+    };
+    std::vector<WriteEntry> writeOrder;
     bool structureDirty = true;
     bool orderDirty = true;
     bool syncWanted = true;  // something sync() reads has changed since it last ran
