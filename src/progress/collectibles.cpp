@@ -100,9 +100,9 @@ void Note::describe(TypeBuilder<Note>& t) {
     t.field("Note1", &Note::Note1);
     t.means("This note is note 1: picked up it stores \"Note1\" 1; on the board, it shows piece objNote1 once note 1 is collected.");
     t.field("Note2", &Note::Note2);
-    t.means("This note is note 2 (checked only if Note1 is off): picked up it stores \"Note2\" 1; on the board it shows objNote2.");
+    t.means("This note is note 2: picked up it stores \"Note2\" 1 (unless Note1 is on too); on the board it shows objNote2 once note 2 is collected.");
     t.field("Note3", &Note::Note3);
-    t.means("This note is note 3 (checked only if Note1 and Note2 are off): picked up it stores \"Note3\" 1; on the board it shows objNote3.");
+    t.means("This note is note 3: picked up it stores \"Note3\" 1 (unless Note1 or Note2 is on too); on the board it shows objNote3 once note 3 is collected.");
     t.field("objNote1", &Note::objNote1);
     t.means("The board's first piece; when all three pieces are shown, they are hidden and the board assembles.");
     t.field("objNote2", &Note::objNote2);

@@ -35,7 +35,7 @@ void BossFight::describe(TypeBuilder<BossFight>& t) {
     t.field("AlreadyTimer", &BossFight::AlreadyTimer, Access::Private);
     t.means("Set when the recoil has started, so it starts once.");
     t.field("Timer", &BossFight::Timer);
-    t.means("Seconds that pace the answer: 1 when created; with attack it runs only while the charge is not moving; with defence the boss attacks once it is below 0.");
+    t.means("Seconds that pace the answer: 1 when created; with attack it runs only while the charge has no time left; with defence the boss attacks once it is below 0.");
     t.field("isDefence", &BossFight::isDefence, Access::Private);
     t.means("Defence was chosen (by Defence): the boss attacks a second later.");
     t.field("isBribrey", &BossFight::isBribrey, Access::Private);
