@@ -134,10 +134,10 @@ void Tips::describe(TypeBuilder<Tips>& t) {
     t.means("Tip page two.");
     t.field("button1", &Tips::button1);
     t.needed();
-    t.means("The button shown with page one (it turns to page two).");
+    t.means("The button shown with page one only (bind it to showTips2 to turn the page).");
     t.field("button2", &Tips::button2);
     t.needed();
-    t.means("The button shown with page two (it turns to page one).");
+    t.means("The button shown with page two only (bind it to showTips1 to turn back).");
     t.method("showTips1", &Tips::showTips1);
     t.means("Shows page one and button1, hides page two and button2.");
     t.method("showTips2", &Tips::showTips2);

@@ -87,7 +87,7 @@ void Level::describe(TypeBuilder<Level>& t) {
     t.field("CanBoom", &Level::CanBoom);
     t.means("When on (with CanBeBroke), the first attack hit explodes the lever and ends the game, earning \"LevelDie\" the first time.");
     t.field("CanLoop", &Level::CanLoop);
-    t.means("When on, each touch reverses obj: down at 2 units per second, then up, each run 3 seconds less what was left of the one before; off: the lever switches once and moves nothing.");
+    t.means("When on, each touch reverses obj: down at 2 units per second, then up, each run lasting 3 seconds less what was left of the run it reverses (3 from rest); off: the lever switches once and moves nothing.");
     t.field("isTouch", &Level::isTouch);
     t.means("A touch waiting for the next frame; several touches in one frame count once.");
     t.field("EnemyTouch", &Level::EnemyTouch);
