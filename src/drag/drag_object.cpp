@@ -73,7 +73,7 @@ void DragObject::describe(TypeBuilder<DragObject>& t) {
     t.field("FlaseNumber", &DragObject::FlaseNumber);
     t.means("With TouchFalse, the press that makes the object vanish (at 3 or fewer the crack is never shown).");
     t.field("Crack", &DragObject::Crack);
-    t.means("The object shown at the third press with TouchFalse (a cracked look).");
+    t.means("The object switched on at the third press with TouchFalse.");
     t.field("SlideY", &DragObject::SlideY);
     t.means("An upward swipe of more than 1.2 world units from the press point during a hold turns the object, once, through the TrunBack on it.");
     t.field("SlideV2", &DragObject::SlideV2, Access::Private);

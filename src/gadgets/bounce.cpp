@@ -228,7 +228,7 @@ void PushWithJump::describe(TypeBuilder<PushWithJump>& t) {
     t.field("Player", &PushWithJump::Player, Access::Private);
     t.means("The object tagged \"Player\", found at creation; its up and down ray results decide whether a touch counts.");
     t.field("Up", &PushWithJump::Up);
-    t.means("Bump mode: each touch while the player's upward ray hits moves the block, with no wait; off: touches while the player stands count, and the second and later move it.");
+    t.means("Bump mode: each touch while the player's upward ray hits moves the block, with no wait; off: touches while the player stands on something count, and the second and later move it unless a push came under 0.5 s before.");
     t.field("YMove", &PushWithJump::YMove);
     t.means("How far each push moves the block up, in world units (negative moves it down).");
     t.field("touchNumber", &PushWithJump::touchNumber);

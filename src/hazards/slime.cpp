@@ -41,7 +41,7 @@ void SHIlaimu::describe(TypeBuilder<SHIlaimu>& t) {
     t.field("ActiveNotFalse", &SHIlaimu::ActiveNotFalse);
     t.means("When on, the dead slime stays in the scene (harmless) instead of vanishing after its Timer.");
     t.field("isCrack", &SHIlaimu::isCrack);
-    t.means("Set while the slime stands in a Crack; one attack then kills it.");
+    t.means("Set for good once the slime has stood in a Crack; one attack then kills it, even with CanBeAttact off.");
     t.field("AlreadyDie", &SHIlaimu::AlreadyDie, Access::Private);
     t.means("On once the death sound has played; it plays once.");
 }
