@@ -30,9 +30,9 @@ void MoveLeftRight::describe(TypeBuilder<MoveLeftRight>& t) {
     t.field("rb", &MoveLeftRight::rb);
     t.means("The physics body that is moved; whatever the level sets, the object's own body replaces it at creation.");
     t.link("Trigger", &MoveLeftRight::Trigger, "Trigger");
+    t.needed();
     t.means("The object whose Trigger flag starts the countdown and the patrol; checked every frame.");
     t.field("Point", &MoveLeftRight::Point);
-    t.needed();
     t.means("Kept for level data and never read; the turning points are found by their tag \"Point\" instead.");
     t.field("SpeedX", &MoveLeftRight::SpeedX);
     t.means("Sideways velocity in world units per second once moving; changes sign at every \"Point\" (with the patroller's x scale).");
