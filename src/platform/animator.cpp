@@ -5,6 +5,7 @@
 #include "platform/animator_data.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/render.h"
 
@@ -262,7 +263,7 @@ void Animator::apply(int state, std::size_t index) {
                 const TypeInfo* type = e.registry().of(*b);
                 if (type == nullptr || type->method(key.target) == nullptr) continue;
                 received = true;
-                e.callHook(*b, "animation event", [&] { e.callMethod(*b, key.target, key.arg); });
+                EngineInternal::callHook(e, *b, "animation event", [&] { e.callMethod(*b, key.target, key.arg); });
                 if (!alive()) return;
             }
             if (!received) warnOnce("no receiver for event '" + key.target + "'");

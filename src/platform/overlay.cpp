@@ -8,6 +8,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/joystick.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -126,7 +127,7 @@ void OverlayButton::click() {
         });
         const bool found = receiver != nullptr && type->method(binding.method) != nullptr;
         if (found)
-            engine.callHook(*receiver, "click",
+            EngineInternal::callHook(engine, *receiver, "click",
                             [&] { engine.callMethod(*receiver, binding.method, binding.arg); });
         if (!found && !warned_) {
             warned_ = true;
@@ -140,12 +141,12 @@ void presentationFrameStart(Engine& engine) {
     if (!engine.hasScene()) return;
     Scene& scene = engine.scene();
     const Vec2 screen = engine.screenSize();
-    Scene::OverlayLayoutMark& mark = scene.overlayLayoutMark();
+    auto& mark = SceneInternal::overlayLayoutMark(scene);
     // Laid out again only when an element was added or the screen size changed: nothing else
     // unplaces an element.
-    if (mark.version != scene.overlayVersion() || mark.width != screen.x || mark.height != screen.y) {
+    if (mark.version != SceneInternal::overlayVersion(scene) || mark.width != screen.x || mark.height != screen.y) {
         layoutOverlay(scene, screen, engine.settings().referenceResolution);
-        mark = {scene.overlayVersion(), screen.x, screen.y};
+        mark = {SceneInternal::overlayVersion(scene), screen.x, screen.y};
     }
     wakeSounds(engine.scene());
     feedJoysticks(engine);
