@@ -16,6 +16,26 @@
 
 namespace trap {
 
+// ---- presentation steps of the frame ----
+
+// The presentation services' part of a frame, run by Engine::frame right after latching input
+// (before the creation hooks): places the overlay for the current screen size, starts
+// playOnAwake sounds, and feeds the joysticks from the pointer.
+void presentationFrameStart(Engine& engine);
+// Places every overlay element of the scene (active or not) for this screen size; elements
+// already placed for it are left alone, so calling it every frame costs a loop only.
+void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
+// Starts every enabled playOnAwake source on an active object of the scene that has not started
+// yet. Cheap to call every frame.
+void wakeSounds(Scene& scene);
+// Feeds every joystick of the current scene from the latched pointers: a pointer that went down
+// this frame inside an active joystick's area takes it (the topmost such joystick, unless another
+// pointer holds it), the holding pointer moves the stick, and its up lets go. Idempotent within a
+// frame.
+void feedJoysticks(Engine& engine);
+
+// ---- the side doors of Engine and Scene ----
+
 class EngineInternal {
 public:
     // SceneObject::attach, for every component (behaviours included).

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 

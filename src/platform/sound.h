@@ -49,11 +49,12 @@ class SoundSource : public Component {
     // Backend bookkeeping: whether the backend still considers the sound playing.
     void setPlayingFromBackend(bool playing) { playing_ = playing; }
 
-    // Engine side: plays a playOnAwake source once per active period.
+  private:
+    friend void wakeSounds(Scene& scene);
+    // Plays a playOnAwake source once per active period.
     void wake();
     [[nodiscard]] bool awake() const { return awake_; }
 
-  private:
     Desc desc_;
     bool playing_ = false;
     bool awake_ = false;
@@ -61,10 +62,6 @@ class SoundSource : public Component {
     int stops_ = 0;
     SoundBackend* backend_ = nullptr;  // the backend that last saw this source
 };
-
-// Starts every enabled playOnAwake source on an active object of the scene that has not started
-// yet. Cheap to call every frame; the engine calls it right after latching input.
-void wakeSounds(Scene& scene);
 
 // What actually makes sound. The engine owns one; the headless one records events.
 // A backend keeps no source pointer past forget() (called when a source is destroyed).
