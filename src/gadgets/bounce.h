@@ -42,8 +42,8 @@ public:
     void onFrame() override;
     void onTriggerEnter(Collider& other) override;
 
-    Body* rb = nullptr;              // overwritten at creation; nothing else reads it
-    SceneObject* Player = nullptr;   // overwritten at creation with the object tagged "Player"
+    Body* rb = nullptr;             // overwritten at creation; nothing else reads it
+    SceneObject* Player = nullptr;  // overwritten at creation with the object tagged "Player"
     bool TrunUp = false;
     float TrunUpSpeed = 0.0f;
     SceneObject* Achieve = nullptr;  // carries the Achievements that shows the banner

@@ -98,7 +98,7 @@ public:
 
     SceneObject* Player = nullptr;  // overwritten at creation
     SceneObject* Trigger = nullptr;
-    Body* rb = nullptr;  // overwritten at creation
+    Body* rb = nullptr;                // overwritten at creation
     float SpeedX = 0.0f;               // kept for level data; nothing reads it
     SceneObject* LeftMove = nullptr;   // kept for level data; nothing reads it
     SceneObject* RightMove = nullptr;  // kept for level data; nothing reads it

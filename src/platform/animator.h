@@ -41,7 +41,7 @@ struct AnimatorController;  // shared state-machine data, see animator_data.h / 
 class SceneObject;
 
 class Animator : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::Animator;
     Animator();
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
@@ -71,7 +71,7 @@ class Animator : public Component {
     [[nodiscard]] const Params& params() const { return params_; }
     [[nodiscard]] const AnimatorController* controller() const { return controller_.get(); }
 
-  private:
+private:
     friend class Engine;  // advance(), at step 7 of the frame
     // Advances by scaled dt, takes a transition, applies clip keys, fires events.
     void advance(float dt);

@@ -5,7 +5,9 @@
 
 namespace trap {
 
-void Behaviour::startRoutine(Routine routine) { EngineInternal::startRoutine(engine(), *this, std::move(routine)); }
+void Behaviour::startRoutine(Routine routine) {
+    EngineInternal::startRoutine(engine(), *this, std::move(routine));
+}
 
 void Behaviour::stopRoutines() { EngineInternal::stopRoutines(engine(), *this); }
 

@@ -16,7 +16,7 @@ namespace trap {
 class Engine;
 
 class Joystick : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::Joystick;
     enum class Axes { Horizontal, Both };
     struct Desc {
@@ -44,7 +44,7 @@ class Joystick : public Component {
     void onActivityChanged() override;
     Desc desc;
 
-  private:
+private:
     friend void feedJoysticks(Engine& engine);
     void take(PointerId p) { pointer_ = p; }
     void letGo() {

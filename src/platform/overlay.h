@@ -27,7 +27,7 @@ namespace trap {
 class Scene;
 
 class OverlayRect : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::OverlayRect;
     struct Desc {
         Vec2 anchor{0.5f, 0.5f};
@@ -55,7 +55,7 @@ class OverlayRect : public Component {
     [[nodiscard]] bool live() const;
     Desc desc;
 
-  private:
+private:
     // The layout (engine side) places the elements.
     friend void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
     // Where the anchors alone put the element's centre.
@@ -87,7 +87,7 @@ class OverlayRect : public Component {
 
 // UTF-8 text drawn inside the object's OverlayRect (or at its transform when it has none).
 class OverlayText : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::OverlayText;
     struct Desc {
         std::string text;
@@ -105,7 +105,7 @@ class OverlayText : public Component {
 // A button: a click (press and release on it) calls `object / behaviour / method` from level data.
 // An unpressable ("interactable" false) or disabled button ignores the pointer but still draws.
 class OverlayButton : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::OverlayButton;
     struct Binding {
         SceneObject* target = nullptr;  // the object whose behaviour is called; null: the button's own
@@ -135,7 +135,7 @@ class OverlayButton : public Component {
     void onActivityChanged() override;
     Desc desc;
 
-  private:
+private:
     friend class Engine;  // the pointer routing presses and releases
     void setPressed(bool p) { pressed_ = p; }
     bool pressed_ = false;

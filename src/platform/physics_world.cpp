@@ -562,7 +562,8 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     if (outOfRange)
         logRefusal(collider, ci.refusalLogged, "shape",
                    "a part of it lies beyond the physics range of " +
-                       std::to_string(static_cast<long>(PhysicsLimits::distance)) + " metres; it is left out");
+                       std::to_string(static_cast<long>(PhysicsLimits::distance)) +
+                       " metres; it is left out");
     if (!ci.mustRebuild && ci.isBuilt && host == ci.host && sameGeometry(g, ci.built)) return;
     dropFixtures(ci);
     b2FixtureDef fd;
@@ -722,9 +723,9 @@ void PhysicsWorld::Impl::resolvePairs() {
 // The collider stops touching everything it touched: its partners (and itself, if its object
 // still receives hooks) get the exit.
 void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
-    pairs.sortedKeys(
-        [&](std::uint64_t key, const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
-        endingKeys);
+    pairs.sortedKeys([&](std::uint64_t key,
+                         const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
+                     endingKeys);
     for (const std::uint64_t key : endingKeys) endPair(key, *pairs.find(key));
 }
 

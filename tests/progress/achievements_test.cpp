@@ -204,7 +204,8 @@ TEST_F(AchievementTest, BannerWithoutItsMoverEndsTheShowBeforeTheSound) {
     build({});
     frames();
     s.achievements().Achievement = s.l.back;  // an object without a MoveWithTimeY
-    EngineInternal::callHook(t.engine(), s.achievements(), "test", [&] { s.achievements().AchievementShow(); });
+    EngineInternal::callHook(t.engine(), s.achievements(), "test",
+                             [&] { s.achievements().AchievementShow(); });
     EXPECT_EQ(s.bannerSounds(), 0);
     EXPECT_FALSE(fieldOf<bool>(t.engine(), s.achievements(), "isShow"));
 }
@@ -287,5 +288,5 @@ TEST_F(AchievementTest, LandAreaIgnoresAnyoneButThePlayer) {
     EXPECT_EQ(t.store().get("Land1"), 1);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
