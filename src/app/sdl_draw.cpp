@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/sdl_art.h"
 #include "app/sdl_fonts.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -364,7 +365,13 @@ void Painter::drawWorld(Engine& engine, const View& view) {
             sprite = texture != nullptr;
         }
         if (texture == nullptr && d.shape == RenderShape::Image && !d.image.empty()) texture = image(d.image);
-        if (texture != nullptr) {
+        if (sprite && sprites_[d.sprite].sprite->tile) {
+            const SpriteTextures& art = sprites_[d.sprite];
+            const Sprite::Tiling& tiling = *art.sprite->tile;
+            SDL_Texture* top = tiling.top >= 0 ? art.frames[static_cast<std::size_t>(tiling.top)].get() : nullptr;
+            drawTiled(renderer_, texture, top, t, d.offset, d.size, tiling.size,
+                      toSdl(Color{1.0f, 1.0f, 1.0f, d.color.a}), [&](Vec2 p) { return view.toScreen(p); });
+        } else if (texture != nullptr) {
             // A sprite has its own colours: only the renderer's alpha applies to it.
             SDL_Color c = sprite ? toSdl(Color{1.0f, 1.0f, 1.0f, d.color.a}) : toSdl(d.color);
             std::vector<SDL_FPoint> p = view.toScreen(corners);
@@ -390,6 +397,8 @@ void Painter::drawLines(Engine& engine, const View& view) {
         for (const LineDrawer* line : o->getAll<LineDrawer>()) {
             if (!line->enabled()) continue;
             auto [a, b] = line->worldPoints();
+            drawGlow(renderer_, view.toScreen(a), view.toScreen(b), line->desc.width * view.pixelsPerUnit,
+                     line->desc.color);
             thickLine(renderer_, view.toScreen(a), view.toScreen(b), line->desc.width * view.pixelsPerUnit,
                       line->desc.color);
         }

@@ -1,0 +1,28 @@
+// Drawing helpers for the campaign's art beyond one sprite stretched over its box: sprites that
+// repeat across a box (ground, walls, rows of spikes), particles and the lands' backdrops.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+
+#include "platform/math.h"
+
+namespace trap {
+class Transform;
+}
+
+namespace trap::sdl {
+
+// Repeats a texture across the box of `size` around `offset` in the object's local space, one
+// copy per `tile` world units from the box's top left corner; the copies at the right and
+// bottom edges are cut to fit; a side of 0 is the box's own. `top` (or `body` when null) draws the top row.
+void drawTiled(SDL_Renderer* renderer, SDL_Texture* body, SDL_Texture* top, const Transform& transform,
+               Vec2 offset, Vec2 size, Vec2 tile, SDL_Color colour,
+               const std::function<SDL_FPoint(Vec2)>& toScreen);
+
+// The soft glow around a beam `width` pixels wide (lasers): wider, fainter strokes of its colour,
+// drawn under the beam itself.
+void drawGlow(SDL_Renderer* renderer, SDL_FPoint a, SDL_FPoint b, float width, Color colour);
+
+}  // namespace trap::sdl
