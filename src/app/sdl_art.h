@@ -5,12 +5,14 @@
 #include <SDL.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/math.h"
 
 namespace trap {
 class Transform;
-}
+struct Particle;
+}  // namespace trap
 
 namespace trap::sdl {
 
@@ -24,5 +26,9 @@ void drawTiled(SDL_Renderer* renderer, SDL_Texture* body, SDL_Texture* top, cons
 // The soft glow around a beam `width` pixels wide (lasers): wider, fainter strokes of its colour,
 // drawn under the beam itself.
 void drawGlow(SDL_Renderer* renderer, SDL_FPoint a, SDL_FPoint b, float width, Color colour);
+
+// The effects' particles as small squares fading out with age.
+void drawParticles(SDL_Renderer* renderer, const std::vector<Particle>& particles, float pixelsPerUnit,
+                   const std::function<SDL_FPoint(Vec2)>& toScreen);
 
 }  // namespace trap::sdl

@@ -244,9 +244,11 @@ struct Painter::View {
     Vec2 screen{};
     float pixelsPerUnit = 1.0f;
 
+    Vec2 shake{};  // pixels the world is pushed this frame (the effects' shake)
+
     [[nodiscard]] SDL_FPoint toScreen(Vec2 world) const {
         Vec2 p = engine->worldToScreen(world);
-        return {p.x, p.y};
+        return {p.x + shake.x, p.y + shake.y};
     }
     [[nodiscard]] std::vector<SDL_FPoint> toScreen(const std::vector<Vec2>& world) const {
         std::vector<SDL_FPoint> out;
@@ -319,8 +321,16 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
     fillBox(renderer_, {{0.0f, 0.0f}, screen}, withAlpha(background, 1.0f));
 
     if (engine.hasScene()) {
+        // The effects follow the game's clock: they stop with it behind the game-over menu.
+        const float now = engine.time();
+        effects_.observe(engine, now >= lastTime_ ? now - lastTime_ : 0.0f);
+        lastTime_ = now;
+        const Vec2 shake = effects_.shake() * view.pixelsPerUnit;
+        view.shake = {shake.x, -shake.y};
         drawWorld(engine, view);
         drawLines(engine, view);
+        drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
+                      [&](Vec2 p) { return view.toScreen(p); });
         drawOverlay(engine, screen);
         if (extras.debug) drawDebug(engine, view);
     }

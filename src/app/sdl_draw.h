@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "app/effects.h"
 #include "app/window_config.h"
 #include "platform/overlay.h"
 #include "platform/sprite.h"
@@ -110,6 +111,8 @@ class Painter {
     std::map<std::string, SpriteTextures> sprites_;
     std::vector<std::string> spritesWarned_;
     float uiScale_ = 1.0f;                      // viewport pixels per reference pixel
+    Effects effects_;                           // bursts and shake, drawing only
+    float lastTime_ = 0.0f;                     // the engine's clock at the last frame drawn
 };
 
 }  // namespace trap::sdl
