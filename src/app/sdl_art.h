@@ -10,6 +10,7 @@
 #include "platform/math.h"
 
 namespace trap {
+class Engine;
 class Transform;
 struct Particle;
 }  // namespace trap
@@ -30,5 +31,9 @@ void drawGlow(SDL_Renderer* renderer, SDL_FPoint a, SDL_FPoint b, float width, C
 // The effects' particles as small squares fading out with age.
 void drawParticles(SDL_Renderer* renderer, const std::vector<Particle>& particles, float pixelsPerUnit,
                    const std::function<SDL_FPoint(Vec2)>& toScreen);
+
+// The backdrop of the land the current scene lies in, behind the world (nothing for menus and
+// story pages).
+void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, float uiScale);
 
 }  // namespace trap::sdl

@@ -327,6 +327,7 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         lastTime_ = now;
         const Vec2 shake = effects_.shake() * view.pixelsPerUnit;
         view.shake = {shake.x, -shake.y};
+        drawBackdrop(renderer_, engine, screen, uiScale_);
         drawWorld(engine, view);
         drawLines(engine, view);
         drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
