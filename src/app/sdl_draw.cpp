@@ -163,6 +163,17 @@ std::pair<std::vector<Vec2>, bool> colliderShape(const Collider& collider) {
     return {world, closed};
 }
 
+// How faint a HUD button is drawn over the play, and what counts as play: drawn renderers of at
+// most this many square units (floors and walls are bigger) that are not faint.
+constexpr float kSeeThroughAlpha = 0.35f;
+constexpr float kMaxPlayArea = 6.0f;
+
+bool coversPlay(const std::vector<OverlayRect::Box>& play, const OverlayRect::Box& box) {
+    return std::any_of(play.begin(), play.end(), [&](const OverlayRect::Box& p) {
+        return p.min.x < box.max.x && p.max.x > box.min.x && p.min.y < box.max.y && p.max.y > box.min.y;
+    });
+}
+
 bool triggerFlagSet(Behaviour& behaviour) {
     const TypeInfo* type = behaviour.type();
     if (type == nullptr || type->name != "Trigger") return false;
@@ -332,6 +343,7 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         drawLines(engine, view);
         drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
                       [&](Vec2 p) { return view.toScreen(p); });
+        collectPlay(engine, view);
         drawOverlay(engine, screen);
         if (extras.debug) drawDebug(engine, view);
     }
@@ -402,6 +414,26 @@ void Painter::drawWorld(Engine& engine, const View& view) {
     }
 }
 
+void Painter::collectPlay(Engine& engine, const View& view) {
+    playBoxes_.clear();
+    for (const Renderer* r : renderersInDrawOrder(engine.scene())) {
+        const Renderer::Desc& d = r->desc;
+        const Vec3 scale = r->object().transform().lossyScale();
+        const float area = std::fabs(d.size.x * scale.x * d.size.y * scale.y);
+        if (d.color.a < 0.5f || area > kMaxPlayArea) continue;  // floors, walls, faint marks
+        const Transform& t = r->object().transform();
+        const Vec2 half = d.size * 0.5f;
+        OverlayRect::Box box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+        for (Vec2 corner : {d.offset + Vec2{-half.x, half.y}, d.offset + half, d.offset + Vec2{half.x, -half.y},
+                            d.offset - half}) {
+            const SDL_FPoint p = view.toScreen(t.transformPoint(corner));
+            box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+            box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+        }
+        playBoxes_.push_back(box);
+    }
+}
+
 void Painter::drawLines(Engine& engine, const View& view) {
     for (SceneObject* o : engine.scene().objects()) {
         if (!o->activeInHierarchy()) continue;
@@ -445,6 +477,11 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
             else if (button->pressed())
                 tint = button->desc.pressedTint;
         }
+        // The HUD's buttons and sticks let the play show through where something moving or
+        // deadly lies under them (a crusher under the level buttons, the exit under Jump).
+        if (item.rect && (item.object->get<OverlayButton>() || item.object->get<Joystick>()) &&
+            coversPlay(playBoxes_, box))
+            tint.a *= kSeeThroughAlpha;
         if (item.rect) fillBox(renderer_, box, times(item.rect->desc.color, tint));
 
         if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {
@@ -453,10 +490,10 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
             float knob = radius * 0.42f;
             Vec2 in = stick->input();
             SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
-            fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f});
-            outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f});
+            fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f * tint.a});
+            outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f * tint.a});
             fillConvex(renderer_, circlePoints(knobAt, knob),
-                       {1.0f, 1.0f, 1.0f, stick->held() ? 0.75f : 0.5f});
+                       {1.0f, 1.0f, 1.0f, (stick->held() ? 0.75f : 0.5f) * tint.a});
         }
 
         if (const OverlayText* text = item.object->get<OverlayText>(); text && text->enabled())

@@ -87,6 +87,8 @@ class Painter {
     struct View;
     void drawWorld(Engine& engine, const View& view);
     void drawLines(Engine& engine, const View& view);
+    // The screen boxes of what moves or kills this frame, which the HUD must not hide.
+    void collectPlay(Engine& engine, const View& view);
     void drawOverlay(Engine& engine, Vec2 screen);
     void drawDebug(Engine& engine, const View& view);
     void drawAdvert(Vec2 screen, float secondsLeft);
@@ -111,6 +113,7 @@ class Painter {
     std::map<std::string, SpriteTextures> sprites_;
     std::vector<std::string> spritesWarned_;
     float uiScale_ = 1.0f;                      // viewport pixels per reference pixel
+    std::vector<OverlayRect::Box> playBoxes_;  // collectPlay's boxes, reused each frame
     Effects effects_;                           // bursts and shake, drawing only
     float lastTime_ = 0.0f;                     // the engine's clock at the last frame drawn
 };
