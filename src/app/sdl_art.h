@@ -36,4 +36,12 @@ void drawParticles(SDL_Renderer* renderer, const std::vector<Particle>& particle
 // story pages).
 void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, float uiScale);
 
+// The edge of an overlay element of colour `fillColour` in [min, max] (screen pixels): a thin
+// light frame for panels, a raised bevel for buttons, a sunk one while pressed. `scale` is the
+// viewport's pixels per reference pixel.
+enum class PanelLook { Panel, Button, Pressed };
+void drawPanelEdge(SDL_Renderer* renderer, Vec2 min, Vec2 max, Color fillColour, PanelLook look, float scale);
+// A small padlock in a button's top right corner (a button that cannot be pressed yet).
+void drawPadlock(SDL_Renderer* renderer, Vec2 min, Vec2 max, float scale);
+
 }  // namespace trap::sdl

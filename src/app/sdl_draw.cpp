@@ -482,7 +482,19 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
         if (item.rect && (item.object->get<OverlayButton>() || item.object->get<Joystick>()) &&
             coversPlay(playBoxes_, box))
             tint.a *= kSeeThroughAlpha;
-        if (item.rect) fillBox(renderer_, box, times(item.rect->desc.color, tint));
+        if (item.rect) {
+            const Color colour = times(item.rect->desc.color, tint);
+            fillBox(renderer_, box, colour);
+            const auto* button = item.object->get<OverlayButton>();
+            if (!item.object->get<Joystick>())
+                drawPanelEdge(renderer_, box.min, box.max, colour,
+                              button == nullptr   ? PanelLook::Panel
+                              : button->pressed() ? PanelLook::Pressed
+                                                  : PanelLook::Button,
+                              uiScale_);
+            if (button != nullptr && !button->pressable() && item.object->get<OverlayText>() != nullptr)
+                drawPadlock(renderer_, box.min, box.max, uiScale_);
+        }
 
         if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {
             SDL_FPoint centre{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
