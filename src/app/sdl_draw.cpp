@@ -344,6 +344,7 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
                       [&](Vec2 p) { return view.toScreen(p); });
         collectPlay(engine, view);
+        placeTalkBoxes(engine, screen);
         drawOverlay(engine, screen);
         if (extras.debug) drawDebug(engine, view);
     }
@@ -470,6 +471,10 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
     for (const Item& item : items) {
         Vec2 at = item.object->transform().position().xy();
         OverlayRect::Box box = item.rect ? item.rect->box(screen, reference) : OverlayRect::Box{at, at};
+        if (const float shift = talkShiftOf(*item.object); shift != 0.0f) {
+            box.min.y += shift;
+            box.max.y += shift;
+        }
         Color tint{1.0f, 1.0f, 1.0f, 1.0f};
         if (const auto* button = item.object->get<OverlayButton>()) {
             if (!button->pressable())
