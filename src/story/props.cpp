@@ -103,6 +103,7 @@ void Book::describe(TypeBuilder<Book>& t) {
     t.field("player", &Book::player, Access::Private);
     t.means("The object tagged \"Player\", frozen while the page is open; found when created.");
     t.link("Trigger1", &Book::Trigger1, "Trigger");
+    t.needed();
     t.means(
         "With Trigger2: while this area has fired and Trigger2 has not, closing the book leaves the player "
         "frozen; it must be filled or closing never frees the player.");

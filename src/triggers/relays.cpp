@@ -83,7 +83,7 @@ void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
     t.field("ShowNumber", &NumberTrigger::ShowNumber);
     t.means("When on, Text shows \"金币数:\" followed by Number every frame.");
     t.field("Text", &NumberTrigger::Text);
-    t.needed();
+    t.needed([](const NumberTrigger& n) { return n.ShowNumber; });
     t.means("The on-screen text that shows the count; needed only with ShowNumber.");
 }
 

@@ -74,7 +74,7 @@ void Switch::onTriggerExit(Collider& other) {
 void Level::describe(TypeBuilder<Level>& t) {
     t.about("A lever the player touches or hits: switches once, moves a platform up and down (CanLoop), or breaks or explodes after hits.");
     t.link("Gamemanager", &Level::Gamemanager, "GameManager");
-    t.needed();
+    t.needed([](const Level& l) { return l.CanBoom && l.CanBeBroke; });
     t.means("The object with the level's GameManager, told to end the game when the lever explodes.");
     t.field("CanBeBroke", &Level::CanBeBroke);
     t.means("When on, the player's attack hits count: the third breaks the lever (needed for CanBoom too).");
@@ -104,6 +104,7 @@ void Level::describe(TypeBuilder<Level>& t) {
     t.field("isSet", &Level::isSet, Access::Private);
     t.means("Set when a lever without CanLoop has been switched, so later touches do nothing.");
     t.link("Acheve", &Level::Acheve, "Achievements");
+    t.needed([](const Level& l) { return l.CanBoom && l.CanBeBroke; });
     t.means("The object with the Achievements that shows the \"LevelDie\" banner.");
     t.method("SetActiveFalse", &Level::SetActiveFalse);
     t.means("Hides the lever; bind it as an event at the end of its break or explosion animation.");
