@@ -57,11 +57,9 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
             ++actions;
             action = it.key();
         } else if (!isExtra) {
-            addProblem(p, at / it.key(),
-                       "unknown key \"" + it.key() +
-                           "\" in an event (expected \"frame\" and one of down, up, tap, axis, "
-                           "pointer, click, advert)");
-            ok = false;
+            ok = checkKey(it.key(), at / it.key(), p, "an event", {},
+                          {.expected = "\"frame\" and one of down, up, tap, axis, pointer, click, advert"}) &&
+                 ok;
         }
     }
     if (!e.contains("frame")) {
@@ -253,10 +251,7 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
         addProblem(problems, root, "expected an object {\"events\": [...]}, got " + describeJson(*j));
         return std::nullopt;
     }
-    for (auto it = j->begin(); it != j->end(); ++it)
-        if (it.key() != "events" && it.key() != "set" && it.key() != "dt" && it.key() != "comment")
-            addProblem(problems, root / it.key(),
-                       "unknown key \"" + it.key() + "\" (expected \"events\", \"set\" or \"dt\")");
+    checkKeys(*j, root, problems, "an input script", {"events", "set", "dt"});
     const json& events = (*j)["events"];
     if (!events.is_array()) {
         addProblem(problems, root / "events", "expected a list of events, got " + describeJson(events));

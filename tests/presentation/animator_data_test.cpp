@@ -61,7 +61,9 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
     };
     const Case cases[] = {
         {R"([])", "/objects/3/animator", "expected an animator object"},
-        {R"({"state": []})", "/objects/3/animator/state", "unknown member"},
+        {R"({"state": []})", "/objects/3/animator/state",
+         "unknown key \"state\" in an animator (expected one of: parameters, initial, states, transitions)"},
+        {R"({"states": [], "comment": "no notes here"})", "/objects/3/animator/comment", "unknown key \"comment\""},
         {R"({"parameters": {"Run": "int"}})", "/objects/3/animator/parameters/Run",
          "\"bool\", \"float\" or \"trigger\""},
         {R"({"states": [{"name": "A"}], "initial": "B"})", "/objects/3/animator/initial",
@@ -74,7 +76,14 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
         {R"({"states": [{"name": "A", "duration": 0.5, "keys": [{"time": 0.75, "event": "X"}]}]})",
          "/objects/3/animator/states/0/keys/0/time", "duration"},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "spin": "X"}]}]})",
-         "/objects/3/animator/states/0/keys/0/spin", "unknown member"},
+         "/objects/3/animator/states/0/keys/0/spin",
+         "unknown key \"spin\" in a key of a state (expected one of: time, activate, deactivate, show, hide, tint, "
+         "event, target, arg)"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "after": true}]})",
+         "/objects/3/animator/transitions/0/after",
+         "unknown key \"after\" in a transition (expected one of: from, to, when, afterEnd, toSelf)"},
+        {R"({"states": [{"name": "A", "duration": "long"}]})", "/objects/3/animator/states/0/duration",
+         "expected a number, got the string \"long\""},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "activate": "a", "event": "X"}]}]})",
          "/objects/3/animator/states/0/keys/0", "exactly one action"},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "tint": [1, 0]}]}]})",
