@@ -1,3 +1,10 @@
+// Input scripts: a JSON list of events, each at a frame, that a headless run or a test feeds to
+// the engine as a player's keys, axis, pointers, clicks and advert answers. Parsing checks every
+// event on its own (one action per event, only the keys that go with it) and reports each problem
+// at its pointer; only a script without problems is returned, its events stably sorted by frame
+// and fingers checked to go down, move and come up in order. ScriptPlayer::feed then applies the
+// events of each frame before the frame runs; a tap holds its key for exactly that frame. A
+// script that declares the frame time it was written at ("dt") is moved to another by retimed.
 #include "app/input_script.h"
 
 #include <algorithm>

@@ -1,3 +1,9 @@
+// The animator block of a level file read into an AnimatorController: parameters first, then
+// states (each with its keys sorted by time), then the initial state and transitions, which refer
+// to both by name. A Parser walks the block with the pointer of each value; every problem is
+// reported where it was found and reading goes on, and a block with any problem gives no
+// controller. Values are read with the level-file readers of level_json.h, so messages and forms
+// match the rest of the file; unlike most objects, an animator block carries no "comment".
 #include "platform/animator_data.h"
 
 #include <algorithm>

@@ -1,3 +1,15 @@
+// Level-file JSON in both directions, and the toolkit every reader of JSON data shares.
+//
+// Reading: every reader takes a value and its place (file and JSON pointer), reports a wrong
+// form there as "expected ..., got ..." and leaves its output untouched, so a caller keeps its
+// default for a value that failed and goes on to find the next problem. A component block is
+// read by a BlockReader: the block's keys are checked against the reader's list first (a block
+// carries no "comment"), then each known key goes to its value reader, and the block is made only
+// if every key read. A behaviour field is read by the kind the registry gives it; an array field
+// is set only when every element read, so a bad element never leaves half a list. Writing
+// (fieldToJson, toJson) is the state dump's side, with floats rounded to float precision.
+// Files are parsed through a SAX handler that builds the document as json::parse does and also
+// reports every key written twice, which json::parse would drop without a word.
 #include "platform/level_json.h"
 
 #include <cmath>
