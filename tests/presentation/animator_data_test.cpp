@@ -114,6 +114,44 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
     }
 }
 
+// A tint takes a colour in every form a level file writes colours in, channels 0..1.
+TEST(AnimatorData, ATintTakesEveryColourFormOfALevelFile) {
+    struct Case {
+        const char* tint;
+        Color color;
+        const char* problemAt;  // "" when it reads
+    };
+    const Case cases[] = {
+        {R"("#ff000080")", {1, 0, 0, 128.0f / 255.0f}, ""},
+        {"[0, 1, 0]", {0, 1, 0, 1}, ""},
+        {"[0, 0, 1, 0.25]", {0, 0, 1, 0.25f}, ""},
+        {"[2, 0, 0]", {}, "/objects/3/animator/states/0/keys/0/tint/0"},
+        {R"("red")", {}, "/objects/3/animator/states/0/keys/0/tint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tint);
+        const std::string block =
+            std::string(R"({"states": [{"name": "A", "keys": [{"time": 0, "tint": )") + c.tint + "}]}]}";
+        std::vector<LoadProblem> problems;
+        auto controller = animatorControllerFromJson(nlohmann::json::parse(block), "levels/l1.json",
+                                                     "/objects/3/animator", problems);
+        if (*c.problemAt != '\0') {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].pointer, c.problemAt);
+            EXPECT_NE(problems[0].message.find("colour"), std::string::npos) << problems[0].message;
+            EXPECT_EQ(controller, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(problems.empty()) << problems[0].text();
+        ASSERT_NE(controller, nullptr);
+        const Color got = controller->states[0].keys[0].color;
+        EXPECT_FLOAT_EQ(got.r, c.color.r);
+        EXPECT_FLOAT_EQ(got.g, c.color.g);
+        EXPECT_FLOAT_EQ(got.b, c.color.b);
+        EXPECT_FLOAT_EQ(got.a, c.color.a);
+    }
+}
+
 TEST(AnimatorData, AnEmptyBlockIsAnAnimatorWithParametersOnly) {
     std::vector<LoadProblem> problems;
     auto c = animatorControllerFromJson(nlohmann::json::object(), "f.json", "", problems);
