@@ -11,9 +11,12 @@ void Source::describe(TypeBuilder<Source>& t) {
     t.field("audioAttactSource", &Source::audioAttactSource);
     t.means("Sound of the player's attack, played from the player's own hub.");
     t.field("audioBGMSource", &Source::audioBGMSource);
-    t.means("The level's background music; on the game controller's hub it is stopped at the player's death.");
+    t.means(
+        "The level's background music; on the game controller's hub it is stopped at the player's death.");
     t.field("audioCoinSource", &Source::audioCoinSource);
-    t.means("Sound of a coin (on the hub tagged \"CoinSound\") or of a key (on the key's own hub) being picked up.");
+    t.means(
+        "Sound of a coin (on the hub tagged \"CoinSound\") or of a key (on the key's own hub) being picked "
+        "up.");
     t.field("audioLevelSource", &Source::audioLevelSource);
     t.means("Sound of a lever being switched.");
     t.field("audioLevelBreakSource", &Source::audioLevelBreakSource);

@@ -25,23 +25,33 @@ bool shown(const SceneObject* object) { return object != nullptr && object->acti
 void BossFight::describe(TypeBuilder<BossFight>& t) {
     t.about("Plays the player's chosen answer to the boss as a timed sequence, each ending in the boss's attack.");
     t.link("Trigger", &BossFight::Trigger, "Trigger");
-    t.means("The area whose flag is set once the attack is chosen, so that what polls it (the player's charge) starts.");
+    t.means(
+        "The area whose flag is set once the attack is chosen, so that what polls it (the player's charge) "
+        "starts.");
     t.field("Player", &BossFight::Player);
-    t.means("The object tagged \"Player\", found when created: its MoveWithTimeX is the charge and recoil, its animator strikes.");
+    t.means(
+        "The object tagged \"Player\", found when created: its MoveWithTimeX is the charge and recoil, its "
+        "animator strikes.");
     t.field("isAttact", &BossFight::isAttact);
-    t.means("Attack was chosen (by Attact): the player charges, strikes once the charge has run out, recoils left at 7 units per second for a second, and a second later the boss attacks.");
+    t.means(
+        "Attack was chosen (by Attact): the player charges, strikes once the charge has run out, recoils "
+        "left at 7 units per second for a second, and a second later the boss attacks.");
     t.field("AlreadyAttact", &BossFight::AlreadyAttact, Access::Private);
     t.means("Set when the strike has been played, so it plays once.");
     t.field("AlreadyTimer", &BossFight::AlreadyTimer, Access::Private);
     t.means("Set when the recoil has started, so it starts once.");
     t.field("Timer", &BossFight::Timer);
-    t.means("Seconds that pace the answer: 1 when created; with attack it runs only while the charge has no time left; with defence the boss attacks once it is below 0.");
+    t.means(
+        "Seconds that pace the answer: 1 when created; with attack it runs only while the charge has no time "
+        "left; with defence the boss attacks once it is below 0.");
     t.field("isDefence", &BossFight::isDefence, Access::Private);
     t.means("Defence was chosen (by Defence): the boss attacks a second later.");
     t.field("isBribrey", &BossFight::isBribrey, Access::Private);
-    t.means("The bribe was chosen (by bribrey): the bribe talk opens and the boss attacks once it has closed.");
+    t.means(
+        "The bribe was chosen (by bribrey): the bribe talk opens and the boss attacks once it has closed.");
     t.field("TheDefence", &BossFight::TheDefence);
-    t.means("The shield shown in front of the player when defending, only if the player took the lying shield.");
+    t.means(
+        "The shield shown in front of the player when defending, only if the player took the lying shield.");
     t.field("Buttons", &BossFight::Buttons);
     t.means("The panel with the three choice buttons, hidden every frame once a choice is made.");
     t.field("BribreyTalk", &BossFight::BribreyTalk);
@@ -53,15 +63,20 @@ void BossFight::describe(TypeBuilder<BossFight>& t) {
     t.field("AlreadyBossAttact", &BossFight::AlreadyBossAttact, Access::Private);
     t.means("Set when the boss has attacked, so it attacks once.");
     t.field("Denfence", &BossFight::Denfence);
-    t.means("The shield lying in the level; seen and then gone means the player took it (empty: there is no shield).");
+    t.means(
+        "The shield lying in the level; seen and then gone means the player took it (empty: there is no "
+        "shield).");
     t.field("TakeDefence", &BossFight::TakeDefence, Access::Private);
     t.means("Set once the lying shield has been seen.");
     t.field("Sword", &BossFight::Sword);
-    t.means("The sword lying in the level: taken, the strike is the god attack; still lying, the player charges without striking; empty or never seen, an ordinary strike.");
+    t.means(
+        "The sword lying in the level: taken, the strike is the god attack; still lying, the player charges "
+        "without striking; empty or never seen, an ordinary strike.");
     t.field("STrue", &BossFight::STrue);
     t.means("Set once the lying sword has been seen.");
     t.method("Attact", &BossFight::Attact);
-    t.means("Chooses attack; bind it to the attack button (the first of attack, defence, bribe chosen wins).");
+    t.means(
+        "Chooses attack; bind it to the attack button (the first of attack, defence, bribe chosen wins).");
     t.method("Defence", &BossFight::Defence);
     t.means("Chooses defence; bind it to the defence button.");
     t.method("bribrey", &BossFight::bribrey);
@@ -137,11 +152,15 @@ void BossFight::bribrey() { isBribrey = true; }
 void Boss::describe(TypeBuilder<Boss>& t) {
     t.about("The boss: shows its damage figures while E is on screen; once E has been seen one blow kills it, and the boy takes its place.");
     t.field("E", &Boss::E);
-    t.means("The marker: while it is active the damage texts are written every frame, and once it has been seen a single blow kills the boss.");
+    t.means(
+        "The marker: while it is active the damage texts are written every frame, and once it has been seen "
+        "a single blow kills the boss.");
     t.field("isDie", &Boss::isDie, Access::Private);
     t.means("Set by the player's blow once E has been seen; the boss is replaced Timer seconds later.");
     t.field("Timer", &Boss::Timer, Access::Private);
-    t.means("Seconds from the fatal blow until the boy takes the boss's place; replaced once the time left is below 0.");
+    t.means(
+        "Seconds from the fatal blow until the boy takes the boss's place; replaced once the time left is "
+        "below 0.");
     t.field("Boy", &Boss::Boy);
     t.means("The boy who takes the boss's place; his animator gets \"Die\" once.");
     t.field("ETrue", &Boss::ETrue);
@@ -184,7 +203,9 @@ void Boss::onTriggerEnter(Collider& other) {
 void FirstAttactBoss::describe(TypeBuilder<FirstAttactBoss>& t) {
     t.about("At the player's first hit the boss's picture is replaced for good by that of the object named \"Shrem01\".");
     t.field("beAttact", &FirstAttactBoss::beAttact, Access::Private);
-    t.means("Set by the player's first hit: from then on this object is not drawn and the object named \"Shrem01\" (or a child) is.");
+    t.means(
+        "Set by the player's first hit: from then on this object is not drawn and the object named "
+        "\"Shrem01\" (or a child) is.");
 }
 
 void FirstAttactBoss::onFrame() {
@@ -203,13 +224,17 @@ void GodSword::describe(TypeBuilder<GodSword>& t) {
     t.field("anim", &GodSword::anim);
     t.means("The sword's own animator (\"GodAttact\" swings it); found when created.");
     t.field("ByMouse", &GodSword::ByMouse, Access::Private);
-    t.means("Set by the first tap while the sword is dragged; from then on the player can no longer pick it up.");
+    t.means(
+        "Set by the first tap while the sword is dragged; from then on the player can no longer pick it up.");
     t.field("isAttact", &GodSword::isAttact);
     t.means("The sword is swinging: enemies in its area die; set by a tap, cleared by AttactOver.");
     t.field("number", &GodSword::number, Access::Private);
-    t.means("Taps counted while dragging (0 when created); from the second on, each tap swings the sword unless it already swings.");
+    t.means(
+        "Taps counted while dragging (0 when created); from the second on, each tap swings the sword unless "
+        "it already swings.");
     t.link("DragObj", &GodSword::DragObj, "DragObjectAlways");
-    t.means("The object with the DragObjectAlways that drags the sword; taps count only while it is dragging.");
+    t.means(
+        "The object with the DragObjectAlways that drags the sword; taps count only while it is dragging.");
     t.field("CantDrag", &GodSword::CantDrag);
     t.means("When on, taps are ignored: the sword can only be picked up by walking into it.");
     t.method("AttactOver", &GodSword::AttactOver);

@@ -30,9 +30,13 @@ void Old::describe(TypeBuilder<Old>& t) {
     t.means("The talk box shown when the player declines.");
     t.field("YesOrNo", &Old::YesOrNo);
     t.needed();
-    t.means("The panel with the yes and no buttons: the level shows it first; afterwards the old man shows it again (and freezes the player) each time a player who has not agreed walks in.");
+    t.means(
+        "The panel with the yes and no buttons: the level shows it first; afterwards the old man shows it "
+        "again (and freezes the player) each time a player who has not agreed walks in.");
     t.field("Agree", &Old::Agree);
-    t.means("Whether the player has agreed: set by Yes, cleared by No; once set with AlreadyTalk, the gifts appear.");
+    t.means(
+        "Whether the player has agreed: set by Yes, cleared by No; once set with AlreadyTalk, the gifts "
+        "appear.");
     t.field("Sword", &Old::Sword);
     t.needed();
     t.means("A gift shown once the player agrees.");
@@ -43,15 +47,20 @@ void Old::describe(TypeBuilder<Old>& t) {
     t.needed();
     t.means("A gift shown once the player agrees.");
     t.field("AlreadyTalk", &Old::AlreadyTalk);
-    t.means("The question has been put: set every frame the yes-or-no panel is up; until then walking in does nothing.");
+    t.means(
+        "The question has been put: set every frame the yes-or-no panel is up; until then walking in does "
+        "nothing.");
     t.field("player", &Old::player, Access::Private);
     t.means("The object tagged \"Player\", frozen when the question is asked again; found when created.");
     t.field("AlreadySet", &Old::AlreadySet, Access::Private);
     t.means("Set when the gifts have been handed out, so it happens once.");
     t.method("Yes", &Old::Yes);
-    t.means("Agrees: hides the panel, shows TalkYes (whose end releases the player) and hands out the gifts.");
+    t.means(
+        "Agrees: hides the panel, shows TalkYes (whose end releases the player) and hands out the gifts.");
     t.method("No", &Old::No);
-    t.means("Declines: hides the panel and shows TalkNo (whose end releases the player); the question comes again on the next walk-in.");
+    t.means(
+        "Declines: hides the panel and shows TalkNo (whose end releases the player); the question comes "
+        "again on the next walk-in.");
 }
 
 void Old::onCreate() { player = engine().scene().findByTag("Player"); }
@@ -94,9 +103,14 @@ void Book::describe(TypeBuilder<Book>& t) {
     t.field("player", &Book::player, Access::Private);
     t.means("The object tagged \"Player\", frozen while the page is open; found when created.");
     t.link("Trigger1", &Book::Trigger1, "Trigger");
-    t.means("With Trigger2: while this area has fired and Trigger2 has not, closing the book leaves the player frozen; it must be filled or closing never frees the player.");
+    t.needed();
+    t.means(
+        "With Trigger2: while this area has fired and Trigger2 has not, closing the book leaves the player "
+        "frozen; it must be filled or closing never frees the player.");
     t.link("Trigger2", &Book::Trigger2, "Trigger");
-    t.means("Once this area has fired too, closing the book frees the player again; read only after Trigger1 has fired.");
+    t.means(
+        "Once this area has fired too, closing the book frees the player again; read only after Trigger1 has "
+        "fired.");
     t.field("Talk1", &Book::Talk1);
     t.needed();
     t.means("A talk box; while it is up the book cannot be opened.");
@@ -104,7 +118,9 @@ void Book::describe(TypeBuilder<Book>& t) {
     t.needed();
     t.means("A second talk box; while it is up the book cannot be opened.");
     t.method("showBook", &Book::showBook);
-    t.means("Opens the page and freezes the player (stopping its horizontal motion), unless Talk1 or Talk2 is up.");
+    t.means(
+        "Opens the page and freezes the player (stopping its horizontal motion), unless Talk1 or Talk2 is "
+        "up.");
     t.method("CloseBook", &Book::CloseBook);
     t.means("Closes the page and frees the player, unless Trigger1 has fired and Trigger2 has not.");
 }

@@ -12,20 +12,28 @@ void TriggerSetActive::describe(TypeBuilder<TriggerSetActive>& t) {
     t.about("Shows (or with setFalse hides) BeSetActiveTrue Timer seconds after its Trigger fires.");
     t.link("Trigger", &TriggerSetActive::Trigger, "Trigger");
     t.needed();
-    t.means("The area whose flag starts the countdown (and whose player presence re-applies the switch with NewTrigger).");
+    t.means(
+        "The area whose flag starts the countdown (and whose player presence re-applies the switch with "
+        "NewTrigger).");
     t.field("BeSetActiveTrue", &TriggerSetActive::BeSetActiveTrue);
     t.needed();
     t.means("The object shown, or hidden with setFalse, when the countdown ends.");
     t.field("setFalse", &TriggerSetActive::setFalse);
     t.means("Off: BeSetActiveTrue is shown; on: it is hidden.");
     t.field("Timer", &TriggerSetActive::Timer);
-    t.means("Seconds to wait after the flag is seen; the switch happens in the first frame the time left is 0 or less (0: at once); counts down in game time.");
+    t.means(
+        "Seconds to wait after the flag is seen; the switch happens in the first frame the time left is 0 or "
+        "less (0: at once); counts down in game time.");
     t.field("AlreadySet", &TriggerSetActive::AlreadySet, Access::Private);
     t.means("Set when the switch has happened, so it happens once (unless NewTrigger).");
     t.field("NewTrigger", &TriggerSetActive::NewTrigger);
-    t.means("When on, the switch is applied again every frame while the player stands in Trigger's area, undoing changes others made.");
+    t.means(
+        "When on, the switch is applied again every frame while the player stands in Trigger's area, undoing "
+        "changes others made.");
     t.method("SetActive", &TriggerSetActive::SetActive);
-    t.means("Switches BeSetActiveTrue when Timer is 0 or less, else takes this frame's time off Timer; the behaviour calls it itself every frame it is due.");
+    t.means(
+        "Switches BeSetActiveTrue when Timer is 0 or less, else takes this frame's time off Timer; the "
+        "behaviour calls it itself every frame it is due.");
 }
 
 void TriggerSetActive::onFrame() {
@@ -93,7 +101,9 @@ void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
     t.means("Shown if the player faces right (x scale above 0) when the flag is first seen.");
     t.field("BeSetActive2", &TriggerTLSetActive::BeSetActive2);
     t.needed();
-    t.means("Shown if the player faces left (x scale below 0); at exactly 0 neither is shown and it never tries again.");
+    t.means(
+        "Shown if the player faces left (x scale below 0); at exactly 0 neither is shown and it never tries "
+        "again.");
     t.field("isSet", &TriggerTLSetActive::isSet, Access::Private);
     t.means("Set when the flag has been seen, so the choice is made once.");
 }
@@ -115,7 +125,9 @@ void TouchSetActiveTrue::describe(TypeBuilder<TouchSetActiveTrue>& t) {
     t.about("An invisible solid block that appears when the player bumps it after its Trigger fired.");
     t.link("Trigger", &TouchSetActiveTrue::Trigger, "Trigger");
     t.needed();
-    t.means("Once its flag is set, the player bumping this solid object makes it visible; bumps before that do nothing and are not remembered.");
+    t.means(
+        "Once its flag is set, the player bumping this solid object makes it visible; bumps before that do "
+        "nothing and are not remembered.");
 }
 
 void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
@@ -127,7 +139,9 @@ void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
     t.about("Shows the plank WoodBorad while the player is in its area and lets the plank drop once it leaves.");
     t.link("WoodBorad", &ShowWoodPorad::WoodBorad, "Body");
     t.needed();
-    t.means("The plank (with a physics body) shown when the player enters this area; when the player leaves, only its rotation stays frozen, so a dynamic plank falls.");
+    t.means(
+        "The plank (with a physics body) shown when the player enters this area; when the player leaves, "
+        "only its rotation stays frozen, so a dynamic plank falls.");
 }
 
 void ShowWoodPorad::onTriggerEnter(Collider& other) {
@@ -159,13 +173,16 @@ void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
     t.means("The player locked; set when created to the object tagged \"Player\", whatever the level holds.");
     t.link("Trigger", &TriggerCantMove::Trigger, "Trigger");
     t.needed();
-    t.means("The area whose flag locks the player, once; walking is always taken away and the player is set to scale (1, 1), facing right.");
+    t.means(
+        "The area whose flag locks the player, once; walking is always taken away and the player is set to "
+        "scale (1, 1), facing right.");
     t.field("CantJump", &TriggerCantMove::CantJump);
     t.means("When on, jumping is taken away too.");
     t.field("CantAttact", &TriggerCantMove::CantAttact);
     t.means("When on, attacking is taken away too.");
     t.field("AlreadySet", &TriggerCantMove::AlreadySet, Access::Private);
-    t.means("Set when the flag has been seen (even if the player is then missing), so the lock happens once.");
+    t.means(
+        "Set when the flag has been seen (even if the player is then missing), so the lock happens once.");
 }
 
 void TriggerCantMove::onCreate() { player = object().scene().findByTag("Player"); }
