@@ -156,7 +156,7 @@ TEST(Cli, DescribeShowsFieldsWithKindAccessAndLinkTargetAndMethods) {
                          "      The object followed (usually the player).\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  = null\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  needed  = null\n"), std::string::npos) << r.out;
     CliRun gm = cli({"describe", "GameManager"});
     EXPECT_NE(gm.out.find("  Timer  float  private  = 0.0\n      Seconds left between the game over and the menu"), std::string::npos)
         << gm.out;
