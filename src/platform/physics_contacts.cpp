@@ -9,6 +9,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/physics_impl.h"
 
@@ -60,9 +61,9 @@ void PhysicsWorld::Impl::resolvePairs() {
 // The collider stops touching everything it touched: its partners (and itself, if its object
 // still receives hooks) get the exit.
 void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
-    pairs.sortedKeys(
-        [&](std::uint64_t key, const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
-        endingKeys);
+    pairs.sortedKeys([&](std::uint64_t key,
+                         const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
+                     endingKeys);
     for (const std::uint64_t key : endingKeys) endPair(key, *pairs.find(key));
 }
 
@@ -115,16 +116,20 @@ void sendContact(Collider& receiver, Collider& other, Hook hook) {
     SceneObject& o = receiver.object();
     switch (hook) {
         case kHookTriggerEnter:
-            engine.callHooks(o, hook, "onTriggerEnter", [&](Behaviour& b) { b.onTriggerEnter(other); });
+            EngineInternal::callHooks(engine, o, hook, "onTriggerEnter",
+                                      [&](Behaviour& b) { b.onTriggerEnter(other); });
             break;
         case kHookTriggerStay:
-            engine.callHooks(o, hook, "onTriggerStay", [&](Behaviour& b) { b.onTriggerStay(other); });
+            EngineInternal::callHooks(engine, o, hook, "onTriggerStay",
+                                      [&](Behaviour& b) { b.onTriggerStay(other); });
             break;
         case kHookTriggerExit:
-            engine.callHooks(o, hook, "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(other); });
+            EngineInternal::callHooks(engine, o, hook, "onTriggerExit",
+                                      [&](Behaviour& b) { b.onTriggerExit(other); });
             break;
         case kHookCollisionEnter:
-            engine.callHooks(o, hook, "onCollisionEnter", [&](Behaviour& b) { b.onCollisionEnter(other); });
+            EngineInternal::callHooks(engine, o, hook, "onCollisionEnter",
+                                      [&](Behaviour& b) { b.onCollisionEnter(other); });
             break;
         default:
             break;

@@ -578,7 +578,8 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     if (outOfRange)
         logRefusal(collider, ci.refusalLogged, "shape",
                    "a part of it lies beyond the physics range of " +
-                       std::to_string(static_cast<long>(PhysicsLimits::distance)) + " metres; it is left out");
+                       std::to_string(static_cast<long>(PhysicsLimits::distance)) +
+                       " metres; it is left out");
     if (!ci.mustRebuild && ci.isBuilt && host == ci.host && sameGeometry(g, ci.built)) return;
     dropFixtures(ci);
     b2FixtureDef fd;
