@@ -22,6 +22,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/physics_internal.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ void physicsStep(benchmark::State& state) {
     Conductor* conductor = level.engine.scene().findFirst<Conductor>();
     for (auto _ : state) {
         conductor->onPhysicsStep();
-        physics.step(kStep);
-        physics.dispatchContacts();
+        PhysicsInternal::step(physics, kStep);
+        PhysicsInternal::dispatchContacts(physics);
     }
     state.counters["bodies"] = physics.bodyCount();
 }

@@ -7,14 +7,15 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <charconv>
 #include <map>
+#include <optional>
 
 #include "platform/animator.h"
 #include "platform/engine_internal.h"
 #include "platform/focus.h"
 #include "platform/overlay.h"
+#include "platform/physics_internal.h"
 #include "platform/render.h"
 #include "platform/spare_nodes.h"
 
@@ -479,8 +480,8 @@ void Engine::frame(float dt) {
         int steps = 0;
         while (step > 0.0f && accumulator_ > kStepSlack && steps < maxSteps) {
             runList(*this, im.physicsStepHooks, "onPhysicsStep", [](Behaviour& b) { b.onPhysicsStep(); });
-            scene_->physics().step(step);
-            scene_->physics().dispatchContacts();
+            PhysicsInternal::step(scene_->physics(), step);
+            PhysicsInternal::dispatchContacts(scene_->physics());
             accumulator_ -= step;
             ++steps;
         }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics.h"
+#include "platform/physics_internal.h"
 
 namespace trap {
 

@@ -712,9 +712,9 @@ struct PointProbe final : b2QueryCallback {
         if (c->isSensor() && !world->settings.queriesHitTriggers) return true;
         if (!f->TestPoint(point)) return true;
         // The lowest id wins, so the answer does not depend on Box2D's tree order.
-        if (best == nullptr || c->impl()->id < bestId) {
+        if (best == nullptr || PhysicsInternal::impl(*c)->id < bestId) {
             best = c;
-            bestId = c->impl()->id;
+            bestId = PhysicsInternal::impl(*c)->id;
         }
         return true;
     }
