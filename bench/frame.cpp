@@ -8,8 +8,9 @@
 //                   in the worst played frame, and the time of a played frame. Frames that load
 //                   a scene are left out: the one at whose end the load is made and the next one,
 //                   which runs the new scene's creation hooks;
-//   scene_load / bare_build   a scene of N boxes built and run to its first step, against the
-//                   same world built directly with Box2D and stepped once.
+//   scene_load / scene_load_file / bare_build   a scene of N boxes built in code, or loaded from
+//                   a level file, and run to its first step, against the same world built
+//                   directly with Box2D and stepped once.
 //
 // Allocations are counted by replacing the global operator new in this program only.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "app/headless.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/loader.h"
 
 namespace {
 
@@ -252,6 +255,35 @@ void sceneLoad(benchmark::State& state) {
     }
 }
 
+// The same boxes written as a level file (once, before timing) and loaded from it: reading and
+// parsing the file, expanding, building, made current and run to the first step.
+void sceneLoadFromFile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("trap_bench_load_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    {
+        nlohmann::json objects = nlohmann::json::array();
+        for (int i = 0; i < n; ++i)
+            objects.push_back({{"name", "Box"},
+                               {"position", {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f}},
+                               {"body", nlohmann::json::object()},
+                               {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
+        std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
+    }
+    for (auto _ : state) {
+        Engine engine;
+        SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
+        if (!build.problems.empty()) {
+            state.SkipWithError(("the level did not load: " + build.problems[0].text()).c_str());
+            break;
+        }
+        engine.setScene(std::move(build.scene));
+        engine.frame(kStep);
+        benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
+    }
+    fs::remove_all(dir);
+}
+
 void bareBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -287,6 +319,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     benchmark::RegisterBenchmark("scene_load", sceneLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scene_load_file", sceneLoadFromFile)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bare_build", bareBuild)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
