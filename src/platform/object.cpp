@@ -212,6 +212,7 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     if (auto* b = as<Behaviour>(c); b != nullptr && b->type_ == nullptr)
         b->type_ = engine().registry().of(*b);
     components_.push_back(std::move(component));
+    lookups_ = {};  // an answer "none" may be wrong now
     if (auto* body = as<Body>(c)) PhysicsInternal::registerBody(scene_->physics(), *body);
     if (auto* collider = as<Collider>(c)) PhysicsInternal::registerCollider(scene_->physics(), *collider);
     SceneInternal::componentAdded(*scene_, c);
