@@ -13,6 +13,7 @@
 #include "app/headless.h"
 #include "app/input_script.h"
 #include "app/tolerance.h"
+#include "app/tiled_cli.h"
 #include "app/touch_mode.h"
 #include "game.h"
 #include "platform/dump.h"
@@ -56,6 +57,8 @@ constexpr const char* kUsage =
     "                                     file:pointer: message; likely mistakes are warnings, which\n"
     "                                     fail the check only with --strict\n"
     "  trapworks behaviours               list the registered behaviour types\n"
+    "  trapworks tiled-project DIR        write DIR/campaign.tiled-project: the behaviours and\n"
+    "                                     components as Tiled custom types (docs/tiled.md)\n"
     "  trapworks describe TYPE|--all [--markdown]\n"
     "                                     a behaviour's fields (kind, starting value, meaning) and\n"
     "                                     methods; --all --markdown writes docs/behaviours.md\n"
@@ -676,6 +679,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     }
     if (command == "describe") return describeCommand(args, out, err);
+    if (command == "tiled-project") return tiledProjectCommand(args, out, err);
     return usageError(err, "unknown command " + command);
 }
 
