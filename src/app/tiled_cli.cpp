@@ -26,7 +26,8 @@ int tiledProjectCommand(const std::vector<std::string>& args, std::ostream& out,
     Engine engine(load.campaign.settings);
     registerGameBehaviours(engine.registry());
     const nlohmann::json project = tiled::projectFile(engine);
-    const std::string path = (std::filesystem::path(dir) / kTiledProjectFile).lexically_normal().generic_string();
+    const std::string path =
+        (std::filesystem::path(dir) / kTiledProjectFile).lexically_normal().generic_string();
     // Written beside and then renamed over the old one: a failed write leaves the old project whole.
     const std::string scratch = path + ".new";
     {

@@ -41,11 +41,11 @@ struct Src {
 // The object settings a plain custom property may carry (besides behaviour fields).
 const std::vector<Member>& objectSettings() {
     static const std::vector<Member> settings = {
-        {"name", ValueKind::String, json(), {}, {}},     {"tag", ValueKind::String, json(), {}, {}},
-        {"layer", ValueKind::Layer, json(), {}, {}},     {"active", ValueKind::Bool, json(), {}, {}},
-        {"z", ValueKind::Float, json(), {}, {}},         {"scale", ValueKind::Vec2, json(), {}, {}},
-        {"parent", ValueKind::Link, json(), {}, {}},     {"overlay", ValueKind::Bool, json(), {}, {}},
-        {"animator", ValueKind::Json, json(), {}, {}},   {"sounds", ValueKind::Json, json(), {}, {}},
+        {"name", ValueKind::String, json(), {}, {}},    {"tag", ValueKind::String, json(), {}, {}},
+        {"layer", ValueKind::Layer, json(), {}, {}},    {"active", ValueKind::Bool, json(), {}, {}},
+        {"z", ValueKind::Float, json(), {}, {}},        {"scale", ValueKind::Vec2, json(), {}, {}},
+        {"parent", ValueKind::Link, json(), {}, {}},    {"overlay", ValueKind::Bool, json(), {}, {}},
+        {"animator", ValueKind::Json, json(), {}, {}},  {"sounds", ValueKind::Json, json(), {}, {}},
         {"colliders", ValueKind::Json, json(), {}, {}},
     };
     return settings;
@@ -144,7 +144,8 @@ public:
             return {};
         }
         if (map_.contains("type") && map_["type"] != "map") {
-            addProblem(p_, root / "type", "expected a Tiled map (\"type\": \"map\"), got " + map_["type"].dump());
+            addProblem(p_, root / "type",
+                       "expected a Tiled map (\"type\": \"map\"), got " + map_["type"].dump());
             return {};
         }
         if (map_.contains("orientation") && map_["orientation"] != "orthogonal") {
@@ -154,22 +155,30 @@ public:
             return {};
         }
         if (!positiveInt(root, "tilewidth", tileW_) || !positiveInt(root, "tileheight", tileH_)) return {};
-        const bool infinite = map_.contains("infinite") && map_["infinite"].is_boolean() && map_["infinite"].get<bool>();
+        const bool infinite =
+            map_.contains("infinite") && map_["infinite"].is_boolean() && map_["infinite"].get<bool>();
         if (!infinite) {
             int h = 0;
-            if (!map_.contains("height") || !isInteger(map_["height"]) || (h = map_["height"].get<int>()) < 0) {
-                addProblem(p_, root / "height", "expected the map's height in tiles (a whole number, 0 or more)");
+            if (!map_.contains("height") || !isInteger(map_["height"]) ||
+                (h = map_["height"].get<int>()) < 0) {
+                addProblem(p_, root / "height",
+                           "expected the map's height in tiles (a whole number, 0 or more)");
                 return {};
             }
             heightPx_ = static_cast<double>(h) * tileH_;
         }
         MapScene scene;
+        scene.readable = true;
         readMapProperties(root, scene);
-        if (map_.contains("layers")) readLayers(map_["layers"], root / "layers", 0, 0, false);
-        else addProblem(p_, root, "expected \"layers\": the map's layers");
+        if (!map_.contains("layers")) {
+            addProblem(p_, root, "expected \"layers\": the map's layers");
+            return {};
+        }
+        readLayers(map_["layers"], root / "layers", 0, 0, false);
         for (std::size_t i = 0; i < objects_.size(); ++i)
             if (objects_[i].tiledId != 0 && !byTiledId_.emplace(objects_[i].tiledId, i).second)
-                addProblem(p_, objects_[i].at / "id", "duplicate object id " + std::to_string(objects_[i].tiledId));
+                addProblem(p_, objects_[i].at / "id",
+                           "duplicate object id " + std::to_string(objects_[i].tiledId));
         findParents();
         for (const Item& item : items_) {
             if (item.object >= 0) {
@@ -206,9 +215,11 @@ private:
         std::set<std::string> seen;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& prop = list[i];
-            if (!prop.is_object() || !prop.contains("name") || !prop["name"].is_string() || !prop.contains("value")) {
-                addProblem(p_, at / i, "expected a custom property {\"name\", \"type\", \"value\"}, got " +
-                                           describeJson(prop));
+            if (!prop.is_object() || !prop.contains("name") || !prop["name"].is_string() ||
+                !prop.contains("value")) {
+                addProblem(
+                    p_, at / i,
+                    "expected a custom property {\"name\", \"type\", \"value\"}, got " + describeJson(prop));
                 continue;
             }
             const std::string name = prop["name"].get<std::string>();
@@ -222,8 +233,9 @@ private:
     }
 
     static std::string propertyType(const json& prop) {
-        return prop.contains("propertytype") && prop["propertytype"].is_string() ? prop["propertytype"].get<std::string>()
-                                                                                : std::string();
+        return prop.contains("propertytype") && prop["propertytype"].is_string()
+                   ? prop["propertytype"].get<std::string>()
+                   : std::string();
     }
     static bool isClass(const json& prop) { return prop.contains("type") && prop["type"] == "class"; }
 
@@ -236,7 +248,8 @@ private:
                 continue;
             } else if (name == "unitsPerMetre") {
                 const Member m{"unitsPerMetre", ValueKind::Float, json(), {}, {}};
-                if (auto value = levelValue(m, v, vAt, p_, context_)) scene.unitsPerMetre = Placed{*value, vAt};
+                if (auto value = levelValue(m, v, vAt, p_, context_))
+                    scene.unitsPerMetre = Placed{*value, vAt};
             } else if (name == "origin") {
                 const Member m{"origin", ValueKind::Vec2, json(), {}, {}};
                 if (auto value = levelValue(m, v, vAt, p_, context_)) {
@@ -266,8 +279,10 @@ private:
             }
             const std::string type = layer["type"].get<std::string>();
             double x = offX, y = offY;
-            if (layer.contains("offsetx") && layer["offsetx"].is_number()) x += layer["offsetx"].get<double>();
-            if (layer.contains("offsety") && layer["offsety"].is_number()) y += layer["offsety"].get<double>();
+            if (layer.contains("offsetx") && layer["offsetx"].is_number())
+                x += layer["offsetx"].get<double>();
+            if (layer.contains("offsety") && layer["offsety"].is_number())
+                y += layer["offsety"].get<double>();
             bool layerOverlay = overlay;
             if (type != "tilelayer" && layer.contains("properties")) {
                 for (const auto& [name, src] : propertyList(layer["properties"], lAt / "properties")) {
@@ -279,7 +294,8 @@ private:
                             layerOverlay = v->get<bool>();
                     } else {
                         addProblem(p_, src.at / "name",
-                                   "unknown property " + q(name) + " of an object layer (layer properties: overlay)");
+                                   "unknown property " + q(name) +
+                                       " of an object layer (layer properties: overlay)");
                     }
                 }
             }
@@ -303,8 +319,9 @@ private:
             } else if (type == "tilelayer") {
                 items_.push_back({-1, Src{&layer, lAt}, x, y});
             } else {
-                addProblem(p_, lAt / "type",
-                           "a " + q(type) + " layer is not part of a scene (object, tile and group layers are)");
+                addProblem(
+                    p_, lAt / "type",
+                    "a " + q(type) + " layer is not part of a scene (object, tile and group layers are)");
             }
         }
     }
@@ -335,7 +352,8 @@ private:
             } else {
                 j = readJsonFile(a.path, p_);
                 if (j && (!j->is_object() || !j->contains("object") || !(*j)["object"].is_object())) {
-                    addProblem(p_, JsonPlace{file, ""}, "expected a Tiled template {\"type\": \"template\", \"object\": {...}}");
+                    addProblem(p_, JsonPlace{file, ""},
+                               "expected a Tiled template {\"type\": \"template\", \"object\": {...}}");
                     j.reset();
                 }
             }
@@ -371,7 +389,8 @@ private:
         if (obj.contains("id") && isInteger(obj["id"])) r.tiledId = obj["id"].get<long long>();
         if (obj.contains("template")) {
             if (!obj["template"].is_string()) {
-                addProblem(p_, at / "template", "expected the template's file, got " + describeJson(obj["template"]));
+                addProblem(p_, at / "template",
+                           "expected the template's file, got " + describeJson(obj["template"]));
                 return false;
             }
             std::string file;
@@ -409,8 +428,9 @@ private:
             if (v.get<long long>() == 0) continue;
             auto it = byTiledId_.find(v.get<long long>());
             if (it == byTiledId_.end()) {
-                addProblem(p_, vAt, "reference to object " + std::to_string(v.get<long long>()) +
-                                        " for \"parent\", but the map has no object with that id");
+                addProblem(p_, vAt,
+                           "reference to object " + std::to_string(v.get<long long>()) +
+                               " for \"parent\", but the map has no object with that id");
                 continue;
             }
             parent_[i] = static_cast<int>(it->second);
@@ -455,7 +475,8 @@ private:
     std::pair<double, double> worldPosition(const Resolved& r) const {
         const double x = num(r, "x") + r.offsetX, y = num(r, "y") + r.offsetY;
         const Shape shape = shapeOf(r);
-        if (shape != Shape::Rect && shape != Shape::Ellipse && shape != Shape::Tile) return {worldX(x), worldY(y)};
+        if (shape != Shape::Rect && shape != Shape::Ellipse && shape != Shape::Tile)
+            return {worldX(x), worldY(y)};
         const double w = num(r, "width"), h = num(r, "height");
         // Tiled turns an object clockwise on screen (y down) about its origin: the top left corner,
         // or the bottom left one of a tile.
@@ -466,7 +487,8 @@ private:
         return {worldX(cx), worldY(cy)};
     }
     bool isOverlay(const Resolved& r) {
-        if (const Src* s = plain(r, "overlay"); s && (*s->v)["value"].is_boolean()) return (*s->v)["value"].get<bool>();
+        if (const Src* s = plain(r, "overlay"); s && (*s->v)["value"].is_boolean())
+            return (*s->v)["value"].get<bool>();
         return r.overlayLayer;
     }
 
@@ -500,13 +522,14 @@ private:
                     std::vector<std::string> names;
                     for (const auto& candidate : members) names.push_back(candidate.name);
                     addProblem(p_, vAt / it.key(),
-                               "unknown member " + q(it.key()) + " of " + className + didYouMean(it.key(), names) +
-                                   " (its members: " + joined(names) + ")");
+                               "unknown member " + q(it.key()) + " of " + className +
+                                   didYouMean(it.key(), names) + " (its members: " + joined(names) + ")");
                     continue;
                 }
                 std::optional<json> v = levelValue(*m, it.value(), vAt / it.key(), p_, contextFor(vAt));
                 if (!v || v->is_null()) continue;
-                auto found = std::find_if(out.begin(), out.end(), [&](auto& e) { return e.first == it.key(); });
+                auto found =
+                    std::find_if(out.begin(), out.end(), [&](auto& e) { return e.first == it.key(); });
                 if (found != out.end()) found->second = Placed{*v, vAt / it.key()};
                 else out.push_back({it.key(), Placed{*v, vAt / it.key()}});
             }
@@ -528,11 +551,14 @@ private:
         const std::string id = idOf(r);
         if (!id.empty()) {
             if (id.find_first_of("/:") != std::string::npos)
-                addProblem(p_, r.field("name")->at, "expected a name without '/' or ':' (it is the object's id), got " + q(id));
+                addProblem(p_, r.field("name")->at,
+                           "expected a name without '/' or ':' (it is the object's id), got " + q(id));
             else e.id = id;
+            e.idAt = r.field("name")->at;
         }
         if (const Src* t = r.field("text"))
-            addProblem(p_, t->at, "a text object is not part of a scene (give an object a \"text\" class property)");
+            addProblem(p_, t->at,
+                       "a text object is not part of a scene (give an object a \"text\" class property)");
         const Shape shape = shapeOf(r);
         const double tw = tileW_, th = tileH_;
         const double w = num(r, "width") / tw, h = num(r, "height") / th;
@@ -550,7 +576,8 @@ private:
                 while (start <= text.size()) {
                     std::size_t end = text.find(',', start);
                     if (end == std::string::npos) end = text.size();
-                    if (std::string word = trim(text.substr(start, end - start)); !word.empty()) listed.push_back(word);
+                    if (std::string word = trim(text.substr(start, end - start)); !word.empty())
+                        listed.push_back(word);
                     start = end + 1;
                 }
             }
@@ -569,7 +596,8 @@ private:
                 const double turn = num(pr, "rotation");  // ours is minus this; undo it
                 if (turn != 0) {
                     const double a = turn * M_PI / 180.0;
-                    const double rx = lx * std::cos(a) - ly * std::sin(a), ry = lx * std::sin(a) + ly * std::cos(a);
+                    const double rx = lx * std::cos(a) - ly * std::sin(a),
+                                 ry = lx * std::sin(a) + ly * std::cos(a);
                     lx = rx;
                     ly = ry;
                 }
@@ -586,19 +614,27 @@ private:
             e.keys["rotation"] = Placed{json(-rot->v->get<double>()), rot->at};
 
         // The shape's collider.
-        std::optional<json> collider;
+        std::optional<PlacedBlock> collider;
         JsonPlace colliderAt = r.at;
         auto sizeAt = [&]() { return r.field("width") ? r.field("width")->at : r.at; };
+        auto make = [&](const char* kind, const JsonPlace& shapeAt) {
+            colliderAt = shapeAt;
+            collider = PlacedBlock{{"shape", Placed{json(kind), shapeAt}}};
+        };
         switch (shape) {
             case Shape::Rect:
             case Shape::Tile:
-                collider = json{{"shape", "box"}, {"size", {w, h}}};
-                colliderAt = sizeAt();
+                make("box", sizeAt());
+                collider->push_back({"size", Placed{json::array({w, h}), sizeAt()}});
                 break;
             case Shape::Ellipse:
-                if (std::abs(w - h) < 1e-9) collider = json{{"shape", "circle"}, {"radius", w / 2}};
-                else collider = json{{"shape", "capsule"}, {"size", {w, h}}};
-                colliderAt = sizeAt();
+                if (std::abs(w - h) < 1e-9) {
+                    make("circle", sizeAt());
+                    collider->push_back({"radius", Placed{json(w / 2), sizeAt()}});
+                } else {
+                    make("capsule", sizeAt());
+                    collider->push_back({"size", Placed{json::array({w, h}), sizeAt()}});
+                }
                 break;
             case Shape::Polygon:
             case Shape::Polyline: {
@@ -607,12 +643,16 @@ private:
                 bool ok = pts->v->is_array();
                 for (std::size_t i = 0; ok && i < pts->v->size(); ++i) {
                     const json& pt = (*pts->v)[i];
-                    ok = pt.is_object() && pt.contains("x") && pt["x"].is_number() && pt.contains("y") && pt["y"].is_number();
+                    ok = pt.is_object() && pt.contains("x") && pt["x"].is_number() && pt.contains("y") &&
+                         pt["y"].is_number();
                     if (ok) points.push_back({pt["x"].get<double>() / tw, -pt["y"].get<double>() / th});
                 }
-                if (!ok) addProblem(p_, pts->at, "expected a list of points {\"x\", \"y\"}");
-                else collider = json{{"shape", shape == Shape::Polygon ? "polygon" : "edge"}, {"points", points}};
-                colliderAt = pts->at;
+                if (!ok) {
+                    addProblem(p_, pts->at, "expected a list of points {\"x\", \"y\"}");
+                } else {
+                    make(shape == Shape::Polygon ? "polygon" : "edge", pts->at);
+                    collider->push_back({"points", Placed{points, pts->at}});
+                }
                 break;
             }
             case Shape::Point:
@@ -624,16 +664,19 @@ private:
             const Src& last = layers.back();
             const json& prop = *last.v;
             if (name == "comment") continue;
-            if (isClass(prop)) {
+            const bool vector = propertyType(prop) == "vec2" || propertyType(prop) == "vec3";
+            if (isClass(prop) && !(vector && objectSetting(name))) {
                 const std::string className = propertyType(prop);
                 if (const BlockType* block = findBlockType(className)) {
                     PlacedBlock members = classMembers(layers, block->members, className);
                     if (className == "collider") {
                         if (!collider) {
-                            addProblem(p_, last.at, "a \"collider\" property on an object without a shape (a point has no collider)");
+                            addProblem(p_, last.at,
+                                       "a \"collider\" property on an object without a shape (a point has no "
+                                       "collider)");
                             continue;
                         }
-                        for (auto& [k, v] : members) (*collider)[k] = v.value;
+                        for (auto& m : members) collider->push_back(std::move(m));
                     } else {
                         auto& out = e.blocks[className];
                         for (auto& m : members) out.push_back(std::move(m));
@@ -655,10 +698,11 @@ private:
                 } else {
                     std::vector<std::string> names = registry_.names();
                     for (const auto& b : blockTypes()) names.push_back(b.name);
-                    addProblem(p_, last.at / "propertytype",
-                               "unknown class " + q(className) + didYouMean(className, names) +
-                                   " (a class property is a behaviour or one of: body, collider, renderer, camera, "
-                                   "line, rect, text, button, joystick)");
+                    addProblem(
+                        p_, last.at / "propertytype",
+                        "unknown class " + q(className) + didYouMean(className, names) +
+                            " (a class property is a behaviour or one of: body, collider, renderer, camera, "
+                            "line, rect, text, button, joystick)");
                 }
                 continue;
             }
@@ -678,17 +722,21 @@ private:
             }
             setFieldProperty(name, last, e, listed.size());
         }
-        if (collider && !e.keys.count("colliders"))
-            e.keys["colliders"] = Placed{json::array({*collider}), colliderAt};
+        if (collider && !e.keys.count("colliders")) {
+            e.shapeCollider = std::move(*collider);
+            e.shapeAt = colliderAt;
+        }
 
         // A renderer on a shape takes the shape's size (and an ellipse's shape) unless it says otherwise.
         if (auto it = e.blocks.find("renderer"); it != e.blocks.end()) {
             auto has = [&](const char* k) {
-                return std::any_of(it->second.begin(), it->second.end(), [&](auto& m) { return m.first == k; });
+                return std::any_of(it->second.begin(), it->second.end(),
+                                   [&](auto& m) { return m.first == k; });
             };
             if ((shape == Shape::Rect || shape == Shape::Ellipse || shape == Shape::Tile) && !has("size"))
                 it->second.push_back({"size", Placed{json::array({w, h}), sizeAt()}});
-            if (shape == Shape::Ellipse && !has("shape")) it->second.push_back({"shape", Placed{json("ellipse"), r.at}});
+            if (shape == Shape::Ellipse && !has("shape"))
+                it->second.push_back({"shape", Placed{json("ellipse"), r.at}});
         }
 
         for (std::size_t k = 0; k < objects_.size(); ++k)
@@ -711,7 +759,8 @@ private:
             if (target == nullptr) {
                 if (!e.templateName) {
                     addProblem(p_, prop.at / "name",
-                               "property " + q(name) + " sets a field of " + typeName + ", which the object's class does not list");
+                               "property " + q(name) + " sets a field of " + typeName +
+                                   ", which the object's class does not list");
                     return;
                 }
                 // A behaviour of the template: the instance's values are laid over it.
@@ -732,10 +781,12 @@ private:
                 for (const auto& b : e.behaviours) types.push_back(b.type);
                 addProblem(p_, prop.at / "name",
                            having.empty()
-                               ? "unknown property " + q(name) + ": neither an object setting (" + joined(objectSettingNames()) +
+                               ? "unknown property " + q(name) + ": neither an object setting (" +
+                                     joined(objectSettingNames()) +
                                      ") nor a public field of the object's behaviours (" + joined(types) +
                                      "); a field of a template's behaviour is written Type.Field"
-                               : "property " + q(name) + " is a field of several of the object's behaviours; write Type.Field");
+                               : "property " + q(name) +
+                                     " is a field of several of the object's behaviours; write Type.Field");
                 return;
             }
             target = having.front();
@@ -757,28 +808,34 @@ private:
 
     // The tiles of a layer as rows of solid cells: cell (x, y) in tiles, y down.
     bool tileCells(const json& layer, const JsonPlace& at, std::set<std::pair<long long, long long>>& cells) {
-        auto decode = [&](const json& data, const JsonPlace& dAt, long long x0, long long y0, long long width) {
+        auto decode = [&](const json& data, const JsonPlace& dAt, long long x0, long long y0,
+                          long long width) {
             std::vector<std::uint32_t> gids;
-            const std::string encoding =
-                layer.contains("encoding") && layer["encoding"].is_string() ? layer["encoding"].get<std::string>() : "csv";
+            const std::string encoding = layer.contains("encoding") && layer["encoding"].is_string()
+                                             ? layer["encoding"].get<std::string>()
+                                             : "csv";
             const std::string compression = layer.contains("compression") && layer["compression"].is_string()
                                                 ? layer["compression"].get<std::string>()
                                                 : "";
             if (!compression.empty()) {
                 addProblem(p_, at / "compression",
                            "compressed tile data (" + compression +
-                               ") is not read: save the map with the tile layer format CSV or Base64 (uncompressed)");
+                               ") is not read: save the map with the tile layer format CSV or Base64 "
+                               "(uncompressed)");
                 return false;
             }
             if (encoding == "base64") {
-                std::optional<std::string> bytes = data.is_string() ? fromBase64(data.get<std::string>()) : std::nullopt;
+                std::optional<std::string> bytes =
+                    data.is_string() ? fromBase64(data.get<std::string>()) : std::nullopt;
                 if (!bytes || bytes->size() % 4 != 0) {
                     addProblem(p_, dAt, "expected Base64 tile data");
                     return false;
                 }
                 for (std::size_t i = 0; i < bytes->size(); i += 4) {
                     std::uint32_t g = 0;
-                    for (int b = 0; b < 4; ++b) g |= static_cast<std::uint32_t>(static_cast<unsigned char>((*bytes)[i + b])) << (8 * b);
+                    for (int b = 0; b < 4; ++b)
+                        g |= static_cast<std::uint32_t>(static_cast<unsigned char>((*bytes)[i + b]))
+                             << (8 * b);
                     gids.push_back(g);
                 }
             } else {
@@ -787,7 +844,8 @@ private:
                     return false;
                 }
                 for (std::size_t i = 0; i < data.size(); ++i) {
-                    if (!isInteger(data[i]) || data[i].get<long long>() < 0 || data[i].get<long long>() > 0xffffffffll) {
+                    if (!isInteger(data[i]) || data[i].get<long long>() < 0 ||
+                        data[i].get<long long>() > 0xffffffffll) {
                         addProblem(p_, dAt / i, "expected a tile number, got " + describeJson(data[i]));
                         return false;
                     }
@@ -797,7 +855,8 @@ private:
             if (width <= 0) return true;
             for (std::size_t i = 0; i < gids.size(); ++i)
                 if ((gids[i] & 0x1fffffffu) != 0)  // the top bits flip a tile; any tile is solid
-                    cells.insert({x0 + static_cast<long long>(i) % width, y0 + static_cast<long long>(i) / width});
+                    cells.insert(
+                        {x0 + static_cast<long long>(i) % width, y0 + static_cast<long long>(i) / width});
             return true;
         };
         auto intOf = [&](const json& o, const char* k) {
@@ -815,13 +874,15 @@ private:
                     addProblem(p_, at / "chunks" / i, "expected a chunk {x, y, width, height, data}");
                     return false;
                 }
-                if (!decode(c["data"], at / "chunks" / i / "data", intOf(c, "x"), intOf(c, "y"), intOf(c, "width")))
+                if (!decode(c["data"], at / "chunks" / i / "data", intOf(c, "x"), intOf(c, "y"),
+                            intOf(c, "width")))
                     return false;
             }
             return true;
         }
         if (!layer.contains("data")) return true;
-        return decode(layer["data"], at / "data", intOf(layer, "x"), intOf(layer, "y"), intOf(layer, "width"));
+        return decode(layer["data"], at / "data", intOf(layer, "x"), intOf(layer, "y"),
+                      intOf(layer, "width"));
     }
 
     // Solid cells merged into boxes: each row's runs grow downwards while the rows below repeat
@@ -854,33 +915,38 @@ private:
         const JsonPlace& at = item.tileLayer.at;
         std::set<std::pair<long long, long long>> cells;
         if (!tileCells(layer, at, cells)) return;
-        const std::string layerName = layer.contains("name") && layer["name"].is_string() ? layer["name"].get<std::string>() : "Tiles";
+        const std::string layerName =
+            layer.contains("name") && layer["name"].is_string() ? layer["name"].get<std::string>() : "Tiles";
         // What every box of the layer gets: ground by default, the layer's properties over it.
         std::map<std::string, Placed> keys;
         keys["name"] = Placed{json(layerName), at / "name"};
         keys["tag"] = Placed{json("Ground"), at};
         if (std::find(layerNames_.begin(), layerNames_.end(), "Ground") != layerNames_.end())
             keys["layer"] = Placed{json("Ground"), at};
-        json collider = {{"shape", "box"}};
+        PlacedBlock collider = {{"shape", Placed{json("box"), at}}};
         PlacedBlock renderer = {{"color", Placed{json("#4a5868"), at}}};
         if (layer.contains("properties")) {
             for (const auto& [name, src] : propertyList(layer["properties"], at / "properties")) {
                 const json& prop = *src.v;
                 if (name == "comment") continue;
                 if (isClass(prop) && propertyType(prop) == "collider") {
-                    for (auto& [k, v] : classMembers({src}, findBlockType("collider")->members, "collider")) collider[k] = v.value;
+                    for (auto& m : classMembers({src}, findBlockType("collider")->members, "collider"))
+                        collider.push_back(m);
                 } else if (isClass(prop) && propertyType(prop) == "renderer") {
                     for (auto& m : classMembers({src}, findBlockType("renderer")->members, "renderer")) {
-                        auto found = std::find_if(renderer.begin(), renderer.end(), [&](auto& e) { return e.first == m.first; });
+                        auto found = std::find_if(renderer.begin(), renderer.end(),
+                                                  [&](auto& e) { return e.first == m.first; });
                         if (found != renderer.end()) found->second = m.second;
                         else renderer.push_back(m);
                     }
                 } else if (name == "name" || name == "tag" || name == "layer") {
-                    if (auto v = convert(*objectSetting(name), src)) keys[name] = Placed{*v, src.at / "value"};
+                    if (auto v = convert(*objectSetting(name), src))
+                        keys[name] = Placed{*v, src.at / "value"};
                 } else {
-                    addProblem(p_, src.at / "name",
-                               "unknown property " + q(name) +
-                                   " of a tile layer (tile layer properties: name, tag, layer, collider, renderer)");
+                    addProblem(
+                        p_, src.at / "name",
+                        "unknown property " + q(name) +
+                            " of a tile layer (tile layer properties: name, tag, layer, collider, renderer)");
                 }
             }
         }
@@ -891,12 +957,16 @@ private:
             e.at = at;
             e.keys = keys;
             e.keys["position"] = Placed{json::array({worldX(px), worldY(py)}), at / "data"};
-            json c = collider;
-            c["size"] = {static_cast<double>(box[2]), static_cast<double>(box[3])};
-            e.keys["colliders"] = Placed{json::array({c}), at / "data"};
+            e.shapeCollider = collider;
+            e.shapeCollider->push_back(
+                {"size", Placed{json::array({static_cast<double>(box[2]), static_cast<double>(box[3])}),
+                                at / "data"}});
+            e.shapeAt = at / "data";
             PlacedBlock r = renderer;
             if (std::none_of(r.begin(), r.end(), [](auto& m) { return m.first == "size"; }))
-                r.push_back({"size", Placed{json::array({static_cast<double>(box[2]), static_cast<double>(box[3])}), at / "data"}});
+                r.push_back(
+                    {"size", Placed{json::array({static_cast<double>(box[2]), static_cast<double>(box[3])}),
+                                    at / "data"}});
             e.blocks["renderer"] = std::move(r);
             out.push_back(std::move(e));
         }
@@ -917,12 +987,131 @@ private:
     std::map<std::string, std::optional<json>> templates_;
 };
 
+// ---- the scene description ----
+
+// An entry in the level-file form of an object.
+json objectJson(const ObjectEntry& e) {
+    json o = json::object();
+    if (!e.id.empty()) o["id"] = e.id;
+    if (e.templateName) o["template"] = e.templateName->value;
+    for (const auto& [k, v] : e.keys) o[k] = v.value;
+    for (const auto& [name, block] : e.blocks) {
+        json b = json::object();
+        for (const auto& [k, v] : block) b[k] = v.value;
+        o[name] = std::move(b);
+    }
+    if (e.shapeCollider) {
+        json c = json::object();
+        for (const auto& [k, v] : *e.shapeCollider) c[k] = v.value;
+        o["colliders"] = json::array({std::move(c)});
+    }
+    if (e.sounds) o["sounds"] = e.sounds->value;
+    if (!e.behaviours.empty()) {
+        json list = json::array();
+        for (const auto& b : e.behaviours) {
+            json fields = json::object();
+            for (const auto& [k, v] : b.fields) fields[k] = v.value;
+            json entry = {{"type", b.type}};
+            if (!fields.empty()) entry["fields"] = std::move(fields);
+            list.push_back(std::move(entry));
+        }
+        o["behaviours"] = std::move(list);
+    }
+    if (!e.children.empty()) {
+        json list = json::array();
+        for (const auto& c : e.children) list.push_back(objectJson(c));
+        o["children"] = std::move(list);
+    }
+    return o;
+}
+
+const Placed* placedIn(const PlacedBlock& block, const std::string& key) {
+    for (const auto& [k, v] : block)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+// An object of members, each at its own place.
+SourceValue describeBlock(const json& value, const JsonPlace& at, const PlacedBlock& block) {
+    SourceValue out{&value, at, {}, {}};
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const Placed* placed = placedIn(block, it.key());
+        out.members.emplace_back(it.key(), describeValue(it.value(), placed ? placed->at : at));
+    }
+    return out;
+}
+
+// `value` (objectJson(e), kept in the description) with every part at the place it was written.
+SourceValue describeEntry(const json& value, const ObjectEntry& e) {
+    SourceValue out{&value, e.at, {}, {}};
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string& k = it.key();
+        const json& v = it.value();
+        SourceValue part;
+        if (k == "id") {
+            part = describeValue(v, e.idAt);
+        } else if (k == "template") {
+            part = describeValue(v, e.templateName->at);
+        } else if (auto key = e.keys.find(k); key != e.keys.end()) {
+            part = describeValue(v, key->second.at);
+        } else if (auto block = e.blocks.find(k); block != e.blocks.end()) {
+            part = describeBlock(v, e.at, block->second);
+        } else if (k == "colliders") {
+            part = SourceValue{&v, e.shapeAt, {}, {}};
+            part.elements.push_back(describeBlock(v[0], e.shapeAt, *e.shapeCollider));
+        } else if (k == "sounds") {
+            part = describeValue(v, e.sounds->at);
+        } else if (k == "behaviours") {
+            part = SourceValue{&v, e.at, {}, {}};
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const BehaviourEntry& b = e.behaviours[i];
+                SourceValue entry{&v[i], b.typeAt, {}, {}};
+                for (auto m = v[i].begin(); m != v[i].end(); ++m)
+                    entry.members.emplace_back(m.key(), m.key() == "fields"
+                                                            ? describeBlock(m.value(), b.typeAt, b.fields)
+                                                            : describeValue(m.value(), b.typeAt));
+                part.elements.push_back(std::move(entry));
+            }
+        } else if (k == "children") {
+            part = SourceValue{&v, e.at, {}, {}};
+            for (std::size_t i = 0; i < v.size(); ++i)
+                part.elements.push_back(describeEntry(v[i], e.children[i]));
+        } else {
+            part = describeValue(v, e.at);
+        }
+        out.members.emplace_back(k, std::move(part));
+    }
+    return out;
+}
+
 }  // namespace map_detail
 
 bool isMapFile(const std::string& file) { return file.ends_with(".tmj"); }
 
-MapScene readMap(const std::string& campaignDir, const std::string& file, const json& map, const Registry& registry,
-                 const std::vector<std::string>& layerNames, Problems& problems) {
+SceneDescription readMapScene(const std::string& text, const std::string& campaignDir,
+                              const std::string& file, const Registry& registry,
+                              const std::vector<std::string>& layerNames) {
+    SceneDescription out;
+    const std::string path = (std::filesystem::path(campaignDir) / file).lexically_normal().generic_string();
+    out.place = JsonPlace{path, ""};
+    std::optional<json> parsed = parseJsonText(text, path, out.problems);
+    if (!parsed) return out;
+    const json& map = out.keep(std::move(*parsed));
+    MapScene scene = readMap(campaignDir, file, map, registry, layerNames, out.problems);
+    if (!scene.readable) return out;  // not a map we can read: nothing to build
+    if (scene.unitsPerMetre) {
+        const json& units = out.keep(scene.unitsPerMetre->value);
+        out.unitsPerMetre = describeValue(units, scene.unitsPerMetre->at);
+    }
+    std::vector<SourceValue> objects;
+    for (const ObjectEntry& e : scene.objects)
+        objects.push_back(map_detail::describeEntry(out.keep(map_detail::objectJson(e)), e));
+    out.objects = std::move(objects);
+    return out;
+}
+
+MapScene readMap(const std::string& campaignDir, const std::string& file, const json& map,
+                 const Registry& registry, const std::vector<std::string>& layerNames, Problems& problems) {
     map_detail::Reader reader(campaignDir, file, map, registry, layerNames, problems);
     return reader.read();
 }

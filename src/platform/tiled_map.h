@@ -17,6 +17,7 @@
 
 #include "platform/level_json.h"
 #include "platform/reflect.h"
+#include "platform/scene_description.h"
 
 namespace trap::tiled {
 
@@ -37,16 +38,23 @@ struct BehaviourEntry {
 // scene file, each with its place.
 struct ObjectEntry {
     std::string id;  // "" = none
+    JsonPlace idAt;  // where the id (the Tiled object's name) is written
     JsonPlace at;
     std::optional<Placed> templateName;  // one of our templates (a file under templates/)
-    std::map<std::string, Placed> keys;  // name, tag, layer, active, position, rotation, scale, colliders, animator
+    std::map<std::string, Placed>
+        keys;  // name, tag, layer, active, position, rotation, scale, colliders, animator
     std::map<std::string, PlacedBlock> blocks;  // body, renderer, camera, line, rect, text, button, joystick
     std::optional<Placed> sounds;
+    // The collider of the object's shape (when it has one and no "colliders" property), and the
+    // place of the shape.
+    std::optional<PlacedBlock> shapeCollider;
+    JsonPlace shapeAt;
     std::vector<BehaviourEntry> behaviours;
     std::vector<ObjectEntry> children;
 };
 
 struct MapScene {
+    bool readable = false;  // the file is a map of a kind scenes are made from
     std::optional<Placed> unitsPerMetre;
     std::vector<ObjectEntry> objects;  // root objects in load order
 };
@@ -57,6 +65,12 @@ struct MapScene {
 [[nodiscard]] MapScene readMap(const std::string& campaignDir, const std::string& file,
                                const nlohmann::json& map, const Registry& registry,
                                const std::vector<std::string>& layerNames, Problems& problems);
+
+// The map front end of the loader: the text of a .tmj file as the scene description the shared
+// passes build from. `file` is relative to campaignDir.
+[[nodiscard]] SceneDescription readMapScene(const std::string& text, const std::string& campaignDir,
+                                            const std::string& file, const Registry& registry,
+                                            const std::vector<std::string>& layerNames);
 
 // Whether a scene file is a Tiled map (by its name).
 [[nodiscard]] bool isMapFile(const std::string& file);

@@ -46,7 +46,8 @@ std::vector<BlockType> makeBlockTypes() {
           member("velocity", K::Vec2, toJson(body.velocity)), member("mass", K::Float, jsonNumber(body.mass)),
           member("linearDamping", K::Float, jsonNumber(body.linearDamping))}},
         {"collider",
-         {member("sensor", K::Bool, collider.isSensor), member("friction", K::Float, jsonNumber(collider.friction)),
+         {member("sensor", K::Bool, collider.isSensor),
+          member("friction", K::Float, jsonNumber(collider.friction)),
           member("bounciness", K::Float, jsonNumber(collider.bounciness)), member("enabled", K::Bool, true)}},
         {"renderer",
          {choice("shape", "rendererShape", {"rect", "ellipse", "image"}, "rect"),
@@ -71,10 +72,12 @@ std::vector<BlockType> makeBlockTypes() {
           choice("align", "textAlign", {"left", "center", "right"}, "center")}},
         {"button",
          {member("interactable", K::Bool, button.interactable), member("onPress", K::Bool, button.onPress),
-          member("pressedTint", K::Color, toJson(button.pressedTint)), member("onClick", K::Json, json::array())}},
+          member("pressedTint", K::Color, toJson(button.pressedTint)),
+          member("onClick", K::Json, json::array())}},
         {"joystick",
-         {choice("axes", "joystickAxes", {"horizontal", "both"}, "both"), member("snapX", K::Bool, joystick.snapX),
-          member("snapY", K::Bool, joystick.snapY), member("deadZone", K::Float, jsonNumber(joystick.deadZone))}},
+         {choice("axes", "joystickAxes", {"horizontal", "both"}, "both"),
+          member("snapX", K::Bool, joystick.snapX), member("snapY", K::Bool, joystick.snapY),
+          member("deadZone", K::Float, jsonNumber(joystick.deadZone))}},
     };
 }
 
@@ -142,7 +145,8 @@ json tiledValue(const Member& m, const std::vector<std::string>& layerNames) {
             if (v.is_array() && v.size() >= 2) return {{"x", v[0]}, {"y", v[1]}};
             return json::object();
         case ValueKind::Vec3:
-            if (v.is_array() && v.size() >= 2) return {{"x", v[0]}, {"y", v[1]}, {"z", v.size() > 2 ? v[2] : json(0)}};
+            if (v.is_array() && v.size() >= 2)
+                return {{"x", v[0]}, {"y", v[1]}, {"z", v.size() > 2 ? v[2] : json(0)}};
             return json::object();
         case ValueKind::Color:
             return tiledColor(v);
@@ -181,7 +185,8 @@ std::string lower(std::string s) {
 }
 
 bool hexDigits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -274,8 +279,8 @@ json projectFile(Engine& engine) {
              {"valuesAsFlags", flags}});
     };
     classType("vec2", {member("x", ValueKind::Float, 0), member("y", ValueKind::Float, 0)});
-    classType("vec3",
-              {member("x", ValueKind::Float, 0), member("y", ValueKind::Float, 0), member("z", ValueKind::Float, 0)});
+    classType("vec3", {member("x", ValueKind::Float, 0), member("y", ValueKind::Float, 0),
+                       member("z", ValueKind::Float, 0)});
     std::vector<std::string> layers;
     for (const auto& n : layerNames)
         if (!n.empty()) layers.push_back(n);
@@ -284,7 +289,8 @@ json projectFile(Engine& engine) {
     std::vector<std::string> enums;
     for (const auto& block : blockTypes())
         for (const auto& m : block.members)
-            if (m.kind == ValueKind::Choice && std::find(enums.begin(), enums.end(), m.choiceType) == enums.end()) {
+            if (m.kind == ValueKind::Choice &&
+                std::find(enums.begin(), enums.end(), m.choiceType) == enums.end()) {
                 enums.push_back(m.choiceType);
                 enumType(m.choiceType, m.choices, false);
             }
@@ -302,8 +308,9 @@ json projectFile(Engine& engine) {
         }
         classType(type.name, members);
     }
-    return {{"automappingRulesFile", ""}, {"commands", json::array()}, {"extensionsPath", "extensions"},
-            {"folders", json::array({"."})}, {"objectTypesFile", ""},      {"propertyTypes", std::move(types)}};
+    return {{"automappingRulesFile", ""},     {"commands", json::array()},
+            {"extensionsPath", "extensions"}, {"folders", json::array({"."})},
+            {"objectTypesFile", ""},          {"propertyTypes", std::move(types)}};
 }
 
 std::optional<std::string> colorFromTiled(std::string_view text) {
@@ -335,15 +342,18 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
             return v;
         case ValueKind::Vec2:
         case ValueKind::Vec3: {
-            if (!v.is_object()) return wrong(std::string("a ") + (m.kind == ValueKind::Vec2 ? "vec2" : "vec3") +
-                                             " {x, y" + (m.kind == ValueKind::Vec3 ? ", z" : "") + "}");
+            if (!v.is_object())
+                return wrong(std::string("a ") + (m.kind == ValueKind::Vec2 ? "vec2" : "vec3") + " {x, y" +
+                             (m.kind == ValueKind::Vec3 ? ", z" : "") + "}");
             json out = json::array();
-            const std::vector<std::string> axes =
-                m.kind == ValueKind::Vec2 ? std::vector<std::string>{"x", "y"} : std::vector<std::string>{"x", "y", "z"};
+            const std::vector<std::string> axes = m.kind == ValueKind::Vec2
+                                                      ? std::vector<std::string>{"x", "y"}
+                                                      : std::vector<std::string>{"x", "y", "z"};
             for (auto it = v.begin(); it != v.end(); ++it)
                 if (std::find(axes.begin(), axes.end(), it.key()) == axes.end()) {
-                    addProblem(p, at / it.key(), "unknown member " + quoted(it.key()) + " of a vector (x, y" +
-                                                     (m.kind == ValueKind::Vec3 ? ", z" : "") + ")");
+                    addProblem(p, at / it.key(),
+                               "unknown member " + quoted(it.key()) + " of a vector (x, y" +
+                                   (m.kind == ValueKind::Vec3 ? ", z" : "") + ")");
                     return std::nullopt;
                 }
             for (const auto& axis : axes) {
@@ -368,8 +378,10 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
                 json parsed = json::parse(s, nullptr, false);
                 if (!parsed.is_discarded()) return parsed;
             }
-            addProblem(p, at, "expected a colour \"#aarrggbb\" or \"#rrggbb\" (or \"[r, g, b, a]\" with channels 0..1) for " +
-                                  quoted(m.name) + ", got " + quoted(s));
+            addProblem(p, at,
+                       "expected a colour \"#aarrggbb\" or \"#rrggbb\" (or \"[r, g, b, a]\" with channels "
+                       "0..1) for " +
+                           quoted(m.name) + ", got " + quoted(s));
             return std::nullopt;
         }
         case ValueKind::Layer:
@@ -388,7 +400,8 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
                 word.erase(0, word.find_first_not_of(' '));
                 word.erase(word.find_last_not_of(' ') + 1);
                 if (!word.empty()) {
-                    const bool number = std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+                    const bool number =
+                        std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
                     if (number && word.size() < 4) list.push_back(std::stoi(word));
                     else list.push_back(word);
                 }
@@ -403,13 +416,15 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
             if (ref == 0) return json(nullptr);
             std::optional<std::string> id = context.idOfObject ? context.idOfObject(ref) : std::nullopt;
             if (!id) {
-                addProblem(p, at, "reference to object " + std::to_string(ref) + " for " + quoted(m.name) +
-                                      ", but the map has no object with that id");
+                addProblem(p, at,
+                           "reference to object " + std::to_string(ref) + " for " + quoted(m.name) +
+                               ", but the map has no object with that id");
                 return std::nullopt;
             }
             if (id->empty()) {
-                addProblem(p, at, "reference to object " + std::to_string(ref) + " for " + quoted(m.name) +
-                                      ", which has no name: give it one (its name is its id in the scene)");
+                addProblem(p, at,
+                           "reference to object " + std::to_string(ref) + " for " + quoted(m.name) +
+                               ", which has no name: give it one (its name is its id in the scene)");
                 return std::nullopt;
             }
             return json(*id);
@@ -420,8 +435,9 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
             const std::string s = v.get<std::string>();
             if (s.empty()) return v;
             if (fs::path(s).is_absolute()) return v;  // refused, at this place, by the campaign's file rules
-            const std::string base =
-                m.kind == ValueKind::Sprite ? (fs::path(context.campaignDir) / "sprites").string() : context.campaignDir;
+            const std::string base = m.kind == ValueKind::Sprite
+                                         ? (fs::path(context.campaignDir) / "sprites").string()
+                                         : context.campaignDir;
             return json(relocate(context.mapDir, s, base));
         }
         case ValueKind::Choice: {
@@ -430,7 +446,8 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
             if (std::find(m.choices.begin(), m.choices.end(), s) == m.choices.end()) {
                 std::string list;
                 for (const auto& c : m.choices) list += (list.empty() ? "" : ", ") + c;
-                addProblem(p, at, "expected one of " + list + " for " + quoted(m.name) + ", got " + quoted(s));
+                addProblem(p, at,
+                           "expected one of " + list + " for " + quoted(m.name) + ", got " + quoted(s));
                 return std::nullopt;
             }
             return v;
@@ -441,9 +458,10 @@ std::optional<json> levelValue(const Member& m, const json& v, const JsonPlace& 
             if (s.empty()) return json(nullptr);
             json parsed = json::parse(s, nullptr, false);
             if (parsed.is_discarded()) {
-                addProblem(p, at, "expected level-file JSON text for " + quoted(m.name) + " (" +
-                                      (m.name.empty() ? "a value" : "for example [\"a\", \"b\"]") + "), got " +
-                                      quoted(s));
+                addProblem(p, at,
+                           "expected level-file JSON text for " + quoted(m.name) + " (" +
+                               (m.name.empty() ? "a value" : "for example [\"a\", \"b\"]") + "), got " +
+                               quoted(s));
                 return std::nullopt;
             }
             return parsed;

@@ -41,9 +41,9 @@ enum class ValueKind {
 struct Member {
     std::string name;
     ValueKind kind = ValueKind::String;
-    nlohmann::json shown;                // level-file form; null = Tiled's empty value
-    std::string choiceType;              // the enum's name, for Choice
-    std::vector<std::string> choices;    // for Choice
+    nlohmann::json shown;              // level-file form; null = Tiled's empty value
+    std::string choiceType;            // the enum's name, for Choice
+    std::vector<std::string> choices;  // for Choice
 };
 
 // An engine component block edited as one class property ("body", "renderer", ...).
@@ -65,7 +65,7 @@ struct BlockType {
 // What a Tiled value needs to become a level value: the map's folder and the campaign folder
 // (for files), the names of Tiled object ids (for references).
 struct ValueContext {
-    std::string mapDir;                                 // folder of the map (or template) file
+    std::string mapDir;  // folder of the map (or template) file
     std::string campaignDir;
     const std::vector<std::string>* layerNames = nullptr;
     // Our id of a Tiled object id; "" when the object has no name; nullopt when there is none.
