@@ -32,11 +32,6 @@ void expectAt(const SceneObject& o, float x, float y) {
     EXPECT_FLOAT_EQ(o.transform().position().y, y) << o.id();
 }
 
-json with(json object, const std::string& key, json value) {
-    object[key] = std::move(value);
-    return object;
-}
-
 struct MapCase {
     const char* name;
     json map;
@@ -200,14 +195,8 @@ TEST_P(MapObjects, LoadAsExpected) {
     GetParam().check(m);
 }
 
-std::string caseName(const std::string& text) {
-    std::string out;
-    for (char ch : text) out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(Tiled, MapObjects, ::testing::ValuesIn(objectCases()),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         [](const auto& info) { return testName(info.param.name); });
 
 }  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

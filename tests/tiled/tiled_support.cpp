@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +112,12 @@ json point(int id, const std::string& name, double x, double y, const std::strin
     json o = rect(id, name, x, y, 0, 0, cls, properties);
     o["point"] = true;
     return o;
+}
+
+std::string testName(const std::string& text) {
+    std::string out;
+    for (char ch : text) out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return out;
 }
 
 std::string describe(const std::vector<LoadProblem>& problems) {

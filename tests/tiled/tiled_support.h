@@ -81,6 +81,15 @@ nlohmann::json rect(int id, const std::string& name, double x, double y, double 
 nlohmann::json point(int id, const std::string& name, double x, double y, const std::string& cls = "",
                      const nlohmann::json& properties = nlohmann::json::array());
 
+// `object` with `key` set to `value`.
+inline nlohmann::json with(nlohmann::json object, const std::string& key, nlohmann::json value) {
+    object[key] = std::move(value);
+    return object;
+}
+
+// A test name made of a case's description (letters and digits kept, the rest '_').
+std::string testName(const std::string& text);
+
 // "file:pointer: message" lines, for failure output.
 std::string describe(const std::vector<LoadProblem>& problems);
 
