@@ -438,14 +438,21 @@ private:
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             std::set<std::size_t> seen{i};
             for (int k = parent_[i]; k >= 0; k = parent_[static_cast<std::size_t>(k)]) {
-                if (!seen.insert(static_cast<std::size_t>(k)).second) {
+                const bool cycle = !seen.insert(static_cast<std::size_t>(k)).second;
+                if (cycle || seen.size() > kMaxNesting) {
                     const Src* prop = plain(objects_[i], "parent");
-                    addProblem(p_, prop->at / "value", "the object is its own ancestor through \"parent\"");
+                    addProblem(p_, prop->at / "value",
+                               cycle ? "the object is its own ancestor through \"parent\""
+                                     : "objects nested more than " + std::to_string(kMaxNesting) +
+                                           " deep through \"parent\"");
                     parent_[i] = -1;
                     break;
                 }
             }
         }
+        children_.assign(objects_.size(), {});
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (parent_[i] >= 0) children_[static_cast<std::size_t>(parent_[i])].push_back(i);
     }
 
     // ---- geometry ----
@@ -739,8 +746,7 @@ private:
                 it->second.push_back({"shape", Placed{json("ellipse"), r.at}});
         }
 
-        for (std::size_t k = 0; k < objects_.size(); ++k)
-            if (parent_[k] == static_cast<int>(index)) e.children.push_back(entryOf(k));
+        for (std::size_t k : children_[index]) e.children.push_back(entryOf(k));
         return e;
     }
 
@@ -984,6 +990,10 @@ private:
     std::vector<Item> items_;
     std::map<long long, std::size_t> byTiledId_;
     std::vector<int> parent_;
+    std::vector<std::vector<std::size_t>> children_;
+    // Deeper chains of parents are refused before they are followed (as the loader refuses
+    // deeper nesting of children and templates).
+    static constexpr std::size_t kMaxNesting = 100;
     std::map<std::string, std::optional<json>> templates_;
 };
 

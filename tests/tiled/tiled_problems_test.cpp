@@ -61,6 +61,13 @@ const std::vector<BadMap>& badMaps() {
         {"two objects of one name", mapOf({point(1, "a", 0, 0), point(2, "a", 0, 0)}), {}, "scenes/s.tmj", "/layers/0/objects/1/name", "duplicate id \"a\""},
         {"a name with a slash", mapOf({point(1, "a/b", 0, 0)}), {}, "scenes/s.tmj", "/layers/0/objects/0/name", "without '/' or ':'"},
         {"an object that is its own ancestor", mapOf({point(1, "a", 0, 0, "", prop("parent", "object", 2)), point(2, "b", 0, 0, "", prop("parent", "object", 1))}), {}, "scenes/s.tmj", kProp0 + "/value", "its own ancestor"},
+        {"parents nested too deep",
+         [] {
+             json objects = json::array();
+             for (int i = 1; i <= 102; ++i) objects.push_back(point(i, "o" + std::to_string(i), 0, 0, "", i > 1 ? json::array({prop("parent", "object", i - 1)}) : json::array()));
+             return mapOf(objects);
+         }(),
+         {}, "scenes/s.tmj", "/layers/0/objects/100/properties/0/value", "nested more than 100 deep"},
         {"a text object", mapOf({with(point(1, "a", 0, 0), "text", {{"text", "hello"}})}), {}, "scenes/s.tmj", "/layers/0/objects/0/text", "a text object is not part of a scene"},
         {"a Tiled template outside templates/", mapOf({{{"id", 1}, {"template", "probe.tx"}, {"x", 0}, {"y", 0}}}), {{"scenes/probe.tx", "{}"}}, "scenes/s.tmj", "/layers/0/objects/0/template", "expected a Tiled template under the campaign's templates/"},
         {"a missing Tiled template", mapOf({{{"id", 1}, {"template", "../templates/none.tx"}, {"x", 0}, {"y", 0}}}), {}, "scenes/s.tmj", "/layers/0/objects/0/template", "template not found"},

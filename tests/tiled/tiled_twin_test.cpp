@@ -103,5 +103,16 @@ TEST(TiledTwin, CheckReportsAMapsProblemsAtTheirPointers) {
         << describe(check.problems);
 }
 
+TEST(TiledTwin, CheckReadsEveryTiledTemplateUsedOrNot) {
+    TiledCampaign c;
+    c.write("scenes/s.tmj", mapOf(json::array()).dump());
+    c.write("templates/spare.tx", "{\"type\": \"template\", \"object\": {");
+    const CampaignCheck check = checkCampaignFully(c.dir(), registerGameBehaviours);
+    ASSERT_EQ(check.problems.size(), 1u) << describe(check.problems);
+    EXPECT_EQ(check.problems[0].file, c.dir() + "/templates/spare.tx");
+    EXPECT_NE(check.problems[0].message.find("malformed JSON"), std::string::npos)
+        << check.problems[0].message;
+}
+
 }  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
