@@ -180,6 +180,17 @@ const std::vector<ValueCase>& valueCases() {
              EXPECT_EQ(m.object("t").tag(), "FromTemplate");
              EXPECT_FLOAT_EQ(m.object("t").transform().position().x, 1);
          }},
+        {"files are written relative to the map and read relative to the campaign (sprites to sprites/)",
+         mapOf(rect(1, "a", 0, 0, 16, 16, "",
+                    prop("renderer", "class", {{"shape", "image"}, {"image", "../pics/a.png"}, {"sprite", "../sprites/hero.json"}},
+                         "renderer"))),
+         {},
+         [](const LoadedMap& m) {
+             const Renderer* r = m.object("a").get<Renderer>();
+             ASSERT_NE(r, nullptr);
+             EXPECT_EQ(r->desc.image, "pics/a.png");
+             EXPECT_EQ(r->desc.sprite, "hero.json");
+         }},
         {"a solid block of tiles is one box",
          withLayer(mapOf(json::array()), tileLayer("ground", 4, 10, [] { json d = json::array(); for (int i = 0; i < 40; ++i) d.push_back(i >= 32 ? 1 : 0); return d; }())),
          {}, [](const LoadedMap& m) {
