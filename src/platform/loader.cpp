@@ -39,20 +39,6 @@ std::string listOf(const std::vector<std::string>& items) {
 
 namespace {
 
-// Reports a key that is not "comment" nor one of `allowed`.
-bool knownKey(const std::string& key, const JsonPlace& at, Problems& p, std::string_view what,
-              std::initializer_list<const char*> allowed) {
-    bool known = key == "comment";
-    for (const char* k : allowed) known = known || key == k;
-    if (known) return true;
-    std::string list;
-    for (const char* k : allowed) list += std::string(list.empty() ? "" : ", ") + k;
-    addProblem(
-        p, at,
-        "unknown key " + inQuotes(key) + " in " + std::string(what) + " (expected one of: " + list + ")");
-    return false;
-}
-
 // The scene's own physics scale, checked against what Box2D and the campaign's gravity allow.
 std::optional<float> sceneScale(const SourceValue& v, const Engine& engine, Problems& p) {
     float units = 0;
@@ -71,19 +57,16 @@ std::optional<float> sceneScale(const SourceValue& v, const Engine& engine, Prob
 
 }  // namespace
 
-bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string_view what,
-               std::initializer_list<const char*> allowed) {
+bool checkKeys(const SourceValue& object, Problems& p, std::string_view what,
+               std::span<const std::string_view> allowed) {
     bool ok = true;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        ok = knownKey(it.key(), at / it.key(), p, what, allowed) && ok;
+    for (const auto& [key, value] : object.members) ok = checkKey(key, value.place, p, what, allowed) && ok;
     return ok;
 }
 
 bool checkKeys(const SourceValue& object, Problems& p, std::string_view what,
-               std::initializer_list<const char*> allowed) {
-    bool ok = true;
-    for (const auto& [key, value] : object.members) ok = knownKey(key, value.place, p, what, allowed) && ok;
-    return ok;
+               std::initializer_list<std::string_view> allowed) {
+    return checkKeys(object, p, what, std::span<const std::string_view>(allowed.begin(), allowed.size()));
 }
 
 }  // namespace loading

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/animator.h"
-#include "platform/animator_data.h"
 #include "platform/loader_passes.h"
 #include "platform/sound_presets.h"
 
@@ -52,21 +50,6 @@ std::string describeCarried(const SceneObject& o, const Registry& registry) {
 }
 
 }  // namespace
-
-const char* engineComponentName(const Component& c) {
-    if (dynamic_cast<const Body*>(&c)) return componentTypeName<Body>();
-    if (dynamic_cast<const Collider*>(&c)) return componentTypeName<Collider>();
-    if (dynamic_cast<const Animator*>(&c)) return componentTypeName<Animator>();
-    if (dynamic_cast<const SoundSource*>(&c)) return componentTypeName<SoundSource>();
-    if (dynamic_cast<const Renderer*>(&c)) return componentTypeName<Renderer>();
-    if (dynamic_cast<const LineDrawer*>(&c)) return componentTypeName<LineDrawer>();
-    if (dynamic_cast<const Camera*>(&c)) return componentTypeName<Camera>();
-    if (dynamic_cast<const OverlayRect*>(&c)) return componentTypeName<OverlayRect>();
-    if (dynamic_cast<const OverlayText*>(&c)) return componentTypeName<OverlayText>();
-    if (dynamic_cast<const OverlayButton*>(&c)) return componentTypeName<OverlayButton>();
-    if (dynamic_cast<const Joystick*>(&c)) return componentTypeName<Joystick>();
-    return nullptr;
-}
 
 const FieldInfo* publicField(const TypeInfo& type, const std::string& name, const JsonPlace& at,
                              Problems& p) {
@@ -188,10 +171,10 @@ const Src* Builder::key(const ObjectDraft& draft, const std::string& k) {
     return it == draft.keys.end() ? nullptr : &it->second;
 }
 
-JsonBlock Builder::toBlock(const std::vector<KeyedSrc>& list) {
-    JsonBlock block;
-    for (const auto& e : list) block.push_back({e.key, {e.src.v, e.src.at}});
-    return block;
+JsonBlock ComponentInput::asBlock() const {
+    JsonBlock out;
+    for (const auto& e : *block) out.push_back({e.key, {e.src.v, e.src.at}});
+    return out;
 }
 
 const std::vector<KeyedSrc>* Builder::blockIn(const ObjectDraft& draft, const std::string& k) const {
@@ -200,63 +183,32 @@ const std::vector<KeyedSrc>* Builder::blockIn(const ObjectDraft& draft, const st
 }
 
 void Builder::addComponents(const ObjectDraft& draft, SceneObject& o) {
-    if (auto* b = blockIn(draft, "body"))
-        if (auto d = bodyFromJson(toBlock(*b), p_)) o.add<Body>(*d);
-    if (auto* v = key(draft, "colliders")) {
-        if (!v->v->is_array()) {
-            addProblem(p_, v->at, "expected a list of colliders, got " + describeJson(*v->v));
-        } else {
-            for (std::size_t i = 0; i < v->v->size(); ++i) {
-                const JsonPlace at = v->at / i;
-                const json& c = (*v->v)[i];
-                if (!c.is_object()) {
-                    addProblem(p_, at, "expected a collider object, got " + describeJson(c));
-                    continue;
-                }
-                if (auto draft = colliderFromJson(blockOf(c, at, p_, "a collider"), p_)) {
-                    auto& collider = o.add<Collider>(draft->desc);
-                    colliderPlaces_[&collider] = {&c, at};
-                    if (!draft->enabled) collider.setEnabled(false);
-                }
-            }
+    for (const ComponentBlock& row : componentBlocks()) {
+        ComponentInput in{o, p_, *this};
+        switch (row.form) {
+            case BlockForm::Block:
+                in.block = blockIn(draft, std::string(row.key));
+                if (in.block == nullptr) continue;
+                break;
+            case BlockForm::Value:
+                in.value = key(draft, std::string(row.key));
+                if (in.value == nullptr) continue;
+                break;
+            case BlockForm::NamedList:
+                in.list = &draft.sounds;
+                if (draft.sounds.empty()) continue;
+                break;
         }
+        row.read(in);
     }
-    if (auto* b = blockIn(draft, "renderer"))
-        if (auto d = rendererFromJson(toBlock(*b), p_)) o.add<Renderer>(*d);
-    if (auto* v = key(draft, "animator")) {
-        if (auto controller = animatorControllerFromJson(*v->v, v->at.file, v->at.pointer, p_))
-            o.add<Animator>(std::move(controller));
-    }
-    std::set<std::string> soundNames;
-    for (const auto& s : draft.sounds) {
-        if (auto d = soundFromJson(blockOf(*s.src.v, s.src.at, p_, "a sound source"), p_)) {
-            if (!soundNames.insert(d->name).second) {
-                addProblem(p_, s.src.at / "name",
-                           "duplicate sound source name " + inQuotes(d->name) + " on this object");
-                continue;
-            }
-            o.add<SoundSource>(*d);
-        }
-    }
-    if (auto* b = blockIn(draft, "camera"))
-        if (auto d = cameraFromJson(toBlock(*b), p_)) o.add<Camera>(*d);
-    if (auto* b = blockIn(draft, "line"))
-        if (auto d = lineFromJson(toBlock(*b), p_)) o.add<LineDrawer>(*d);
-    if (auto* b = blockIn(draft, "rect"))
-        if (auto d = rectFromJson(toBlock(*b), p_)) o.add<OverlayRect>(*d);
-    if (auto* b = blockIn(draft, "text"))
-        if (auto d = textFromJson(toBlock(*b), p_)) o.add<OverlayText>(*d);
-    if (auto* b = blockIn(draft, "button")) {
-        if (auto d = buttonFromJson(toBlock(*b), p_)) {
-            auto& button = o.add<OverlayButton>(d->desc);
-            const Scope* scope = nullptr;
-            for (const auto& e : *b)
-                if (e.key == "onClick") scope = e.src.scope;
-            buttons_.push_back({&button, std::move(d->bindings), scope});
-        }
-    }
-    if (auto* b = blockIn(draft, "joystick"))
-        if (auto d = joystickFromJson(toBlock(*b), p_)) o.add<Joystick>(*d);
+}
+
+void Builder::noteCollider(const Collider& collider, const json& written, const JsonPlace& at) {
+    colliderPlaces_[&collider] = {&written, at};
+}
+
+void Builder::noteButton(OverlayButton& button, std::vector<ButtonBindingData> bindings, const Scope* scope) {
+    buttons_.push_back({&button, std::move(bindings), scope});
 }
 
 // Every file a component names must lie inside the campaign.

@@ -16,7 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-using loading::checkKeys;
 using loading::inQuotes;
 using loading::joinPath;
 namespace fs = std::filesystem;

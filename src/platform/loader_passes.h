@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/component_blocks.h"
 #include "platform/level_json.h"
 #include "platform/loader.h"
 #include "platform/scene_description.h"
@@ -28,13 +29,12 @@ std::string joinPath(const std::string& dir, const std::string& file);
 std::string inQuotes(const std::string& s);
 std::string listOf(const std::vector<std::string>& items);
 
-// Keys of a JSON object that are not in `allowed` are problems ("comment" is always allowed, so
-// hand-written files can carry notes).
-bool checkKeys(const nlohmann::json& object, const JsonPlace& at, Problems& p, std::string_view what,
-               std::initializer_list<const char*> allowed);
-// The same for a described object, each problem at its key's own place.
+// The unknown-key check of level_json.h for a described object, each problem at its key's own
+// place.
 bool checkKeys(const SourceValue& object, Problems& p, std::string_view what,
-               std::initializer_list<const char*> allowed);
+               std::span<const std::string_view> allowed);
+bool checkKeys(const SourceValue& object, Problems& p, std::string_view what,
+               std::initializer_list<std::string_view> allowed);
 
 // ---- files named in level data (loader_assets.cpp) ----
 
@@ -143,10 +143,23 @@ private:
 
 // ---- building (loader_build.cpp) ----
 
-// The engine component's type name ("Body", "Collider", ...), or nullptr for a behaviour.
-const char* engineComponentName(const Component& c);
 // The field of that name that files may set, or nullptr with the problem reported.
 const FieldInfo* publicField(const TypeInfo& type, const std::string& name, const JsonPlace& at, Problems& p);
+
+class Builder;
+
+// What the reader of a component block gets (component_blocks.cpp): the object being built and
+// the block's merged value, in the form of its row.
+struct ComponentInput {
+    SceneObject& object;
+    Problems& problems;
+    Builder& builder;
+    const std::vector<KeyedSrc>* block = nullptr;   // BlockForm::Block
+    const Src* value = nullptr;                     // BlockForm::Value
+    const std::vector<SoundEntry>* list = nullptr;  // BlockForm::NamedList
+
+    [[nodiscard]] JsonBlock asBlock() const;
+};
 
 // Makes the objects, components and behaviours of drafts in a scene, then links them.
 class Builder {
@@ -165,6 +178,11 @@ public:
     // Likely mistakes that do not stop the scene from loading: exits and load buttons that lead
     // past the scene list, needed links left empty, looked-up tags that no object carries.
     void collectWarnings(Problems& warnings) const;
+
+    // For component readers: where a collider was written (for physics-range problems), and a
+    // button whose bindings resolve with the links.
+    void noteCollider(const Collider& collider, const nlohmann::json& written, const JsonPlace& at);
+    void noteButton(OverlayButton& button, std::vector<ButtonBindingData> bindings, const Scope* scope);
 
 private:
     struct PendingLink {
@@ -185,7 +203,6 @@ private:
     };
 
     static const Src* key(const ObjectDraft& draft, const std::string& k);
-    static JsonBlock toBlock(const std::vector<KeyedSrc>& list);
     const std::vector<KeyedSrc>* blockIn(const ObjectDraft& draft, const std::string& k) const;
     void addComponents(const ObjectDraft& draft, SceneObject& o);
     void checkFiles(const ObjectDraft& draft);

@@ -15,17 +15,19 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::initializer_list<const char*> kObjectKeys = {
-    "id",    "template", "name",      "tag",      "layer",      "active",  "position", "rotation",
-    "scale", "body",     "colliders", "renderer", "animator",   "sounds",  "camera",   "line",
-    "rect",  "text",     "button",    "joystick", "behaviours", "children"};
-bool isPlainKey(std::string_view k) {
-    return k == "name" || k == "tag" || k == "layer" || k == "active" || k == "position" || k == "rotation" ||
-           k == "scale" || k == "colliders" || k == "animator";
-}
-bool isBlockKey(std::string_view k) {
-    return k == "body" || k == "renderer" || k == "camera" || k == "line" || k == "rect" || k == "text" ||
-           k == "button" || k == "joystick";
+// The keys of an object besides its component blocks, which are replaced whole by an instance.
+constexpr std::string_view kOwnKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale"};
+
+// Every key an object may hold, as the unknown-key message lists them.
+const std::vector<std::string_view>& objectKeys() {
+    static const std::vector<std::string_view> keys = [] {
+        std::vector<std::string_view> out = {"id", "template"};
+        out.insert(out.end(), std::begin(kOwnKeys), std::end(kOwnKeys));
+        for (const ComponentBlock& row : componentBlocks()) out.push_back(row.key);
+        out.insert(out.end(), {"behaviours", "children"});
+        return out;
+    }();
+    return keys;
 }
 
 // An id as written in a file: non-empty, without '/' (the separator of template-local ids) or
@@ -97,7 +99,7 @@ bool Expander::expand(const SourceValue& obj, const Scope* scope, const std::str
 bool Expander::expandObject(const SourceValue& obj, const Scope* scope, const std::string& fullId,
                             ObjectDraft& out) {
     const JsonPlace& at = obj.place;
-    checkKeys(obj, p_, "an object", kObjectKeys);
+    checkKeys(obj, p_, "an object", objectKeys());
     std::string localId;
     if (const SourceValue* id = obj.member("id")) validId(*id->json, id->place, p_, localId);
     if (out.localId.empty()) out.localId = localId;
@@ -191,9 +193,11 @@ void Expander::apply(const SourceValue& obj, const Scope* scope, ObjectDraft& ou
         const json& v = *member.json;
         const JsonPlace& kAt = member.place;
         if (key == "id" || key == "template" || key == "comment") continue;
-        if (isPlainKey(key)) {
+        const ComponentBlock* row = componentBlock(key);
+        const bool own = std::find(std::begin(kOwnKeys), std::end(kOwnKeys), key) != std::end(kOwnKeys);
+        if (own || (row != nullptr && row->form == BlockForm::Value)) {
             out.keys[key] = Src{&v, kAt, scope};
-        } else if (isBlockKey(key)) {
+        } else if (row != nullptr && row->form == BlockForm::Block) {
             if (!v.is_object()) {
                 addProblem(p_, kAt, "expected an object for " + inQuotes(key) + ", got " + describeJson(v));
                 continue;
@@ -201,7 +205,7 @@ void Expander::apply(const SourceValue& obj, const Scope* scope, ObjectDraft& ou
             auto& block = out.blocks[key];
             for (const auto& [blockKey, value] : member.members)
                 put(block, blockKey, Src{value.json, value.place, scope});
-        } else if (key == "sounds") {
+        } else if (row != nullptr && row->form == BlockForm::NamedList) {
             applySounds(member, scope, out);
         } else if (key == "behaviours") {
             applyBehaviours(member, scope, out, behaviourSeen);
@@ -299,7 +303,7 @@ void Expander::applyChildren(const SourceValue& v, const Scope* scope, ObjectDra
                            "a child that overrides a template's child cannot name a template");
                 continue;
             }
-            checkKeys(c, p_, "an object", kObjectKeys);
+            checkKeys(c, p_, "an object", objectKeys());
             apply(c, scope, *match);
             continue;
         }

@@ -53,13 +53,13 @@ SceneDescription readSceneJson(const std::string& text, const std::string& file)
         addProblem(p, root, "expected a scene object {\"objects\": [...]}, got " + describeJson(j));
         return out;
     }
-    loading::checkKeys(j, root, p, "a scene", {"settings", "objects"});
+    checkKeys(j, root, p, "a scene", {"settings", "objects"});
     if (j.contains("settings")) {
         const json& s = j["settings"];
         if (!s.is_object()) {
             addProblem(p, root / "settings", "expected an object of scene settings, got " + describeJson(s));
         } else {
-            loading::checkKeys(s, root / "settings", p, "scene settings", {"unitsPerMetre"});
+            checkKeys(s, root / "settings", p, "scene settings", {"unitsPerMetre"});
             if (s.contains("unitsPerMetre"))
                 out.unitsPerMetre = describeValue(s["unitsPerMetre"], root / "settings" / "unitsPerMetre");
         }

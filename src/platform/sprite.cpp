@@ -23,21 +23,6 @@ std::uint32_t packed(Color c) {
     return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
 }
 
-bool onlyKeys(const json& object, const JsonPlace& at, Problems& p, std::initializer_list<const char*> allowed) {
-    bool ok = true;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        bool known = it.key() == "comment";
-        for (const char* k : allowed) known = known || it.key() == k;
-        if (!known) {
-            std::string list;
-            for (const char* k : allowed) list += std::string(list.empty() ? "" : ", ") + k;
-            addProblem(p, at / it.key(), "unknown key \"" + it.key() + "\" (expected one of " + list + ")");
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 class SpriteReader {
   public:
     SpriteReader(const std::string& file, Problems& p) : root_{file, ""}, p_(p) {}
@@ -47,7 +32,7 @@ class SpriteReader {
             addProblem(p_, root_, "expected a sprite object, got " + describeJson(doc));
             return std::nullopt;
         }
-        bool ok = onlyKeys(doc, root_, p_, {"size", "palette", "frames", "animations", "tile"});
+        bool ok = checkKeys(doc, root_, p_, "a sprite file", {"size", "palette", "frames", "animations", "tile"});
         Sprite s;
         s.name = name;
         ok = readSize(doc, s) && ok;
@@ -182,7 +167,7 @@ class SpriteReader {
                 ok = false;
                 continue;
             }
-            bool good = onlyKeys(a, at, p_, {"state", "when", "frames", "fps", "loop"});
+            bool good = checkKeys(a, at, p_, "an animation", {"state", "when", "frames", "fps", "loop"});
             Sprite::Animation anim;
             if (a.contains("state")) good = readValue(a["state"], at / "state", p_, anim.state) && good;
             if (a.contains("when")) good = readValue(a["when"], at / "when", p_, anim.when) && good;
@@ -225,7 +210,7 @@ class SpriteReader {
             addProblem(p_, at, "expected a tile object {\"size\": [width, height]}, got " + describeJson(t));
             return false;
         }
-        bool ok = onlyKeys(t, at, p_, {"size", "top"});
+        bool ok = checkKeys(t, at, p_, "a tile", {"size", "top"});
         Sprite::Tiling tiling;
         const json* size = t.contains("size") ? &t["size"] : nullptr;
         auto side = [](const json& v) {
