@@ -665,6 +665,26 @@ private:
             case Shape::Point:
                 break;
         }
+        // The shape's own mistakes are reported at the shape (the collider's reader would only
+        // know the collider it was given), and the shape makes no collider.
+        if (collider) {
+            std::optional<std::pair<JsonPlace, std::string>> wrong;
+            if (shape == Shape::Rect || shape == Shape::Tile || shape == Shape::Ellipse) {
+                if (!(w > 0)) wrong = {sizeAt(), "expected a size with both sides greater than 0"};
+                else if (!(h > 0))
+                    wrong = {r.field("height") ? r.field("height")->at : r.at,
+                             "expected a size with both sides greater than 0"};
+            } else if (const std::size_t n = collider->back().second.value.size();
+                       shape == Shape::Polygon && (n < 3 || n > 8)) {
+                wrong = {colliderAt, "expected 3 to 8 points for a polygon, got " + std::to_string(n)};
+            } else if (shape == Shape::Polyline && n < 2) {
+                wrong = {colliderAt, "expected at least 2 points for an edge, got " + std::to_string(n)};
+            }
+            if (wrong) {
+                addProblem(p_, wrong->first, wrong->second);
+                collider.reset();
+            }
+        }
 
         // Custom properties.
         for (const auto& [name, layers] : r.properties) {
