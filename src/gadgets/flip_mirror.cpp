@@ -107,9 +107,9 @@ void TriggerTrunAround::describe(TypeBuilder<TriggerTrunAround>& t) {
     t.field("LocalScaleY", &TriggerTrunAround::LocalScaleY, Access::Private);
     t.means("The y scale objTrun had at creation; the flip gives its negative.");
     t.field("XTrun", &TriggerTrunAround::XTrun);
-    t.means("Flip objTrun left-right.");
+    t.means("Flip objTrun left-right: its x scale becomes minus the one it had at creation.");
     t.field("Ytrun", &TriggerTrunAround::Ytrun);
-    t.means("Flip objTrun upside down (with XTrun, both); with neither, the flag does nothing and nothing latches.");
+    t.means("Flip objTrun upside down, to minus its y scale at creation (with XTrun, both); with neither, the flag does nothing and nothing latches.");
     t.field("Truned", &TriggerTrunAround::Truned, Access::Private);
     t.means("On once the flip is done; it is never done again.");
 }

@@ -80,7 +80,7 @@ void MoveWithTimeX::describe(TypeBuilder<MoveWithTimeX>& t) {
     t.field("Timer", &MoveWithTimeX::Timer);
     t.means("Seconds the run lasts after the delay (0 moves for exactly one frame); other behaviours may write it to start a new run.");
     t.field("StartTime", &MoveWithTimeX::StartTime);
-    t.means("Seconds to wait after starting before the run begins; counts down to 0 or below (the giant starts its walk then).");
+    t.means("Seconds to wait after starting before the run begins, counted only once started; a HugeMan shows its walk whenever it is 0 or below.");
     t.field("isMoveX", &MoveWithTimeX::isMoveX, Access::Private);
     t.means("On once the mover has started (latched, never cleared).");
     t.field("isEnemy", &MoveWithTimeX::isEnemy);
