@@ -31,7 +31,9 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.field("LevelNumber", &GameManager::LevelNumber);
     t.means("This level's number, stored as the furthest reached when it is higher; 0 in menus.");
     t.field("Timer", &GameManager::Timer, Access::Private);
+    t.means("Seconds left between the game over and the menu: 1 when created, counted down only during a game over; the menu shows once it is 0 or less.");
     t.field("gameOver", &GameManager::gameOver, Access::Private);
+    t.means("Set by GameOver and never cleared: every frame the player is kept dead, the back button hidden and the tips closed.");
     t.field("Tip", &GameManager::Tip);
     t.needed([](const GameManager& m) { return m.LevelNumber > 0; });
     t.means("The locked tip panel (offers the advert).");

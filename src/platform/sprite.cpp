@@ -47,7 +47,7 @@ class SpriteReader {
             addProblem(p_, root_, "expected a sprite object, got " + describeJson(doc));
             return std::nullopt;
         }
-        bool ok = onlyKeys(doc, root_, p_, {"size", "palette", "frames", "animations"});
+        bool ok = onlyKeys(doc, root_, p_, {"size", "palette", "frames", "animations", "tile"});
         Sprite s;
         s.name = name;
         ok = readSize(doc, s) && ok;
@@ -55,6 +55,7 @@ class SpriteReader {
         ok = readPalette(doc, palette) && ok;
         if (ok) ok = readFrames(doc, palette, s);
         if (ok) ok = readAnimations(doc, s);
+        if (ok && doc.contains("tile")) ok = readTile(doc["tile"], s);
         if (!ok) return std::nullopt;
         return s;
     }
@@ -215,6 +216,45 @@ class SpriteReader {
             ok = ok && good;
             if (good) s.animations.push_back(std::move(anim));
         }
+        return ok;
+    }
+
+    bool readTile(const json& t, Sprite& s) {
+        const JsonPlace at = root_ / "tile";
+        if (!t.is_object()) {
+            addProblem(p_, at, "expected a tile object {\"size\": [width, height]}, got " + describeJson(t));
+            return false;
+        }
+        bool ok = onlyKeys(t, at, p_, {"size", "top"});
+        Sprite::Tiling tiling;
+        const json* size = t.contains("size") ? &t["size"] : nullptr;
+        auto side = [](const json& v) {
+            return v.is_number() && (v.get<double>() == 0.0 || (v.get<double>() >= 0.05 && v.get<double>() <= 1000.0));
+        };
+        const bool sizeOk =
+            size != nullptr && size->is_array() && size->size() == 2 && side((*size)[0]) && side((*size)[1]);
+        if (!sizeOk) {
+            addProblem(p_, size != nullptr ? at / "size" : at,
+                       "expected \"size\": [width, height] of one copy in world units, 0.05 to 1000 each "
+                       "(0: the whole box)" +
+                           (size != nullptr ? ", got " + size->dump() : std::string()));
+            ok = false;
+        } else {
+            tiling.size = {(*size)[0].get<float>(), (*size)[1].get<float>()};
+        }
+        if (t.contains("top")) {
+            std::string frame;
+            if (!readValue(t["top"], at / "top", p_, frame)) {
+                ok = false;
+            } else if (auto found = std::find(s.frameNames.begin(), s.frameNames.end(), frame);
+                       found == s.frameNames.end()) {
+                addProblem(p_, at / "top", "no frame \"" + frame + "\" in this sprite");
+                ok = false;
+            } else {
+                tiling.top = static_cast<int>(found - s.frameNames.begin());
+            }
+        }
+        if (ok) s.tile = tiling;
         return ok;
     }
 

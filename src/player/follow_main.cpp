@@ -13,7 +13,7 @@ void FollowMain::describe(TypeBuilder<FollowMain>& t) {
     t.needed();
     t.means("The object moved to the followed x and y (usually the camera).");
     t.link("Trigger", &FollowMain::Trigger, "Trigger");
-    t.means("When its flag is set, following stops; empty: follow for good.");
+    t.means("The area whose flag stops the following (it resumes if the flag is cleared); it must be filled, for with it empty nothing follows.");
 }
 
 void FollowMain::onAfterFrame() {

@@ -167,6 +167,47 @@ TEST_F(Screenshot, ASpriteShowsTheFrameOfItsAnimatorsState) {
     }
 }
 
+// An open talk box that would cover the player is drawn at the top of the screen (below the
+// HUD's buttons) when that clears the player, else at the bottom; one that covers nobody stays
+// where the level puts it. The fixture's box is green, 400 x 140, placed at the centre (y 110
+// to 250); the player is the yellow box.
+TEST_F(Screenshot, ATalkBoxIsDrawnAwayFromThePlayer) {
+    const Rgba green{0, 255, 0, 255};
+    const Rgba player{0xe0, 0xbf, 0x4f, 255};  // the template's #e0c050 as the renderer blends it
+    struct Spot {
+        int x, y;
+        bool green;
+    };
+    struct Case {
+        const char* scene;
+        const char* where;
+        std::vector<Spot> spots;
+    };
+    const Case cases[] = {
+        // the player under the box's lower edge: the box goes up to 90..230
+        {"Low", "at the top", {{320, 100, true}, {320, 225, true}, {320, 240, false}, {320, 262, false}}},
+        // the player up on the shelf: the top would cover it too, so the box goes down to 200..340
+        {"High", "at the bottom", {{320, 330, true}, {320, 205, true}, {320, 190, false}, {320, 100, false}}},
+        // the player beside the box: it stays at 110..250
+        {"Clear", "in place", {{320, 115, true}, {320, 245, true}, {320, 100, false}, {320, 256, false}}},
+    };
+    for (const Case& c : cases) {
+        const fs::path shot = dir_ / (std::string("talk_") + c.scene + ".png");
+        Outcome run = screenshot(fixture("talk"), 20, shot, std::string("--scene ") + c.scene);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        ASSERT_TRUE(image) << error;
+        for (const Spot& s : c.spots)
+            EXPECT_EQ(image->at(s.x, s.y) == green, s.green)
+                << c.scene << ": the box " << c.where << ", (" << s.x << ", " << s.y << ") is "
+                << show(image->at(s.x, s.y));
+        const bool playerSeen = std::any_of(image->pixels.begin(), image->pixels.end(),
+                                            [&](Rgba p) { return p == player; });
+        EXPECT_TRUE(playerSeen) << c.scene << ": the player is hidden";
+    }
+}
+
 TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
     std::ifstream in(levels + "/campaign.json");
