@@ -25,11 +25,11 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.needed([](const GameManager& m) { return m.LevelNumber > 0; });
     t.means("The panel shown once a game over has waited its second.");
     t.field("LoadNumber", &GameManager::LoadNumber);
-    t.means("1: a restart replays this scene; 2 (past a continue point): it loads the next one.");
+    t.means("What a restart loads: 1 (the default) this scene again, 2 (set by a passed continue point) the next scene, and an exit then skips one more; any other value loads nothing.");
     t.field("MostLevelNumber", &GameManager::MostLevelNumber);
     t.means("The furthest level assumed when the store holds none.");
     t.field("LevelNumber", &GameManager::LevelNumber);
-    t.means("This level's number, stored as the furthest reached when it is higher; 0 in menus.");
+    t.means("This level's number, stored as the furthest reached when it is higher (read when created), and the N of its tip key \"LevelN\"; 0 in menus.");
     t.field("Timer", &GameManager::Timer, Access::Private);
     t.means("Seconds left between the game over and the menu: 1 when created, counted down only during a game over; the menu shows once it is 0 or less.");
     t.field("gameOver", &GameManager::gameOver, Access::Private);

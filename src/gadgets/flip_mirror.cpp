@@ -184,7 +184,7 @@ void MirrorMove::describe(TypeBuilder<MirrorMove>& t) {
     t.field("isMove", &MirrorMove::isMove);
     t.means("Mirroring is on; switched on at creation whatever the level says, and a DragObject on this object turns it off while it is held.");
     t.field("isPlayer", &MirrorMove::isPlayer);
-    t.means("Move is the player: BeMoved also copies its facing, and an attack press (J, or the touch attack button the scene must hold) plays \"Attact\" on this object's animator.");
+    t.means("Move is the player: BeMoved also copies its facing, and J (or an attack button whose isDown is on) plays \"Attact\" on this object's animator; the scene needs a ButtonPlayerAttact.");
     t.field("Player", &MirrorMove::Player, Access::Private);
     t.means("The object tagged \"Player\", found at creation; its attack state is read with isPlayer.");
     t.field("isAttact", &MirrorMove::isAttact, Access::Private);

@@ -17,7 +17,7 @@ void Player::describe(TypeBuilder<Player>& t) {
     t.field("jumpForce", &Player::jumpForce);
     t.means("Upward speed in units per second that a jump sets (it replaces the vertical speed, it is not added); the high-jump pickup sets 16.");
     t.field("isGround", &Player::isGround);
-    t.means("Whether a jump is allowed: set whenever a foot ray touches Ground, cleared only while a jump rises clear of it, so walking off a ledge still leaves one jump.");
+    t.means("Whether a jump is allowed: set whenever a foot ray touches Ground, cleared only while a jump rises clear of it (or by a spring), so walking off a ledge still leaves one jump.");
     t.field("rb", &Player::rb);
     t.needed();
     t.means("The player's own physics body, whose velocity the player steers.");
@@ -64,7 +64,7 @@ void Player::describe(TypeBuilder<Player>& t) {
     t.field("Gamemanager", &Player::Gamemanager);
     t.means("The game controller object (tagged \"GameControler\"), whose background music stops at the death; found when created.");
     t.method("Jumping", &Player::Jumping);
-    t.means("Jumps if isGround, alive and not CantJump: plays the jump sound, sets the upward speed to jumpForce and fires \"Jump\"; a second press while a foot still touches ground jumps again.");
+    t.means("Jumps if isGround, alive and not CantJump: plays the jump sound, sets the upward speed to jumpForce and turns the \"Jump\" bool on; a second press while a foot still touches ground jumps again.");
     t.method("Attact", &Player::Attact);
     t.means("Attacks if no attack is running, alive and not CantAttact: plays the attack sound and fires \"Attact\" (or \"GodAttact\" with GodAttact on).");
     t.method("AttactOver", &Player::AttactOver);

@@ -24,7 +24,7 @@ void Coin::describe(TypeBuilder<Coin>& t) {
     t.about("A coin: plays the \"CoinSound\" object's sound and vanishes when the player touches it.");
     t.needsTag("CoinSound");
     t.link("CoinSound", &Coin::CoinSound, "Source");
-    t.means("The object whose sound hub plays the coin sound; set when created to the object tagged \"CoinSound\".");
+    t.means("The object whose sound hub plays the coin sound; set when created to the object tagged \"CoinSound\" (none there, or no coin sound on it, and the coin cannot be taken).");
 }
 
 void Coin::onCreate() { CoinSound = object().scene().findByTag("CoinSound"); }
@@ -69,7 +69,7 @@ void Door::describe(TypeBuilder<Door>& t) {
     t.means("When on, this is the hidden door: it opens on a bump once \"HideKey\" holds 1, whatever its own key.");
     t.link("DoorSource", &Door::DoorSource, "Source");
     t.needed();
-    t.means("The object whose sound hub plays the door's opening sound.");
+    t.means("The object whose sound hub plays the door's opening sound; without it a hidden door never opens (an ordinary one opens all the same).");
 }
 
 void Door::onCollisionEnter(Collider& other) {
