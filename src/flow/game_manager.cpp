@@ -47,7 +47,7 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.method("GameOver", &GameManager::GameOver);
     t.means("Starts the game over: the player dies, the back button hides, and a second later the menu shows and time stops (R restarts).");
     t.method("Load", &GameManager::Load);
-    t.means("Restarts: this scene with LoadNumber 1, the next with LoadNumber 2.");
+    t.means("Restarts and hides the game-over menu: reloads this scene with LoadNumber 1, loads the next with LoadNumber 2; any other value does nothing.");
     t.method("BackGameMune", &GameManager::BackGameMune);
     t.means("Loads the level select (\"GameMune\").");
     t.method("BackMeanMune", &GameManager::BackMeanMune);
@@ -107,7 +107,7 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.method("LoadSceneStartLevel", &GameManager::LoadSceneStartLevel).loadsOffset(-44);
     t.means("From the opening, loads level 1.");
     t.method("Tips", &GameManager::Tips);
-    t.means("Opens this level's tip (locked or unlocked) and freezes the player.");
+    t.means("Freezes the player (stopping its run) and opens this level's tip: stores adNumber under \"LevelN\" if that key is 0, then shows tips if the key is non-zero, else Tip.");
     t.method("CloseTips", &GameManager::CloseTips);
     t.means("Closes both tip panels and frees the player.");
 }

@@ -60,7 +60,7 @@ void Player::describe(TypeBuilder<Player>& t) {
     t.field("isDie", &Player::isDie, Access::Private);
     t.means("Set when the death has played, so it plays only once.");
     t.field("Joystick", &Player::Joystick);
-    t.means("The on-screen joystick, read every frame in both modes (the level must have one); found on the object tagged \"rocker\" when created.");
+    t.means("The on-screen joystick, read every frame in both modes (without one the player does nothing at all); found on the object tagged \"rocker\" when created.");
     t.field("Gamemanager", &Player::Gamemanager);
     t.means("The game controller object (tagged \"GameControler\"), whose background music stops at the death; found when created.");
     t.method("Jumping", &Player::Jumping);

@@ -64,7 +64,7 @@ void Door::describe(TypeBuilder<Door>& t) {
     t.link("Key", &Door::Key, "Key");
     t.means("The object with the Key that opens this door.");
     t.field("obj", &Door::obj);
-    t.means("For the hidden door: the object shown when the player bumps it holding the ordinary key before the hidden key is found (the door stays shut).");
+    t.means("For the hidden door: the object shown when the player bumps it after taking its linked Key while \"HideKey\" is still 0 (the door stays shut).");
     t.field("HideDoor", &Door::HideDoor);
     t.means("When on, this is the hidden door: it opens on a bump once \"HideKey\" holds 1, whatever its own key.");
     t.link("DoorSource", &Door::DoorSource, "Source");
