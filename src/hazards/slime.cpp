@@ -14,7 +14,7 @@ void SHIlaimu::describe(TypeBuilder<SHIlaimu>& t) {
     t.field("distance", &SHIlaimu::distance, Access::Private);
     t.means("The slime's x minus the player's, updated every frame with CanBeAttact; its sign decides which way a hit turns and pushes it.");
     t.field("Player", &SHIlaimu::Player);
-    t.means("The object tagged \"Player\", filled in at creation.");
+    t.means("The object tagged \"Player\", filled in at creation; with CanBeAttact on and no player, none of the slime's frame logic (its death included) runs.");
     t.field("back", &SHIlaimu::back);
     t.means("Knock-back speed in world units per second, away from the player, for the first two hits of a slime that can be angry.");
     t.field("hitTime", &SHIlaimu::hitTime);
