@@ -208,6 +208,45 @@ TEST_F(Screenshot, ATalkBoxIsDrawnAwayFromThePlayer) {
     }
 }
 
+// A sprite with "tile" repeats across its box, one copy a world unit from the top left, its top
+// frame on the top row and the last copy cut, not squeezed; a HUD button over something small
+// in play is drawn faint so it shows through, while one over nothing or over a floor is not.
+TEST_F(Screenshot, TiledSpritesRepeatAndTheHudLetsThePlayShowThrough) {
+    const Rgba background{0x20, 0x20, 0x40, 255};
+    const Rgba red{255, 0, 0, 255};
+    const Rgba green{0, 255, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    const Rgba white{255, 255, 255, 255};
+    const fs::path shot = dir_ / "art.png";
+    Outcome run = screenshot(fixture("art"), 3, shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string error;
+    std::optional<Image> image = readPng(shot.string(), error);
+    ASSERT_TRUE(image) << error;
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgba colour;
+    };
+    // The checker's bottom row is at y 126, its top row at y 90; its copies start at x 131, 167
+    // and 203, each red for 18 pixels then green.
+    const Case cases[] = {
+        {"first copy, red half", 140, 126, red},     {"first copy, green half", 158, 126, green},
+        {"second copy, red half", 176, 126, red},    {"second copy, green half", 194, 126, green},
+        {"the cut copy keeps its red half", 212, 126, red}, {"past the box", 226, 126, background},
+        {"top row, first copy", 140, 90, blue},      {"top row, cut copy", 212, 90, blue},
+        {"a button over nothing", 100, 200, white},  {"a button over the floor", 540, 324, white},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image->at(c.x, c.y), c.colour)
+            << c.what << " at (" << c.x << ", " << c.y << ") is " << show(image->at(c.x, c.y));
+    // Over the block the white button is faint: the background shows through it.
+    const Rgba faint = image->at(430, 60);
+    EXPECT_GT(faint.r, background.r + 40) << show(faint);
+    EXPECT_LT(faint.r, 160) << "the button over the block is drawn solid: " << show(faint);
+    EXPECT_LT(image->at(464, 54).r, faint.r) << "the black block shows through the button";
+}
+
 TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
     std::ifstream in(levels + "/campaign.json");
