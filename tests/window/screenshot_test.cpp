@@ -247,6 +247,32 @@ TEST_F(Screenshot, TiledSpritesRepeatAndTheHudLetsThePlayShowThrough) {
     EXPECT_LT(image->at(464, 54).r, faint.r) << "the black block shows through the button";
 }
 
+// Something switched off in play breaks into pieces of its colour that fall and are gone within
+// a second: the fixture's yellow crate at the screen's centre goes after 0.2 s (frame 12).
+TEST_F(Screenshot, AThingThatGoesBreaksIntoPiecesThatFade) {
+    auto yellowNearCentre = [&](int frames) {
+        const fs::path shot = dir_ / ("pieces" + std::to_string(frames) + ".png");
+        Outcome run = screenshot(fixture("art"), frames, shot);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        EXPECT_TRUE(image) << error;
+        int n = 0;
+        if (!image) return n;
+        for (int y = 60; y < 300; ++y)
+            for (int x = 220; x < 420; ++x) {
+                const Rgba p = image->at(x, y);
+                if (p.r > 120 && p.g > 120 && p.b < 80) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(yellowNearCentre(6), 36 * 36) << "the crate stands whole before it goes";
+    const int pieces = yellowNearCentre(20);
+    EXPECT_GT(pieces, 40) << "no pieces flew";
+    EXPECT_LT(pieces, 36 * 36 / 2) << "the crate is still drawn whole";
+    EXPECT_EQ(yellowNearCentre(150), 0) << "pieces are left two seconds later";
+}
+
 TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
     std::ifstream in(levels + "/campaign.json");
