@@ -343,7 +343,7 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         drawLines(engine, view);
         drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
                       [&](Vec2 p) { return view.toScreen(p); });
-        collectPlay(engine, view);
+        collectPlay(engine);
         placeTalkBoxes(engine, screen);
         drawOverlay(engine, screen);
         if (extras.debug) drawDebug(engine, view);
@@ -415,23 +415,13 @@ void Painter::drawWorld(Engine& engine, const View& view) {
     }
 }
 
-void Painter::collectPlay(Engine& engine, const View& view) {
+void Painter::collectPlay(Engine& engine) {
     playBoxes_.clear();
     for (const Renderer* r : renderersInDrawOrder(engine.scene())) {
-        const Renderer::Desc& d = r->desc;
         const Vec3 scale = r->object().transform().lossyScale();
-        const float area = std::fabs(d.size.x * scale.x * d.size.y * scale.y);
-        if (d.color.a < 0.5f || area > kMaxPlayArea) continue;  // floors, walls, faint marks
-        const Transform& t = r->object().transform();
-        const Vec2 half = d.size * 0.5f;
-        OverlayRect::Box box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
-        for (Vec2 corner : {d.offset + Vec2{-half.x, half.y}, d.offset + half, d.offset + Vec2{half.x, -half.y},
-                            d.offset - half}) {
-            const SDL_FPoint p = view.toScreen(t.transformPoint(corner));
-            box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
-            box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
-        }
-        playBoxes_.push_back(box);
+        const float area = std::fabs(r->desc.size.x * scale.x * r->desc.size.y * scale.y);
+        if (r->desc.color.a < 0.5f || area > kMaxPlayArea) continue;  // floors, walls, faint marks
+        playBoxes_.push_back(screenBoxOf(engine, *r));
     }
 }
 

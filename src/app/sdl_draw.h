@@ -95,7 +95,7 @@ class Painter {
     [[nodiscard]] float talkShiftOf(const SceneObject& object) const;
     [[nodiscard]] OverlayRect::Box screenBoxOf(const Engine& engine, const Renderer& r) const;
     // The screen boxes of what moves or kills this frame, which the HUD must not hide.
-    void collectPlay(Engine& engine, const View& view);
+    void collectPlay(Engine& engine);
     void drawOverlay(Engine& engine, Vec2 screen);
     void drawDebug(Engine& engine, const View& view);
     void drawAdvert(Vec2 screen, float secondsLeft);
