@@ -345,6 +345,7 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
                       [&](Vec2 p) { return view.toScreen(p); });
         collectPlay(engine);
         placeTalkBoxes(engine, screen);
+        findBanners(engine);
         drawOverlay(engine, screen);
         if (extras.debug) drawDebug(engine, view);
     }
@@ -489,6 +490,8 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
                               uiScale_);
             if (button != nullptr && !button->pressable() && item.object->get<OverlayText>() != nullptr)
                 drawPadlock(renderer_, box.min, box.max, uiScale_);
+            if (std::find(banners_.begin(), banners_.end(), item.object) != banners_.end())
+                drawStar(renderer_, box.min, box.max, uiScale_);
         }
 
         if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {

@@ -210,7 +210,8 @@ TEST_F(Screenshot, ATalkBoxIsDrawnAwayFromThePlayer) {
 
 // A sprite with "tile" repeats across its box, one copy a world unit from the top left, its top
 // frame on the top row and the last copy cut, not squeezed; a HUD button over something small
-// in play is drawn faint so it shows through, while one over nothing or over a floor is not.
+// in play is drawn faint so it shows through, while one over nothing or over a floor is not; an
+// achievement's banner carries a star.
 TEST_F(Screenshot, TiledSpritesRepeatAndTheHudLetsThePlayShowThrough) {
     const Rgba background{0x20, 0x20, 0x40, 255};
     const Rgba red{255, 0, 0, 255};
@@ -236,6 +237,8 @@ TEST_F(Screenshot, TiledSpritesRepeatAndTheHudLetsThePlayShowThrough) {
         {"the cut copy keeps its red half", 212, 126, red}, {"past the box", 226, 126, background},
         {"top row, first copy", 140, 90, blue},      {"top row, cut copy", 212, 90, blue},
         {"a button over nothing", 100, 200, white},  {"a button over the floor", 540, 324, white},
+        {"the star on the achievement banner", 48, 280, {255, 242, 140, 255}},
+        {"the banner beside its star", 180, 280, {0x30, 0x50, 0xa0, 255}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(image->at(c.x, c.y), c.colour)
