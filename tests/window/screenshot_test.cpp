@@ -276,6 +276,49 @@ TEST_F(Screenshot, AThingThatGoesBreaksIntoPiecesThatFade) {
     EXPECT_EQ(yellowNearCentre(150), 0) << "pieces are left two seconds later";
 }
 
+// The view shakes for a moment when the player dies (the fixture's stand-in dies 0.2 s in, at
+// frame 12), the world's drawing only: the white reference block moves, the overlay panel stays,
+// and both are back in place once the shake has died away.
+TEST_F(Screenshot, TheViewShakesWhenThePlayerDies) {
+    struct Place {
+        int left = -1;  // the first white column on row 180 from x 100 (the block)
+        int top = -1;   // the first white row in column 176 from y 120 (the block)
+        int panelLeft = -1;  // the first white column on row 40 (the panel)
+    };
+    auto placeAt = [&](int frames) {
+        Place p;
+        const fs::path shot = dir_ / ("shake" + std::to_string(frames) + ".png");
+        Outcome run = screenshot(fixture("art"), frames, shot, "--scene Shake");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        EXPECT_TRUE(image) << error;
+        if (!image) return p;
+        auto white = [&](int x, int y) { return image->at(x, y) == Rgba{255, 255, 255, 255}; };
+        for (int x = 100; x < 250 && p.left < 0; ++x)
+            if (white(x, 180)) p.left = x;
+        for (int y = 120; y < 240 && p.top < 0; ++y)
+            if (white(176, y)) p.top = y;
+        for (int x = 0; x < 120 && p.panelLeft < 0; ++x)
+            if (white(x, 40)) p.panelLeft = x;
+        return p;
+    };
+    const Place still = placeAt(6);
+    EXPECT_EQ(still.left, 158);
+    EXPECT_EQ(still.top, 162);
+    EXPECT_EQ(still.panelLeft, 20);
+    int moved = 0;
+    for (int frames = 16; frames <= 20; ++frames) {
+        const Place p = placeAt(frames);
+        if (p.left != still.left || p.top != still.top) ++moved;
+        EXPECT_EQ(p.panelLeft, still.panelLeft) << "the overlay shook at frame " << frames;
+    }
+    EXPECT_GE(moved, 3) << "the view hardly shook after the death";
+    const Place after = placeAt(90);
+    EXPECT_EQ(after.left, still.left);
+    EXPECT_EQ(after.top, still.top);
+}
+
 TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
     std::ifstream in(levels + "/campaign.json");
