@@ -93,9 +93,12 @@ class Painter {
     // instead (sdl_layout.cpp); talkShiftOf is how far an overlay element is moved down for it.
     void placeTalkBoxes(Engine& engine, Vec2 screen);
     [[nodiscard]] float talkShiftOf(const SceneObject& object) const;
+    // The achievement banners on screen (an Achievements behaviour's "Achievement" link), which
+    // get a star.
+    void findBanners(Engine& engine);
     [[nodiscard]] OverlayRect::Box screenBoxOf(const Engine& engine, const Renderer& r) const;
     // The screen boxes of what moves or kills this frame, which the HUD must not hide.
-    void collectPlay(Engine& engine, const View& view);
+    void collectPlay(Engine& engine);
     void drawOverlay(Engine& engine, Vec2 screen);
     void drawDebug(Engine& engine, const View& view);
     void drawAdvert(Vec2 screen, float secondsLeft);
@@ -125,6 +128,7 @@ class Painter {
         float shift = 0.0f;  // viewport pixels down (negative: up)
     };
     std::vector<TalkShift> talkShifts_;
+    std::vector<const SceneObject*> banners_;
     int talkScene_ = -1;
     // Reference pixels kept free above a talk box moved to the top (the HUD's buttons) and below
     // one moved to the bottom.
