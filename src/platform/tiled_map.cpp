@@ -703,7 +703,15 @@ private:
                                        "collider)");
                             continue;
                         }
-                        for (auto& m : members) collider->push_back(std::move(m));
+                        for (auto& m : members) {
+                            // Checked here, at the member: the collider's reader would only
+                            // know the list it was given.
+                            float checked = 0;
+                            if ((m.first == "friction" || m.first == "bounciness") &&
+                                !readFiniteNonNegative(m.second.value, m.second.at, p_, checked))
+                                continue;
+                            collider->push_back(std::move(m));
+                        }
                     } else {
                         auto& out = e.blocks[className];
                         for (auto& m : members) out.push_back(std::move(m));

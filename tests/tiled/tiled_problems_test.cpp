@@ -75,6 +75,7 @@ const std::vector<BadMap>& badMaps() {
          mapOf(with(rect(1, "a", 0, 0, 0, 0), "polygon", [] { json pts = json::array(); for (int i = 0; i < 9; ++i) pts.push_back({{"x", 16 * std::cos(i * 0.7)}, {"y", 16 * std::sin(i * 0.7)}}); return pts; }())),
          {}, "scenes/s.tmj", "/layers/0/objects/0/polygon", "expected 3 to 8 points for a polygon, got 9"},
         {"a polyline of one point", mapOf(with(rect(1, "a", 0, 0, 0, 0), "polyline", json::array({{{"x", 0}, {"y", 0}}}))), {}, "scenes/s.tmj", "/layers/0/objects/0/polyline", "expected at least 2 points for an edge, got 1"},
+        {"a negative friction", mapOf(rect(1, "a", 0, 0, 16, 16, "", prop("collider", "class", {{"friction", -1}}, "collider"))), {}, "scenes/s.tmj", kProp0 + "/value/friction", "expected a number of at least 0, got -1"},
         {"a text object", mapOf({with(point(1, "a", 0, 0), "text", {{"text", "hello"}})}), {}, "scenes/s.tmj", "/layers/0/objects/0/text", "a text object is not part of a scene"},
         {"a Tiled template outside templates/", mapOf({{{"id", 1}, {"template", "probe.tx"}, {"x", 0}, {"y", 0}}}), {{"scenes/probe.tx", "{}"}}, "scenes/s.tmj", "/layers/0/objects/0/template", "expected a Tiled template under the campaign's templates/"},
         {"a missing Tiled template", mapOf({{{"id", 1}, {"template", "../templates/none.tx"}, {"x", 0}, {"y", 0}}}), {}, "scenes/s.tmj", "/layers/0/objects/0/template", "template not found"},
