@@ -93,7 +93,7 @@ const std::vector<BadMap>& badMaps() {
         {"an isometric map", mapWith("orientation", "isometric"), {}, "scenes/s.tmj", "/orientation", "expected an orthogonal map"},
         {"a map without a tile size", mapWith("tilewidth", 0), {}, "scenes/s.tmj", "/tilewidth", "expected the map's \"tilewidth\""},
         {"an unknown map property", mapOf(json::array(), prop("gravity", "float", 3)), {}, "scenes/s.tmj", "/properties/0/name", "unknown map property \"gravity\""},
-        {"a scale the physics cannot take", mapOf(json::array(), prop("unitsPerMetre", "float", -1)), {}, "scenes/s.tmj", "/properties/0/value", ""},
+        {"a scale the physics cannot take", mapOf(json::array(), prop("unitsPerMetre", "float", -1)), {}, "scenes/s.tmj", "/properties/0/value", "expected a number greater than 0, got -1"},
         {"a file that is not JSON", json("not a map"), {}, "scenes/s.tmj", "", "expected a Tiled map"},
     };
     return cases;
