@@ -103,6 +103,9 @@ const std::vector<MapCase>& objectCases() {
              expectAt(m.object("a"), -0.5f, 9);
              EXPECT_FLOAT_EQ(m.object("a").transform().localRotation(), -90);
          }},
+        {"the class may be written as later Tiled versions write it",
+         mapOf({[] { json o = point(1, "a", 0, 0); o.erase("type"); o["class"] = "Trigger, TriggerOnTrigger"; return o; }()}), {},
+         [](const LoadedMap& m) { EXPECT_EQ(m.object("a").getAll<Behaviour>().size(), 2u); }},
         {"an unnamed object has no id and is called Object", mapOf({rect(1, "", 0, 0, 16, 16)}), {}, [](const LoadedMap& m) {
              ASSERT_EQ(m.scene().objects().size(), 1u);
              EXPECT_EQ(m.scene().objects().front()->id(), "");
