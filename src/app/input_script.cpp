@@ -209,6 +209,27 @@ void readFieldOverrides(const json& v, const JsonPlace& at, Problems& p, std::ve
     }
 }
 
+bool readFrameTime(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    if (v.is_number() && v.get<double>() > 0.0 && v.get<double>() <= 10.0) {
+        out = v.get<float>();
+        return true;
+    }
+    addProblem(p, at, "expected a frame time in seconds, above 0 and at most 10, got " + describeJson(v));
+    return false;
+}
+
+// "dt": one frame time for every frame, or a list of them, one per frame (a recorded session).
+void readFrameTimes(const json& v, const JsonPlace& at, Problems& p, InputScript& out) {
+    if (!v.is_array()) {
+        float dt = 0.0f;
+        if (readFrameTime(v, at, p, dt)) out.dt = dt;
+        return;
+    }
+    if (v.empty()) addProblem(p, at, "expected a frame time or a list of frame times, got an empty list");
+    out.frameTimes.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) readFrameTime(v[i], at / i, p, out.frameTimes[i]);
+}
+
 // Each finger goes down, moves and comes up in that order: a finger is on the screen only from
 // its down to its up. Checked in the order the events are fed.
 void checkFingers(const std::vector<ScriptEvent>& events, const std::string& file, Problems& p) {
@@ -243,6 +264,12 @@ std::optional<Key> keyFromName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* keyName(Key key) {
+    for (const auto& [n, k] : kKeyNames)
+        if (k == key) return n;
+    return "?";
+}
+
 std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file,
                                             Problems& problems) {
     const std::size_t before = problems.size();
@@ -264,13 +291,7 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
     }
     InputScript script;
     if (j->contains("set")) readFieldOverrides((*j)["set"], root / "set", problems, script.fieldOverrides);
-    if (j->contains("dt")) {
-        const json& dt = (*j)["dt"];
-        if (dt.is_number() && dt.get<double>() > 0.0 && dt.get<double>() <= 10.0) script.dt = dt.get<float>();
-        else
-            addProblem(problems, root / "dt",
-                       "expected a frame time in seconds, above 0 and at most 10, got " + describeJson(dt));
-    }
+    if (j->contains("dt")) readFrameTimes((*j)["dt"], root / "dt", problems, script);
     for (std::size_t i = 0; i < events.size(); ++i) {
         ScriptEvent e;
         const JsonPlace at = root / "events" / i;
@@ -294,12 +315,30 @@ std::optional<InputScript> loadInputScript(const std::string& path, Problems& pr
 
 namespace {
 
+// How long frame `frame` of a recorded session lasted (frames past its list: the last time).
+float frameTimeOf(const InputScript& script, long long frame) {
+    return script.frameTimes[std::min(static_cast<std::size_t>(frame), script.frameTimes.size() - 1)];
+}
+
 // Events without a finger are the mouse, which is always the primary pointer.
 PointerId pointerOf(const ScriptEvent& e) { return e.finger < 0 ? kMousePointer : fingerPointer(e.finger); }
 
 }  // namespace
 
 InputScript retimed(const InputScript& script, float dt) {
+    if (!script.frameTimes.empty()) {
+        // The moments of a recorded session, summed frame by frame in the order the run adds them.
+        InputScript out = script;
+        double moment = 0.0;
+        long long frame = 0;
+        for (ScriptEvent& e : out.events) {
+            for (; frame < e.frame; ++frame) moment += frameTimeOf(script, frame);
+            e.frame = std::llround(moment / dt);
+        }
+        out.frameTimes.clear();
+        out.dt = dt;
+        return out;
+    }
     if (!script.dt || *script.dt == dt) return script;
     InputScript out = script;
     const double scale = static_cast<double>(*script.dt) / dt;
