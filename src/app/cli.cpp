@@ -490,6 +490,46 @@ std::string cell(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// One type's section of the behaviour reference: its meaning, public fields, methods and tags.
+void referenceSection(Engine& engine, const TypeInfo& type, std::ostream& out) {
+    const Registry& registry = engine.registry();
+    const nlohmann::json defaults = defaultsOf(engine, type);
+    out << "\n### " << type.name << "\n\n" << (type.meaning.empty() ? kNoMeaning : type.meaning) << "\n";
+    bool anyPublic = false;
+    for (const auto& f : type.fields) anyPublic = anyPublic || f.access == Access::Public;
+    if (anyPublic) {
+        out << "\n| field | kind | starts as | meaning |\n|---|---|---|---|\n";
+        for (const auto& f : type.fields) {
+            if (f.access != Access::Public) continue;
+            std::string kind = std::string(kindName(f.kind)) + (f.isArray ? "[]" : "");
+            if (const std::string target = linkTarget(registry, f); !target.empty()) kind += " -> " + target;
+            if (f.needed) kind += ", needed";
+            out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name)) << "` | "
+                << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
+        }
+    }
+    if (!type.methods.empty()) {
+        out << "\n| method | meaning |\n|---|---|\n";
+        for (const auto& m : type.methods) {
+            std::string meaning = m.meaning.empty() ? kNoMeaning : m.meaning;
+            if (m.sceneOffset)
+                meaning += " (loads scene " + std::string(*m.sceneOffset < 0 ? "" : "+") +
+                           std::to_string(*m.sceneOffset) + ")";
+            out << "| `" << m.name << "(" << argName(m.arg) << ")` | " << cell(meaning) << " |\n";
+        }
+    }
+    if (!type.tagsNeeded.empty()) {
+        out << "\nLooks up the tag" << (type.tagsNeeded.size() == 1 ? "" : "s");
+        for (std::size_t i = 0; i < type.tagsNeeded.size(); ++i)
+            out << (i == 0 ? " " : ", ") << "\"" << type.tagsNeeded[i].tag << "\"";
+        out << " in its scene.\n";
+    }
+}
+
+}  // namespace
+
 void writeBehaviourReference(std::ostream& out) {
     Engine engine;
     registerGameBehaviours(engine.registry());
@@ -507,42 +547,8 @@ void writeBehaviourReference(std::ostream& out) {
     }
     for (const auto& group : groups) {
         out << "\n## " << (group.empty() ? "other" : group) << "\n";
-        for (const auto& name : registry.names()) {
-            const TypeInfo& type = *registry.find(name);
-            if (type.group != group) continue;
-            const nlohmann::json defaults = defaultsOf(engine, type);
-            out << "\n### " << type.name << "\n\n" << (type.meaning.empty() ? kNoMeaning : type.meaning) << "\n";
-            bool anyPublic = false;
-            for (const auto& f : type.fields) anyPublic = anyPublic || f.access == Access::Public;
-            if (anyPublic) {
-                out << "\n| field | kind | starts as | meaning |\n|---|---|---|---|\n";
-                for (const auto& f : type.fields) {
-                    if (f.access != Access::Public) continue;
-                    std::string kind = std::string(kindName(f.kind)) + (f.isArray ? "[]" : "");
-                    if (const std::string target = linkTarget(registry, f); !target.empty())
-                        kind += " -> " + target;
-                    if (f.needed) kind += ", needed";
-                    out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name))
-                        << "` | " << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
-                }
-            }
-            if (!type.methods.empty()) {
-                out << "\n| method | meaning |\n|---|---|\n";
-                for (const auto& m : type.methods) {
-                    std::string meaning = m.meaning.empty() ? kNoMeaning : m.meaning;
-                    if (m.sceneOffset)
-                        meaning += " (loads scene " + std::string(*m.sceneOffset < 0 ? "" : "+") +
-                                   std::to_string(*m.sceneOffset) + ")";
-                    out << "| `" << m.name << "(" << argName(m.arg) << ")` | " << cell(meaning) << " |\n";
-                }
-            }
-            if (!type.tagsNeeded.empty()) {
-                out << "\nLooks up the tag" << (type.tagsNeeded.size() == 1 ? "" : "s");
-                for (std::size_t i = 0; i < type.tagsNeeded.size(); ++i)
-                    out << (i == 0 ? " " : ", ") << "\"" << type.tagsNeeded[i].tag << "\"";
-                out << " in its scene.\n";
-            }
-        }
+        for (const auto& name : registry.names())
+            if (const TypeInfo& type = *registry.find(name); type.group == group) referenceSection(engine, type, out);
     }
 }
 
@@ -597,6 +603,30 @@ void pushJoystick(Engine& engine, int framesRun) {
     if (framesRun == 200 || framesRun == 360) input.setPointerButton(false);
 }
 
+// What the headless demo did: the scenes, where the player ended, the log and the sounds.
+void reportDemo(const HeadlessResult& r, std::ostream& out) {
+    std::string scenes;
+    for (const auto& s : r.scenesVisited) scenes += (scenes.empty() ? "" : " -> ") + s;
+    out << "scenes visited: " << scenes << "\n";
+    for (const auto& o2 : r.dump["objects"]) {
+        if (o2["tag"] == "Player") {
+            const auto& p = o2["position"];
+            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1]
+                << ")\n";
+        }
+    }
+    const auto& log = r.dump["log"];
+    out << "debug log (" << log.size() << " lines):\n";
+    for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
+    std::map<std::string, int> plays;
+    for (const auto& e : r.dump["soundEvents"])
+        if (e["play"].get<bool>())
+            ++plays[e["object"].get<std::string>() + ":" + e["source"].get<std::string>()];
+    out << "sounds played:" << (plays.empty() ? " none" : "");
+    for (const auto& [sound, count] : plays) out << " " << sound << " x" << count;
+    out << "\n";
+}
+
 // No window: play the demo campaign headless for a while with a short walk, and tell what happened.
 int demoHeadless(std::ostream& out, std::ostream& err, std::vector<FieldOverride> overrides) {
     std::string why;
@@ -635,27 +665,7 @@ int demoHeadless(std::ostream& out, std::ostream& err, std::vector<FieldOverride
     o.fieldOverrides = std::move(overrides);
     HeadlessResult r = runHeadless(o);
     for (const auto& m : r.messages) err << m << "\n";
-    if (r.dump.is_null()) return r.exitCode;
-    std::string scenes;
-    for (const auto& s : r.scenesVisited) scenes += (scenes.empty() ? "" : " -> ") + s;
-    out << "scenes visited: " << scenes << "\n";
-    for (const auto& o2 : r.dump["objects"]) {
-        if (o2["tag"] == "Player") {
-            const auto& p = o2["position"];
-            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1]
-                << ")\n";
-        }
-    }
-    const auto& log = r.dump["log"];
-    out << "debug log (" << log.size() << " lines):\n";
-    for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
-    std::map<std::string, int> plays;
-    for (const auto& e : r.dump["soundEvents"])
-        if (e["play"].get<bool>())
-            ++plays[e["object"].get<std::string>() + ":" + e["source"].get<std::string>()];
-    out << "sounds played:" << (plays.empty() ? " none" : "");
-    for (const auto& [sound, count] : plays) out << " " << sound << " x" << count;
-    out << "\n";
+    if (!r.dump.is_null()) reportDemo(r, out);
     return r.exitCode;
 }
 

@@ -268,6 +268,8 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    bool handleSystem(const SDL_Event& e);
+    void handleGame(const SDL_Event& e);
     bool handleWindowKey(const SDL_KeyboardEvent& key);
     void handlePaused(const SDL_Event& e);
     void pause();
@@ -425,11 +427,12 @@ void Window::finger(const SDL_TouchFingerEvent& e, Uint32 type) {
     }
 }
 
-void Window::handle(const SDL_Event& e) {
+// The window's and the devices' own events; true when `e` was one of them.
+bool Window::handleSystem(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
-            return;
+            return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             // Keys, fingers and buttons released while another window had the focus would
@@ -444,25 +447,34 @@ void Window::handle(const SDL_Event& e) {
                 config_.width = e.window.data1;
                 config_.height = e.window.data2;
             }
-            return;
+            return true;
         case SDL_CONTROLLERDEVICEADDED:
             if (pad_ == nullptr) openPad(e.cdevice.which);
-            return;
+            return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (pad_ != nullptr && e.cdevice.which == padId_) {
                 closePad();
                 for (int i = 0; i < SDL_NumJoysticks() && pad_ == nullptr; ++i)
                     if (SDL_IsGameController(i)) openPad(i);
             }
-            return;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+void Window::handle(const SDL_Event& e) {
+    if (handleSystem(e)) return;
     if (e.type == SDL_KEYDOWN && !e.key.repeat && handleWindowKey(e.key)) return;
     if (pause_.open()) {
         handlePaused(e);
         return;
     }
+    handleGame(e);
+}
+
+// What the game plays with: keys, the mouse, fingers and the pad, fed through the recorder.
+void Window::handleGame(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
