@@ -22,11 +22,16 @@ void Brige::describe(TypeBuilder<Brige>& t) {
     t.about("A bridge that only the enlarged player breaks, cracking or collapsing by how fast it lands.");
     t.needsTag("Player");
     t.field("CanBeBrake", &Brige::CanBeBrake);
+    t.means("When off, the bridge ignores every landing.");
     t.field("SpeedY", &Brige::SpeedY, Access::Private);
+    t.means("The player's y speed sampled on the last frame, so a landing is judged by its speed just before the contact.");
     t.field("Player", &Brige::Player);
+    t.means("The object tagged \"Player\", filled in at creation; its body's y speed is sampled every frame.");
     t.field("brige", &Brige::brige);
     t.needed();
+    t.means("The bridge body: an enlarged player landing faster than 5 and slower than 13 plays its \"Brake\" animation, faster than 14 removes it.");
     t.field("isBreak", &Brige::isBreak, Access::Private);
+    t.means("On once the break sound has played; it plays once per bridge.");
 }
 
 void Brige::onCreate() { Player = object().scene().findByTag("Player"); }
@@ -55,10 +60,13 @@ void Brige::onTriggerEnter(Collider& other) {
 void Crack::describe(TypeBuilder<Crack>& t) {
     t.about("The crack area of a piece: on the ground the player stepping in removes the piece; lifted off, the piece holds.");
     t.field("isTouchGround", &Crack::isTouchGround);
+    t.means("Whether the crack area touches a collider tagged \"Ground\"; on at creation, and only then can the player step in and remove the piece.");
     t.field("obj", &Crack::obj);
     t.needed();
+    t.means("The piece carrying the crack: on layer 0 (\"Default\") on the ground, layer 8 (\"Crack\") lifted off, removed when the player steps in.");
     t.field("obj2", &Crack::obj2);
     t.needed();
+    t.means("A second object removed with the piece, and also whenever an enemy stands in the crack.");
 }
 
 void Crack::onCreate() { isTouchGround = true; }
@@ -102,10 +110,15 @@ void DestoryWithJump::describe(TypeBuilder<DestoryWithJump>& t) {
     t.about("A floor that breaks when the player falls into it faster than 11; its Trigger can switch that on or off.");
     t.needsTag("Player");
     t.field("CanDestroy", &DestoryWithJump::CanDestroy);
+    t.means("The floor breaks when the player enters it falling faster than 11; the level's value holds until the Trigger switches it.");
     t.field("Player", &DestoryWithJump::Player);
+    t.means("The object tagged \"Player\", filled in at creation; its fall is stopped (y speed 0) when the floor breaks.");
     t.link("Trigger", &DestoryWithJump::Trigger, "Trigger");
+    t.means("The object whose Trigger flag, while set, switches CanDestroy on (NeedProp) or off (Back), checked every frame.");
     t.field("NeedProp", &DestoryWithJump::NeedProp);
+    t.means("While the flag is set, the floor is breakable.");
     t.field("Back", &DestoryWithJump::Back);
+    t.means("While the flag is set (and NeedProp is off), the floor is not breakable.");
 }
 
 void DestoryWithJump::onCreate() { Player = object().scene().findByTag("Player"); }

@@ -18,15 +18,11 @@ public:
     void onTriggerEnter(Collider& other) override;
 
     bool CanBeBrake = false;
-
-private:
-    float SpeedY = 0.0f;
-
-public:
     SceneObject* Player = nullptr;  // overwritten at creation
     SceneObject* brige = nullptr;   // the bridge body: animator, removed on a hard landing
 
 private:
+    float SpeedY = 0.0f;
     bool isBreak = false;
 };
 

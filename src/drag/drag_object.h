@@ -23,20 +23,8 @@ public:
     void onPress() override;
     void onRelease() override;
 
-private:
-    float offestX = 0.0f;
-    float offestY = 0.0f;
-
-public:
     bool isDragging = false;
     bool isButton = false;
-
-private:
-    Vec3 V3{};
-    float Timer = 0.0f;
-    bool MouseUp = false;
-
-public:
     bool MoveX = false;
     bool MoveY = false;
     bool Back = false;
@@ -44,25 +32,22 @@ public:
     float DownLimit = 0.0f;
     float LeftLimit = 0.0f;
     float RightLimit = 0.0f;
-
-private:
-    Vec2 tran{};
-    float tranLimitX = 0.0f;
-    float tranLimitY = 0.0f;
-
-public:
     bool MirrorMove = false;
     bool TouchFalse = false;
-
-private:
-    int TouchNumber = 0;
-
-public:
     int FlaseNumber = 0;
     SceneObject* Crack = nullptr;
     bool SlideY = false;
 
 private:
+    float offestX = 0.0f;
+    float offestY = 0.0f;
+    Vec3 V3{};
+    float Timer = 0.0f;
+    bool MouseUp = false;
+    Vec2 tran{};
+    float tranLimitX = 0.0f;
+    float tranLimitY = 0.0f;
+    int TouchNumber = 0;
     Vec2 SlideV2{};
     bool isSlide = false;
     bool AlreadyTrun = false;
@@ -77,13 +62,10 @@ public:
     void onFrame() override;
     void onPress() override;
 
-private:
-    Vec3 offest{};
-
-public:
     bool isDragging = false;
 
 private:
+    Vec3 offest{};
     PointerId pointer_ = kNoPointer;  // the mouse or finger of the press
 };
 

@@ -40,6 +40,9 @@ public:
     SceneObject* Obj2 = nullptr;
 
 private:
+    void drag();
+    [[nodiscard]] Vec2 pointerPixel() const;
+
     float offestX = 0.0f;
     float offestY = 0.0f;
     bool isDragging = false;
@@ -51,9 +54,6 @@ private:
     float tranLimitY = 0.0f;
     int TouchNumber = 0;
     PointerId pointer_ = kNoPointer;  // the mouse or finger of the current press
-
-    void drag();
-    [[nodiscard]] Vec2 pointerPixel() const;
 };
 
 }  // namespace trap

@@ -58,12 +58,6 @@ public:
     int LoadNumber = 1;
     int MostLevelNumber = 0;
     int LevelNumber = 0;
-
-private:
-    float Timer = 0.0f;
-    bool gameOver = false;
-
-public:
     SceneObject* Tip = nullptr;
     SceneObject* tips = nullptr;
     int adNumber = 0;
@@ -71,6 +65,9 @@ public:
 
 private:
     void loadOffset(int offset);
+
+    float Timer = 0.0f;
+    bool gameOver = false;
 };
 
 }  // namespace trap

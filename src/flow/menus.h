@@ -38,13 +38,6 @@ public:
     SceneObject* LevelButton = nullptr;
     int MostLevelNumber = 0;
     std::vector<OverlayButton*> LevelButtoms;
-
-private:
-    bool Moveing = false;
-    bool isMoveUp = false;
-    bool isMoveDown = false;
-
-public:
     SceneObject* LevelImage = nullptr;
     int SixLevelNumber = 0;
     SceneObject* ButtonLeft = nullptr;
@@ -55,6 +48,9 @@ public:
     SceneObject* Point5 = nullptr;
 
 private:
+    bool Moveing = false;
+    bool isMoveUp = false;
+    bool isMoveDown = false;
     SceneObject* Player = nullptr;
 };
 

@@ -19,11 +19,10 @@ public:
     void onCreate() override;
     void onTriggerStay(Collider& other) override;
 
+    float SpringForce = 0.0f;
+
 private:
     Animator* anim = nullptr;
-
-public:
-    float SpringForce = 0.0f;
 };
 
 // A pickup: the player's jump speed (or a jumping enemy's) becomes 16, then the pickup vanishes.
@@ -43,8 +42,8 @@ public:
     void onFrame() override;
     void onTriggerEnter(Collider& other) override;
 
-    Body* rb = nullptr;              // overwritten at creation; nothing else reads it
-    SceneObject* Player = nullptr;   // overwritten at creation with the object tagged "Player"
+    Body* rb = nullptr;             // overwritten at creation; nothing else reads it
+    SceneObject* Player = nullptr;  // overwritten at creation with the object tagged "Player"
     bool TrunUp = false;
     float TrunUpSpeed = 0.0f;
     SceneObject* Achieve = nullptr;  // carries the Achievements that shows the banner
@@ -79,14 +78,12 @@ public:
     void onTriggerEnter(Collider& other) override;
 
     Body* rb = nullptr;  // overwritten at creation
-
-private:
-    bool isFall = false;
-
-public:
     float HitSpeedX = 0.0f;
     float HitSpeedY = 0.0f;
     Collider* coll = nullptr;  // overwritten at creation; nothing else reads it
+
+private:
+    bool isFall = false;
 };
 
 // Drives what stands in its sensor at SpeedX on every physics step: the player keeps its own y
@@ -131,21 +128,16 @@ public:
     void onFrame() override;
     void onCollisionEnter(Collider& other) override;
 
-private:
-    SceneObject* Player = nullptr;
-
-public:
     bool Up = false;
     float YMove = 0.0f;
     int touchNumber = 0;  // also reset by TpWithLayer
-
-private:
-    float Timer = 0.0f;
-
-public:
     bool isCooling = false;
     bool CanBreak = false;
     int BreakNumber = 0;
+
+private:
+    SceneObject* Player = nullptr;
+    float Timer = 0.0f;
 };
 
 }  // namespace trap

@@ -22,13 +22,21 @@ constexpr float kFacingDeadZone = 0.5f;
 void TrunBack::describe(TypeBuilder<TrunBack>& t) {
     t.about("Turns its object back at colliders tagged \"Point\" (or on a swipe), reversing its timed mover.");
     t.link("Trigger", &TrunBack::Trigger, "Trigger");
+    t.means("The object whose Trigger flag lets a turn reverse the timed mover; without the flag a turn only flips the object.");
     t.field("Timer", &TrunBack::Timer);
+    t.means("Seconds of cooldown left after a turn (0.5 s), during which turning points are ignored and not counted; 0 at creation.");
     t.field("TrunBackX", &TrunBack::TrunBackX);
+    t.means("Turn sideways: mirror the object left-right and reverse the SpeedX of its MoveWithTimeX (wins over TrunBackY).");
     t.field("TrunBackY", &TrunBack::TrunBackY);
+    t.means("Turn vertically: reverse the SpeedY of its MoveWithTimeY; a slime is turned upside down, anything else mirrored left-right.");
     t.field("isEnemy", &TrunBack::isEnemy);
+    t.means("On for a slime: a turn waits until the SHIlaimu on this object is alive, and TrunBackY turns it upside down.");
     t.field("isTrun", &TrunBack::isTrun);
+    t.means("A turn is pending, done on the next frame; set by a \"Point\" collider or a swipe on the DragObject. With neither axis on it stays pending.");
     t.field("Number", &TrunBack::Number, Access::Private);
+    t.means("Turning points taken so far in this level (swipes not counted); the fifth earns \"BackAgain\" once.");
     t.link("Achieve", &TrunBack::Achieve, "Achievements");
+    t.means("The object carrying the Achievements that shows the banner when \"BackAgain\" is earned.");
 }
 
 void TrunBack::onCreate() { Timer = 0.0f; }
@@ -90,13 +98,20 @@ void TrunBack::turnY(bool upsideDown) {
 void TriggerTrunAround::describe(TypeBuilder<TriggerTrunAround>& t) {
     t.about("Once its flag is set, flips objTrun horizontally, vertically or both.");
     t.link("Trigger", &TriggerTrunAround::Trigger, "Trigger");
+    t.means("The object whose Trigger flag does the flip, on the first frame it is set.");
     t.field("objTrun", &TriggerTrunAround::objTrun);
     t.needed();
+    t.means("The object flipped; its scale is read once at creation.");
     t.field("LocalScaleX", &TriggerTrunAround::LocalScaleX, Access::Private);
+    t.means("The x scale objTrun had at creation; the flip gives its negative.");
     t.field("LocalScaleY", &TriggerTrunAround::LocalScaleY, Access::Private);
+    t.means("The y scale objTrun had at creation; the flip gives its negative.");
     t.field("XTrun", &TriggerTrunAround::XTrun);
+    t.means("Flip objTrun left-right.");
     t.field("Ytrun", &TriggerTrunAround::Ytrun);
+    t.means("Flip objTrun upside down (with XTrun, both); with neither, the flag does nothing and nothing latches.");
     t.field("Truned", &TriggerTrunAround::Truned, Access::Private);
+    t.means("On once the flip is done; it is never done again.");
 }
 
 void TriggerTrunAround::onCreate() {
@@ -124,7 +139,9 @@ void TriggerTrunAround::onFrame() {
 void TriggerTrunBig::describe(TypeBuilder<TriggerTrunBig>& t) {
     t.about("A size pickup: doubles (or with TrunSmall halves) the player, an enemy, the giant or a missile that touches it.");
     t.field("obj", &TriggerTrunBig::obj);
+    t.means("The last player, enemy, giant or missile that touched the pickup; written by the pickup.");
     t.field("TrunSmall", &TriggerTrunBig::TrunSmall);
+    t.means("When on, the pickup halves the toucher (the player's isBig goes off) and a missile keeps its size; when off, it doubles them.");
 }
 
 void TriggerTrunBig::onTriggerEnter(Collider& other) {
@@ -155,15 +172,23 @@ void MirrorMove::describe(TypeBuilder<MirrorMove>& t) {
     t.needsTag("Player");
     t.field("Mirror", &MirrorMove::Mirror);
     t.needed();
+    t.means("The object whose y position is the mirror line, read every frame.");
     t.field("BeMoved", &MirrorMove::BeMoved);
     t.needed();
+    t.means("The object placed at the mirror image of Move every frame (same x, as far on the other side of the line).");
     t.field("Move", &MirrorMove::Move);
     t.needed();
+    t.means("The object whose position is mirrored, read every frame.");
     t.field("Y", &MirrorMove::Y, Access::Private);
+    t.means("How far Move stood above the mirror line on the last mirrored frame.");
     t.field("isMove", &MirrorMove::isMove);
+    t.means("Mirroring is on; set at creation, and a DragObject on this object turns it off while it is held.");
     t.field("isPlayer", &MirrorMove::isPlayer);
+    t.means("Move is the player: BeMoved also copies its facing, and this object's animator plays \"Attact\" when the player attacks.");
     t.field("Player", &MirrorMove::Player, Access::Private);
+    t.means("The object tagged \"Player\", found at creation; its attack state is read with isPlayer.");
     t.field("isAttact", &MirrorMove::isAttact, Access::Private);
+    t.means("Whether the player was attacking on the last frame; a new attack press plays \"Attact\" only while it is off.");
 }
 
 void MirrorMove::onCreate() {
@@ -194,15 +219,25 @@ void SpeedFollow::describe(TypeBuilder<SpeedFollow>& t) {
     t.about("A slime that runs opposite to the player's horizontal speed once its flag is set.");
     t.needsTag("Player");
     t.field("Player", &SpeedFollow::Player);
+    t.means("The object tagged \"Player\", filled in at creation; its body's x speed is mirrored.");
     t.link("Trigger", &SpeedFollow::Trigger, "Trigger");
+    t.means("The object whose Trigger flag starts the following; checked on every physics step.");
     t.field("rb", &SpeedFollow::rb);
+    t.means("The slime's body; the object's own body replaces whatever the level sets at creation.");
     t.field("LX", &SpeedFollow::LX, Access::Private);
+    t.means("The slime's x scale at creation; it faces with LX when the player runs right and -LX when left.");
     t.field("LY", &SpeedFollow::LY, Access::Private);
+    t.means("The slime's y scale at creation, kept when it turns.");
     t.field("LZ", &SpeedFollow::LZ, Access::Private);
+    t.means("The slime's z scale at creation, kept when it turns.");
     t.field("SpeedX", &SpeedFollow::SpeedX);
+    t.means("Kept for level data; nothing reads it (the speed comes from the player).");
     t.field("LeftMove", &SpeedFollow::LeftMove);
+    t.means("Kept for level data; nothing reads it.");
     t.field("RightMove", &SpeedFollow::RightMove);
+    t.means("Kept for level data; nothing reads it.");
     t.method("speedFollow", &SpeedFollow::speedFollow);
+    t.means("Called every physics step: with the flag set and both the slime and the player alive, runs at minus the player's x speed and faces its way (above 0.5 either way).");
 }
 
 void SpeedFollow::onCreate() {

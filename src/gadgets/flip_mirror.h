@@ -25,16 +25,13 @@ public:
     bool TrunBackY = false;
     bool isEnemy = false;  // a slime: turns only while its SHIlaimu is alive
     bool isTrun = false;   // a turn is pending
-
-private:
-    int Number = 0;
-
-public:
     SceneObject* Achieve = nullptr;
 
 private:
     void turnX();
     void turnY(bool upsideDown);
+
+    int Number = 0;
 };
 
 // Once the flag is set, flips objTrun horizontally (XTrun), vertically (Ytrun) or both,
@@ -47,16 +44,12 @@ public:
 
     SceneObject* Trigger = nullptr;
     SceneObject* objTrun = nullptr;
-
-private:
-    float LocalScaleX = 0.0f;
-    float LocalScaleY = 0.0f;
-
-public:
     bool XTrun = false;
     bool Ytrun = false;
 
 private:
+    float LocalScaleX = 0.0f;
+    float LocalScaleY = 0.0f;
     bool Truned = false;
 };
 
@@ -84,15 +77,11 @@ public:
     SceneObject* Mirror = nullptr;
     SceneObject* BeMoved = nullptr;
     SceneObject* Move = nullptr;
-
-private:
-    float Y = 0.0f;
-
-public:
     bool isMove = false;  // true at creation; cleared while a DragObject holds the object
     bool isPlayer = false;
 
 private:
+    float Y = 0.0f;
     SceneObject* Player = nullptr;
     bool isAttact = false;
 };
@@ -109,20 +98,17 @@ public:
 
     SceneObject* Player = nullptr;  // overwritten at creation
     SceneObject* Trigger = nullptr;
-    Body* rb = nullptr;  // overwritten at creation
-
-private:
-    float LX = 0.0f;
-    float LY = 0.0f;
-    float LZ = 0.0f;
-
-public:
+    Body* rb = nullptr;                // overwritten at creation
     float SpeedX = 0.0f;               // kept for level data; nothing reads it
     SceneObject* LeftMove = nullptr;   // kept for level data; nothing reads it
     SceneObject* RightMove = nullptr;  // kept for level data; nothing reads it
 
 private:
     void transformLocalScale(Vec3 scale);
+
+    float LX = 0.0f;
+    float LY = 0.0f;
+    float LZ = 0.0f;
 };
 
 }  // namespace trap

@@ -16,13 +16,12 @@ public:
     void onCreate() override;
     void onFrame() override;
 
-private:
-    Body* rb = nullptr;
-
-public:
     float SpeedX = 0.0f;
     float SpeedY = 0.0f;
     SceneObject* Trigger = nullptr;
+
+private:
+    Body* rb = nullptr;
 };
 
 // A patroller: once the flag is set it waits while Timer ≥ 0, then moves at (SpeedX, SpeedY).
@@ -52,23 +51,16 @@ public:
     void onCreate() override;
     void onFrame() override;
 
-private:
-    Body* rb = nullptr;
-
-public:
     float SpeedX = 0.0f;
     SceneObject* Trigger = nullptr;
     float Timer = 0.0f;
     float StartTime = 0.0f;
-
-private:
-    bool isMoveX = false;
-
-public:
     bool isEnemy = false;
     bool WithPlayerTL = false;  // one-shot: SpeedX flips when the player faces left as the run begins
 
 private:
+    Body* rb = nullptr;
+    bool isMoveX = false;
     SceneObject* Player = nullptr;
 };
 
@@ -81,16 +73,13 @@ public:
     void onCreate() override;
     void onFrame() override;
 
-private:
-    Body* rb = nullptr;
-
-public:
     float SpeedY = 0.0f;
     SceneObject* Trigger = nullptr;
     float Timer = 0.0f;
     float StartTime = 0.0f;
 
 private:
+    Body* rb = nullptr;
     bool MoveOver = false;
 };
 

@@ -23,11 +23,6 @@ public:
 
     Body* rb = nullptr;
     SceneObject* Player = nullptr;
-
-private:
-    float distance = 0.0f;  // own world x minus the player's
-
-public:
     LayerMask PlayerMask{};
     float lengh = 0.0f;
     bool isSee = false;  // latched at the first sighting
@@ -36,6 +31,7 @@ public:
     Vec2 footDistance{};
 
 private:
+    float distance = 0.0f;  // own world x minus the player's
     float TranLocalX = 0.0f;
 };
 

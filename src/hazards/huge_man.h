@@ -20,14 +20,12 @@ public:
     void AttactOver();
 
     SceneObject* Player = nullptr;
-
-private:
-    Animator* anim = nullptr;
-
-public:
     SceneObject* Gamemanager = nullptr;  // kept for level data; nothing reads it
     bool isAttact = false;               // a swing is under way
     bool isDie = false;                  // the death sound has played
+
+private:
+    Animator* anim = nullptr;
 };
 
 }  // namespace trap

@@ -10,7 +10,7 @@ namespace trap {
 
 // Kills on a solid collision; a trigger-only collider of it never kills.
 class KillPlayer : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<KillPlayer>& t);
     void onCollisionEnter(Collider& other) override;
 
@@ -19,7 +19,7 @@ class KillPlayer : public Behaviour {
 
 // A sensor area that kills the player and, with CanKillEnemy, slimes.
 class KillPlayerWithTrigger : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<KillPlayerWithTrigger>& t);
     void onTriggerEnter(Collider& other) override;
 
@@ -30,7 +30,7 @@ class KillPlayerWithTrigger : public Behaviour {
 // A sensor area the player survives only by entering it moving up at PlayerJumpSpeed or faster
 // (world units per second, up positive). Tested once, at entry.
 class KillPlayerTriggerWithSpeed : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<KillPlayerTriggerWithSpeed>& t);
     void onTriggerEnter(Collider& other) override;
 
@@ -40,7 +40,7 @@ class KillPlayerTriggerWithSpeed : public Behaviour {
 
 // The fall-out-of-the-level area.
 class DieFall : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<DieFall>& t);
     void onTriggerEnter(Collider& other) override;
 
@@ -49,7 +49,7 @@ class DieFall : public Behaviour {
 
 // Hidden spikes: a sensor area that kills the player or a slime and shows its own renderer.
 class GroundThun : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<GroundThun>& t);
     void onTriggerEnter(Collider& other) override;
 

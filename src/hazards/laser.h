@@ -10,7 +10,7 @@
 namespace trap {
 
 class KillLine : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<KillLine>& t);
     void onCreate() override;
     void onFrame() override;
@@ -18,7 +18,7 @@ class KillLine : public Behaviour {
     SceneObject* GameManager = nullptr;
     LineDrawer* Beam = nullptr;  // replaced at creation by the line drawer on the own object
 
-  private:
+private:
     Vec2 vector2{};  // where the latest ray met its first collider, world coordinates
 };
 

@@ -11,7 +11,7 @@
 namespace trap {
 
 class SHIlaimu : public Behaviour {
-  public:
+public:
     static void describe(TypeBuilder<SHIlaimu>& t);
 
     void onCreate() override;
@@ -20,20 +20,10 @@ class SHIlaimu : public Behaviour {
     void onCollisionEnter(Collider& other) override;
 
     Body* rb = nullptr;
-
-  private:
-    float distance = 0.0f;  // own world x minus the player's; negative when left of the player
-
-  public:
     SceneObject* Player = nullptr;
     float back = 0.0f;
     float hitTime = 0.0f;
     Animator* anim = nullptr;
-
-  private:
-    float AttactSpeed = 5.0f;
-
-  public:
     bool isAlive = true;
     Collider* coll = nullptr;
     LayerMask PlayerMask{};
@@ -44,7 +34,9 @@ class SHIlaimu : public Behaviour {
     bool ActiveNotFalse = false;
     bool isCrack = false;
 
-  private:
+private:
+    float distance = 0.0f;  // own world x minus the player's; negative when left of the player
+    float AttactSpeed = 5.0f;
     bool AlreadyDie = false;
 };
 

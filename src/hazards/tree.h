@@ -16,14 +16,11 @@ public:
     void onFrame() override;
     void onTriggerEnter(Collider& other) override;
 
-private:
-    SceneObject* Player = nullptr;
-
-public:
     int Number = 0;  // hits counted; counting goes on after the fall has started
     SceneObject* Trigger = nullptr;
 
 private:
+    SceneObject* Player = nullptr;
     float distance = 0.0f;  // player's world x minus the tree's, when the fall starts
     bool isFalling = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/animator_data.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/render.h"
 
@@ -42,18 +43,14 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller)
 
 Animator::~Animator() = default;
 
-void Animator::setBool(const std::string& name, bool value) {
-    params_.bools[name] = value;
-}
+void Animator::setBool(const std::string& name, bool value) { params_.bools[name] = value; }
 
 bool Animator::getBool(const std::string& name) const {
     auto it = params_.bools.find(name);
     return it != params_.bools.end() && it->second;
 }
 
-void Animator::setFloat(const std::string& name, float value) {
-    params_.floats[name] = value;
-}
+void Animator::setFloat(const std::string& name, float value) { params_.floats[name] = value; }
 
 float Animator::getFloat(const std::string& name) const {
     auto it = params_.floats.find(name);
@@ -65,9 +62,7 @@ void Animator::setTrigger(const std::string& name) {
     ++params_.triggerCounts[name];
 }
 
-void Animator::resetTrigger(const std::string& name) {
-    params_.triggers[name] = false;
-}
+void Animator::resetTrigger(const std::string& name) { params_.triggers[name] = false; }
 
 bool Animator::isTriggerSet(const std::string& name) const {
     auto it = params_.triggers.find(name);
@@ -79,17 +74,11 @@ int Animator::triggerCount(const std::string& name) const {
     return it != params_.triggerCounts.end() ? it->second : 0;
 }
 
-const std::string& Animator::currentState() const {
-    return controller_ ? stateName_ : kNoState;
-}
+const std::string& Animator::currentState() const { return controller_ ? stateName_ : kNoState; }
 
-float Animator::stateTime() const {
-    return stateTime_;
-}
+float Animator::stateTime() const { return stateTime_; }
 
-bool Animator::alive() const {
-    return enabled() && object().activeInHierarchy();
-}
+bool Animator::alive() const { return enabled() && object().activeInHierarchy(); }
 
 void Animator::advance(float dt) {
     if (!controller_ || controller_->states.empty() || dt <= 0.0f || !alive()) return;
@@ -246,10 +235,8 @@ void Animator::apply(int state, std::size_t index) {
             SceneObject* holder = key.target.empty() ? &object() : findPath(key.target);
             Renderer* renderer = holder != nullptr ? holder->get<Renderer>() : nullptr;
             if (renderer == nullptr) return warnOnce("no renderer at '" + key.target + "'");
-            if (key.action == Action::Tint)
-                renderer->desc.color = key.color;
-            else
-                renderer->desc.visible = key.action == Action::ShowRenderer;
+            if (key.action == Action::Tint) renderer->desc.color = key.color;
+            else renderer->desc.visible = key.action == Action::ShowRenderer;
             return;
         }
         case Action::Event: {
@@ -262,7 +249,8 @@ void Animator::apply(int state, std::size_t index) {
                 const TypeInfo* type = e.registry().of(*b);
                 if (type == nullptr || type->method(key.target) == nullptr) continue;
                 received = true;
-                e.callHook(*b, "animation event", [&] { e.callMethod(*b, key.target, key.arg); });
+                EngineInternal::callHook(e, *b, "animation event",
+                                         [&] { e.callMethod(*b, key.target, key.arg); });
                 if (!alive()) return;
             }
             if (!received) warnOnce("no receiver for event '" + key.target + "'");

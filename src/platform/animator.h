@@ -41,7 +41,7 @@ struct AnimatorController;  // shared state-machine data, see animator_data.h / 
 class SceneObject;
 
 class Animator : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::Animator;
     Animator();
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
@@ -62,9 +62,6 @@ class Animator : public Component {
     // Seconds into the current pass of the current state.
     [[nodiscard]] float stateTime() const;
 
-    // Engine side: advance by scaled dt, take transitions, apply clip keys, fire events.
-    void advance(float dt);
-
     struct Params {
         std::map<std::string, bool> bools;
         std::map<std::string, float> floats;
@@ -74,7 +71,10 @@ class Animator : public Component {
     [[nodiscard]] const Params& params() const { return params_; }
     [[nodiscard]] const AnimatorController* controller() const { return controller_.get(); }
 
-  private:
+private:
+    friend class Engine;  // advance(), at step 7 of the frame
+    // Advances by scaled dt, takes a transition, applies clip keys, fires events.
+    void advance(float dt);
     [[nodiscard]] bool alive() const;
     void enter(int state);
     void fireKeys(float after, float upTo);

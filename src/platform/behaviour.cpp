@@ -1,11 +1,14 @@
 #include "platform/behaviour.h"
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 
 namespace trap {
 
-void Behaviour::startRoutine(Routine routine) { engine().startRoutine(*this, std::move(routine)); }
+void Behaviour::startRoutine(Routine routine) {
+    EngineInternal::startRoutine(engine(), *this, std::move(routine));
+}
 
-void Behaviour::stopRoutines() { engine().stopRoutines(*this); }
+void Behaviour::stopRoutines() { EngineInternal::stopRoutines(engine(), *this); }
 
 }  // namespace trap

@@ -2,6 +2,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 
 namespace trap {
@@ -13,7 +14,7 @@ void Component::setEnabled(bool on) {
     enabled_ = on;
     if (object_ == nullptr) return;  // not attached yet: nothing to tell
     onActivityChanged();
-    if (auto* b = SceneObject::as<Behaviour>(*this)) engine().enabledChanged(*b);
+    if (auto* b = SceneObject::as<Behaviour>(*this)) EngineInternal::enabledChanged(engine(), *b);
 }
 
 }  // namespace trap

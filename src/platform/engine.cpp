@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/animator.h"
+#include "platform/engine_internal.h"
 #include "platform/focus.h"
 #include "platform/overlay.h"
 #include "platform/render.h"
@@ -336,7 +337,7 @@ void runList(Engine& engine, const std::vector<Behaviour*>& list, const char* ho
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = list[i];
         if (!b->receivesHooks()) continue;
-        engine.callHook(*b, hook, [&] { call(*b); });
+        EngineInternal::callHook(engine, *b, hook, [&] { call(*b); });
     }
 }
 

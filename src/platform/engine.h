@@ -133,7 +133,29 @@ public:
     // from inside a hook.
     void frame(float dt);
 
-    // ---- engine internals used by components and behaviours ----
+    // Called with each scene as it becomes current, before its creation hooks: the game adjusts
+    // what the level data cannot know (which on-screen controls the input mode uses).
+    void setSceneSetUp(std::function<void(Scene&)> setUp);
+
+    // ---- focus navigation (platform/focus.h) ----
+    // The button the keyboard or pad focus is on, null while none is shown.
+    [[nodiscard]] OverlayButton* focusedButton() const;
+    // Whether the arrows, Enter and the pad's south button belong to the focus this frame
+    // (checked at step 4; closed: the focus is hidden). Without a gate they always do.
+    void setFocusGate(std::function<bool(const Engine&)> gate);
+
+    // Inside an onPress or onRelease hook: the pointer whose down or up raised it (the mouse or a
+    // finger, see Input). kNoPointer anywhere else.
+    [[nodiscard]] PointerId pressingPointer() const { return pressingPointer_; }
+    // Calls a registered public method by name (buttons, animation events). False if not found.
+    bool callMethod(Behaviour& b, std::string_view method, const std::string& arg = {});
+
+private:
+    struct Impl;
+    // The engine's own parts (scene objects, components, the physics world, the overlay, the
+    // animator) reach these through EngineInternal (platform/engine_internal.h); game code never
+    // calls them.
+    friend class EngineInternal;
     // Called by SceneObject::attach for every component (behaviours included).
     void componentAttached(Component& c);
     void behaviourAttached(Behaviour& b);
@@ -164,26 +186,7 @@ public:
             callHook(*b, hookName, [&] { f(*b); });
         }
     }
-    // Called with each scene as it becomes current, before its creation hooks: the game adjusts
-    // what the level data cannot know (which on-screen controls the input mode uses).
-    void setSceneSetUp(std::function<void(Scene&)> setUp);
 
-    // ---- focus navigation (platform/focus.h) ----
-    // The button the keyboard or pad focus is on, null while none is shown.
-    [[nodiscard]] OverlayButton* focusedButton() const;
-    // Whether the arrows, Enter and the pad's south button belong to the focus this frame
-    // (checked at step 4; closed: the focus is hidden). Without a gate they always do.
-    void setFocusGate(std::function<bool(const Engine&)> gate);
-
-    // Inside an onPress or onRelease hook: the pointer whose down or up raised it (the mouse or a
-    // finger, see Input). kNoPointer anywhere else.
-    [[nodiscard]] PointerId pressingPointer() const { return pressingPointer_; }
-    // Calls a registered public method by name (buttons, animation events). False if not found.
-    bool callMethod(Behaviour& b, std::string_view method, const std::string& arg = {});
-
-    struct Impl;
-
-private:
     void runRoutines();
     void routePointers();
     void pointerWentDown(PointerId p, Vec2 pixel);

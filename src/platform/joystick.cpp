@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/overlay.h"
 #include "platform/scene.h"

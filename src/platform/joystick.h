@@ -16,7 +16,7 @@ namespace trap {
 class Engine;
 
 class Joystick : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::Joystick;
     enum class Axes { Horizontal, Both };
     struct Desc {
@@ -40,24 +40,20 @@ class Joystick : public Component {
     [[nodiscard]] bool held() const { return pointer_ != kNoPointer; }
     // The pointer holding the stick, kNoPointer while untouched.
     [[nodiscard]] PointerId pointer() const { return pointer_; }
+    // A disabled joystick, or one whose object goes inactive, lets go and reads (0, 0).
+    void onActivityChanged() override;
+    Desc desc;
+
+private:
+    friend void feedJoysticks(Engine& engine);
     void take(PointerId p) { pointer_ = p; }
     void letGo() {
         pointer_ = kNoPointer;
         input_ = {};
     }
-    // A disabled joystick, or one whose object goes inactive, lets go and reads (0, 0).
-    void onActivityChanged() override;
-    Desc desc;
 
-  private:
     Vec2 input_{};
     PointerId pointer_ = kNoPointer;
 };
-
-// Feeds every joystick of the current scene from the latched pointers: a pointer that went down
-// this frame inside an active joystick's area takes it (the topmost such joystick, unless another
-// pointer holds it), the holding pointer moves the stick, and its up lets go. Idempotent within a
-// frame.
-void feedJoysticks(Engine& engine);
 
 }  // namespace trap

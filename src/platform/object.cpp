@@ -5,6 +5,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/sound.h"
@@ -147,19 +148,19 @@ Engine& SceneObject::engine() const { return scene_->engine(); }
 void SceneObject::setId(std::string id) {
     if (id == id_) return;
     const std::string oldId = std::exchange(id_, std::move(id));
-    scene_->reindexId(*this, oldId);
+    SceneInternal::reindexId(*scene_, *this, oldId);
 }
 
 void SceneObject::setName(std::string name) {
     if (name == name_) return;
     const std::string oldName = std::exchange(name_, std::move(name));
-    scene_->reindex(*this, tag_, oldName);
+    SceneInternal::reindex(*scene_, *this, tag_, oldName);
 }
 
 void SceneObject::setTag(std::string tag) {
     if (tag == tag_) return;
     const std::string oldTag = std::exchange(tag_, std::move(tag));
-    scene_->reindex(*this, oldTag, name_);
+    SceneInternal::reindex(*scene_, *this, oldTag, name_);
 }
 
 void SceneObject::setLayer(int layer) {
@@ -180,7 +181,7 @@ void SceneObject::setActive(bool on) {
 // active itself.
 void SceneObject::activityChanged() {
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->onActivityChanged();
-    engine().activityChanged(*this);
+    EngineInternal::activityChanged(engine(), *this);
     for (std::size_t i = 0; i < children_.size(); ++i)
         if (children_[i]->activeSelf_) children_[i]->activityChanged();
 }
@@ -212,8 +213,8 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (auto* body = as<Body>(c)) scene_->physics().registerBody(*body);
     if (auto* collider = as<Collider>(c)) scene_->physics().registerCollider(*collider);
-    scene_->componentAdded(c);
-    engine().componentAttached(c);
+    SceneInternal::componentAdded(*scene_, c);
+    EngineInternal::componentAttached(engine(), c);
 }
 
 }  // namespace trap

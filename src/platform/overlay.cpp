@@ -8,6 +8,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/joystick.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -62,17 +63,13 @@ void OverlayRect::commit(const Placement& p, Vec2 screen) {
     carried_ = p.carried;
 }
 
-bool OverlayRect::placedFor(Vec2 screen) const {
-    return placed_ && placedFor_ == screen;
-}
+bool OverlayRect::placedFor(Vec2 screen) const { return placed_ && placedFor_ == screen; }
 
 void OverlayRect::place(Vec2 screen, Vec2 reference) {
     if (!placedFor(screen)) commit(placement(screen, reference), screen);
 }
 
-bool OverlayRect::live() const {
-    return enabled() && object().activeInHierarchy();
-}
+bool OverlayRect::live() const { return enabled() && object().activeInHierarchy(); }
 
 void layoutOverlay(Scene& scene, Vec2 screen, Vec2 reference) {
     // Every element's new place is worked out before any moves: moving a parent carries its
@@ -121,13 +118,14 @@ void OverlayButton::click() {
     for (const Binding& binding : desc.onClick) {
         SceneObject& target = binding.target != nullptr ? *binding.target : object();
         const TypeInfo* type = engine.registry().find(binding.behaviour);
-        Behaviour* receiver = type == nullptr ? nullptr : target.firstWhere<Behaviour>([&](const Behaviour& b) {
-            return engine.registry().of(b) == type;
-        });
+        Behaviour* receiver =
+            type == nullptr ? nullptr : target.firstWhere<Behaviour>([&](const Behaviour& b) {
+                return engine.registry().of(b) == type;
+            });
         const bool found = receiver != nullptr && type->method(binding.method) != nullptr;
         if (found)
-            engine.callHook(*receiver, "click",
-                            [&] { engine.callMethod(*receiver, binding.method, binding.arg); });
+            EngineInternal::callHook(engine, *receiver, "click",
+                                     [&] { engine.callMethod(*receiver, binding.method, binding.arg); });
         if (!found && !warned_) {
             warned_ = true;
             engine.log().line("button '" + object().name() + "': no " + binding.behaviour + "." +
@@ -140,12 +138,13 @@ void presentationFrameStart(Engine& engine) {
     if (!engine.hasScene()) return;
     Scene& scene = engine.scene();
     const Vec2 screen = engine.screenSize();
-    Scene::OverlayLayoutMark& mark = scene.overlayLayoutMark();
+    auto& mark = SceneInternal::overlayLayoutMark(scene);
     // Laid out again only when an element was added or the screen size changed: nothing else
     // unplaces an element.
-    if (mark.version != scene.overlayVersion() || mark.width != screen.x || mark.height != screen.y) {
+    if (mark.version != SceneInternal::overlayVersion(scene) || mark.width != screen.x ||
+        mark.height != screen.y) {
         layoutOverlay(scene, screen, engine.settings().referenceResolution);
-        mark = {scene.overlayVersion(), screen.x, screen.y};
+        mark = {SceneInternal::overlayVersion(scene), screen.x, screen.y};
     }
     wakeSounds(engine.scene());
     feedJoysticks(engine);

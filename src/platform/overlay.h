@@ -27,7 +27,7 @@ namespace trap {
 class Scene;
 
 class OverlayRect : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::OverlayRect;
     struct Desc {
         Vec2 anchor{0.5f, 0.5f};
@@ -51,6 +51,13 @@ class OverlayRect : public Component {
     [[nodiscard]] Box box(Vec2 screenSize, Vec2 referenceSize) const;
     // The reference-pixel scale for a screen: min of the two ratios (1 without a reference size).
     [[nodiscard]] static float scaleFor(Vec2 screenSize, Vec2 referenceSize);
+    // Drawn and hit-testable: enabled and on an object active in the hierarchy.
+    [[nodiscard]] bool live() const;
+    Desc desc;
+
+private:
+    // The layout (engine side) places the elements.
+    friend void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
     // Where the anchors alone put the element's centre.
     [[nodiscard]] Vec2 anchoredCentre(Vec2 screenSize, Vec2 referenceSize) const;
     // Writes the element's centre into its transform for this screen size (see layoutOverlay).
@@ -64,11 +71,6 @@ class OverlayRect : public Component {
     [[nodiscard]] Placement placement(Vec2 screenSize, Vec2 referenceSize) const;
     void commit(const Placement& p, Vec2 screenSize);
     [[nodiscard]] bool placedFor(Vec2 screenSize) const;
-    // Drawn and hit-testable: enabled and on an object active in the hierarchy.
-    [[nodiscard]] bool live() const;
-    Desc desc;
-
-  private:
     [[nodiscard]] Vec2 centre(Vec2 screenSize, Vec2 referenceSize) const;
     [[nodiscard]] Vec2 displacement() const;
     bool placed_ = false;
@@ -78,9 +80,6 @@ class OverlayRect : public Component {
     float placedScale_ = 1.0f;
 };
 
-// Places every overlay element of the scene (active or not) for this screen size; elements
-// already placed for it are left alone, so calling it every frame costs a loop only.
-void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
 // The live overlay elements, back to front (order, then load order).
 [[nodiscard]] std::vector<OverlayRect*> overlayInDrawOrder(const Scene& scene);
 // The topmost live element under the pixel that blocks the pointer, or nullptr.
@@ -88,7 +87,7 @@ void layoutOverlay(Scene& scene, Vec2 screenSize, Vec2 referenceSize);
 
 // UTF-8 text drawn inside the object's OverlayRect (or at its transform when it has none).
 class OverlayText : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::OverlayText;
     struct Desc {
         std::string text;
@@ -106,7 +105,7 @@ class OverlayText : public Component {
 // A button: a click (press and release on it) calls `object / behaviour / method` from level data.
 // An unpressable ("interactable" false) or disabled button ignores the pointer but still draws.
 class OverlayButton : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::OverlayButton;
     struct Binding {
         SceneObject* target = nullptr;  // the object whose behaviour is called; null: the button's own
@@ -133,19 +132,14 @@ class OverlayButton : public Component {
     // method is noted once in the debug log. Does nothing when the button is not pressable.
     void click();
     [[nodiscard]] bool pressed() const { return pressed_; }
-    void setPressed(bool p) { pressed_ = p; }
     void onActivityChanged() override;
     Desc desc;
 
-  private:
+private:
+    friend class Engine;  // the pointer routing presses and releases
+    void setPressed(bool p) { pressed_ = p; }
     bool pressed_ = false;
     bool warned_ = false;
 };
-
-class Engine;
-// The presentation services' part of a frame, run by Engine::frame right after latching input
-// (before the creation hooks): places the overlay for the current screen size, starts
-// playOnAwake sounds, and feeds the joysticks from the pointer.
-void presentationFrameStart(Engine& engine);
 
 }  // namespace trap

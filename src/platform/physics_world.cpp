@@ -5,6 +5,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/physics_impl.h"
 
@@ -561,7 +562,8 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     if (outOfRange)
         logRefusal(collider, ci.refusalLogged, "shape",
                    "a part of it lies beyond the physics range of " +
-                       std::to_string(static_cast<long>(PhysicsLimits::distance)) + " metres; it is left out");
+                       std::to_string(static_cast<long>(PhysicsLimits::distance)) +
+                       " metres; it is left out");
     if (!ci.mustRebuild && ci.isBuilt && host == ci.host && sameGeometry(g, ci.built)) return;
     dropFixtures(ci);
     b2FixtureDef fd;
@@ -721,9 +723,9 @@ void PhysicsWorld::Impl::resolvePairs() {
 // The collider stops touching everything it touched: its partners (and itself, if its object
 // still receives hooks) get the exit.
 void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
-    pairs.sortedKeys(
-        [&](std::uint64_t key, const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
-        endingKeys);
+    pairs.sortedKeys([&](std::uint64_t key,
+                         const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
+                     endingKeys);
     for (const std::uint64_t key : endingKeys) endPair(key, *pairs.find(key));
 }
 
@@ -776,16 +778,20 @@ void sendContact(Collider& receiver, Collider& other, Hook hook) {
     SceneObject& o = receiver.object();
     switch (hook) {
         case kHookTriggerEnter:
-            engine.callHooks(o, hook, "onTriggerEnter", [&](Behaviour& b) { b.onTriggerEnter(other); });
+            EngineInternal::callHooks(engine, o, hook, "onTriggerEnter",
+                                      [&](Behaviour& b) { b.onTriggerEnter(other); });
             break;
         case kHookTriggerStay:
-            engine.callHooks(o, hook, "onTriggerStay", [&](Behaviour& b) { b.onTriggerStay(other); });
+            EngineInternal::callHooks(engine, o, hook, "onTriggerStay",
+                                      [&](Behaviour& b) { b.onTriggerStay(other); });
             break;
         case kHookTriggerExit:
-            engine.callHooks(o, hook, "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(other); });
+            EngineInternal::callHooks(engine, o, hook, "onTriggerExit",
+                                      [&](Behaviour& b) { b.onTriggerExit(other); });
             break;
         case kHookCollisionEnter:
-            engine.callHooks(o, hook, "onCollisionEnter", [&](Behaviour& b) { b.onCollisionEnter(other); });
+            EngineInternal::callHooks(engine, o, hook, "onCollisionEnter",
+                                      [&](Behaviour& b) { b.onCollisionEnter(other); });
             break;
         default:
             break;

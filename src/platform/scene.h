@@ -65,6 +65,10 @@ public:
     [[nodiscard]] const std::vector<SoundSource*>& soundSources() const { return soundSources_; }
     [[nodiscard]] const std::vector<Joystick*>& joysticks() const { return joysticks_; }
     [[nodiscard]] const std::vector<Renderer*>& renderers() const { return renderers_; }
+
+private:
+    // SceneObject and the overlay reach these through SceneInternal (platform/engine_internal.h).
+    friend class SceneInternal;
     // Bumped whenever an overlay element is listed: the layout is redone only when it or the
     // screen size changed.
     [[nodiscard]] unsigned overlayVersion() const { return overlayVersion_; }
@@ -82,7 +86,6 @@ public:
     void reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName);
     void reindexId(SceneObject& object, const std::string& oldId);
 
-private:
     Engine* engine_;
     std::string name_;
     int buildIndex_;

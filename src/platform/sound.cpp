@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 
@@ -12,9 +13,7 @@ namespace trap {
 
 namespace {
 
-bool sounding(const SoundSource& s) {
-    return s.enabled() && s.object().activeInHierarchy();
-}
+bool sounding(const SoundSource& s) { return s.enabled() && s.object().activeInHierarchy(); }
 
 // Play-on-awake only makes sense once the source's scene is the one being played: a scene still
 // being built must not start its music under the old scene.
@@ -44,9 +43,7 @@ void SoundSource::stop() {
     playing_ = false;
 }
 
-bool SoundSource::isPlaying() const {
-    return playing_;
-}
+bool SoundSource::isPlaying() const { return playing_; }
 
 void SoundSource::onActivityChanged() {
     if (!sounding(*this)) {
@@ -67,7 +64,8 @@ void wakeSounds(Scene& scene) {
     const auto& sources = scene.soundSources();
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SoundSource* s = sources[i];
-        if (s->desc().playOnAwake && !s->awake() && s->enabled() && s->object().activeInHierarchy()) s->wake();
+        if (s->desc().playOnAwake && !s->awake() && s->enabled() && s->object().activeInHierarchy())
+            s->wake();
     }
 }
 
@@ -75,9 +73,7 @@ void wakeSounds(Scene& scene) {
 
 namespace {
 
-std::string objectLabel(const SceneObject& o) {
-    return o.id().empty() ? o.name() : o.id();
-}
+std::string objectLabel(const SceneObject& o) { return o.id().empty() ? o.name() : o.id(); }
 
 }  // namespace
 

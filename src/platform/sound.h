@@ -21,7 +21,7 @@ class Scene;
 class SoundBackend;
 
 class SoundSource : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::SoundSource;
     struct Desc {
         std::string name;  // unique among the object's sources
@@ -49,11 +49,12 @@ class SoundSource : public Component {
     // Backend bookkeeping: whether the backend still considers the sound playing.
     void setPlayingFromBackend(bool playing) { playing_ = playing; }
 
-    // Engine side: plays a playOnAwake source once per active period.
+private:
+    friend void wakeSounds(Scene& scene);
+    // Plays a playOnAwake source once per active period.
     void wake();
     [[nodiscard]] bool awake() const { return awake_; }
 
-  private:
     Desc desc_;
     bool playing_ = false;
     bool awake_ = false;
@@ -62,14 +63,10 @@ class SoundSource : public Component {
     SoundBackend* backend_ = nullptr;  // the backend that last saw this source
 };
 
-// Starts every enabled playOnAwake source on an active object of the scene that has not started
-// yet. Cheap to call every frame; the engine calls it right after latching input.
-void wakeSounds(Scene& scene);
-
 // What actually makes sound. The engine owns one; the headless one records events.
 // A backend keeps no source pointer past forget() (called when a source is destroyed).
 class SoundBackend {
-  public:
+public:
     virtual ~SoundBackend() = default;
     virtual void play(SoundSource& source) = 0;
     virtual void stop(SoundSource& source) = 0;
@@ -92,7 +89,7 @@ struct SoundEvent {
 // to update(), a looping sound until it is stopped. Events are stamped with the engine's
 // frameCount() at the call, unless a front end fixes the frame number with setFrame().
 class RecordingSoundBackend : public SoundBackend {
-  public:
+public:
     void play(SoundSource& source) override;
     void stop(SoundSource& source) override;
     void update(float dt) override;
@@ -105,7 +102,7 @@ class RecordingSoundBackend : public SoundBackend {
     void setFrame(unsigned long long f) { frame_ = f; }
     float oneShotSeconds = 0.5f;
 
-  private:
+private:
     void record(SoundSource& source, bool play);
     struct Playing {
         SoundSource* source;

@@ -36,11 +36,6 @@ public:
     float distanceGround = 0.0f;
     bool isAlive = false;
     float footDistance = 0.0f;
-
-private:
-    bool isJumpping = false;
-
-public:
     bool GodAttact = false;
     bool isBig = false;
     int speedLocation = 0;
@@ -49,11 +44,6 @@ public:
     bool CantMoveX = false;
     bool CantAttact = false;
     bool CantJump = false;
-
-private:
-    bool isDie = false;
-
-public:
     trap::Joystick* Joystick = nullptr;
     SceneObject* Gamemanager = nullptr;
 
@@ -65,6 +55,9 @@ private:
     void Fall();
     void Die();
     HitRecord Raycast(Vec2 foot, Vec2 diraction, float lengh, LayerMask layer);
+
+    bool isJumpping = false;
+    bool isDie = false;
 };
 
 // A plain, serialisable snapshot of a player's position.

@@ -22,12 +22,6 @@ public:
     void AchievementShow();
 
     SceneObject* Achievement = nullptr;  // the banner; carries a MoveWithTimeY and a body
-
-private:
-    bool isShow = false;
-    float Timer = 0.0f;
-
-public:
     SceneObject* Trigger = nullptr;
     std::string AchievementName;
     bool ByTrigger = false;
@@ -53,15 +47,14 @@ public:
     bool Land1 = false;
     bool Land2 = false;
     bool Land3 = false;
-
-private:
-    SceneObject* Player = nullptr;
-
-public:
     bool isAchievement = false;
 
 private:
     [[nodiscard]] bool keyboardMode() const;
+
+    bool isShow = false;
+    float Timer = 0.0f;
+    SceneObject* Player = nullptr;
 };
 
 }  // namespace trap

@@ -27,45 +27,26 @@ public:
     SceneObject* Trigger = nullptr;
     SceneObject* Player = nullptr;
     bool isAttact = false;
-
-private:
-    bool AlreadyAttact = false;
-    bool AlreadyTimer = false;
-
-public:
     float Timer = 0.0f;
-
-private:
-    bool isDefence = false;
-    bool isBribrey = false;
-
-public:
     SceneObject* TheDefence = nullptr;
     SceneObject* Buttons = nullptr;
     SceneObject* BribreyTalk = nullptr;
-
-private:
-    bool AlreadyTalk = false;
-
-public:
     SceneObject* BossAttact = nullptr;
-
-private:
-    bool AlreadyBossAttact = false;
-
-public:
     SceneObject* Denfence = nullptr;
-
-private:
-    bool TakeDefence = false;
-
-public:
     SceneObject* Sword = nullptr;
     bool STrue = false;
 
 private:
     void attackSequence();
     void bossAttack();
+
+    bool AlreadyAttact = false;
+    bool AlreadyTimer = false;
+    bool isDefence = false;
+    bool isBribrey = false;
+    bool AlreadyTalk = false;
+    bool AlreadyBossAttact = false;
+    bool TakeDefence = false;
 };
 
 // Shows the damage figures while E is on screen; once E has been seen, one blow is fatal, and 1.5 s
@@ -77,23 +58,17 @@ public:
     void onTriggerEnter(Collider& other) override;
 
     SceneObject* E = nullptr;
-
-private:
-    bool isDie = false;
-    float Timer = 1.5f;
-
-public:
     SceneObject* Boy = nullptr;
     bool ETrue = false;
-
-private:
-    bool AlreadySet = false;
-
-public:
     SceneObject* BoyTalk = nullptr;
     OverlayText* TextPlayerAttact = nullptr;
     OverlayText* TextBossAttact = nullptr;
     SceneObject* Book = nullptr;
+
+private:
+    bool isDie = false;
+    float Timer = 1.5f;
+    bool AlreadySet = false;
 };
 
 // At the player's first hit the boss's own picture gives way, for good, to the one drawn by the
@@ -122,19 +97,13 @@ public:
     void AttactOver();
 
     Animator* anim = nullptr;
+    bool isAttact = false;
+    SceneObject* DragObj = nullptr;
+    bool CantDrag = false;
 
 private:
     bool ByMouse = false;
-
-public:
-    bool isAttact = false;
-
-private:
     float number = 0.0f;
-
-public:
-    SceneObject* DragObj = nullptr;
-    bool CantDrag = false;
 };
 
 }  // namespace trap

@@ -21,34 +21,23 @@ public:
     // Hides the talk box without releasing the player. Bound to a button or animation event.
     void TalkBoxSetactive();
 
-private:
-    SceneObject* player = nullptr;
-
-public:
     SceneObject* TalkBox = nullptr;
     OverlayText* TalkText = nullptr;
     // UTF-8 lines, typed one UTF-16 code unit at a time.
     std::vector<std::string> TalkLines;
-
-private:
-    bool isScrolling = false;
-
-public:
     float TextSpeed = 0.0f;  // game seconds between two text units
-
-private:
-    bool TalkStart = false;
-
-public:
     bool CantMove = false;
     bool HitComputer = false;
 
 private:
-    int currentLine = 0;
-
     // Types the line at currentLine; runs to its first wait when started.
     Routine ScrollingText();
     void freezePlayer(bool frozen);
+
+    SceneObject* player = nullptr;
+    bool isScrolling = false;
+    bool TalkStart = false;
+    int currentLine = 0;
 };
 
 }  // namespace trap

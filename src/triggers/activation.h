@@ -26,12 +26,10 @@ public:
     SceneObject* BeSetActiveTrue = nullptr;
     bool setFalse = false;
     float Timer = 0.0f;
+    bool NewTrigger = false;
 
 private:
     bool AlreadySet = false;
-
-public:
-    bool NewTrigger = false;
 };
 
 // Shows BeSetActiveFalse while the object named Name is inside its own sensor area; once noExit
@@ -66,15 +64,11 @@ public:
     void onFrame() override;
 
     SceneObject* Trigger = nullptr;
-
-private:
-    SceneObject* Player = nullptr;
-
-public:
     SceneObject* BeSetActive1 = nullptr;
     SceneObject* BeSetActive2 = nullptr;
 
 private:
+    SceneObject* Player = nullptr;
     bool isSet = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "gadgets/movers.h"
 #include "hazards/hazard_scene.h"
+#include "platform/engine_internal.h"
 #include "progress/achievements.h"
 
 namespace trap::test {
@@ -203,7 +204,8 @@ TEST_F(AchievementTest, BannerWithoutItsMoverEndsTheShowBeforeTheSound) {
     build({});
     frames();
     s.achievements().Achievement = s.l.back;  // an object without a MoveWithTimeY
-    t->callHook(s.achievements(), "test", [&] { s.achievements().AchievementShow(); });
+    EngineInternal::callHook(t.engine(), s.achievements(), "test",
+                             [&] { s.achievements().AchievementShow(); });
     EXPECT_EQ(s.bannerSounds(), 0);
     EXPECT_FALSE(fieldOf<bool>(t.engine(), s.achievements(), "isShow"));
 }
@@ -286,5 +288,5 @@ TEST_F(AchievementTest, LandAreaIgnoresAnyoneButThePlayer) {
     EXPECT_EQ(t.store().get("Land1"), 1);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
