@@ -71,6 +71,8 @@ public:
     [[nodiscard]] std::size_t eventsAfter(long long frames) const;
 
 private:
+    std::optional<std::string> apply(Engine& engine, const ScriptEvent& e, long long frame);
+
     InputScript script_;
     std::size_t next_ = 0;
     std::vector<std::pair<long long, Key>> releases_;
