@@ -22,7 +22,8 @@ struct HeadlessOptions {
     std::string campaignDir = "levels";
     std::string scene;  // start scene by name or build index; "" = the campaign's start
     int frames = 0;     // frames to run (>= 0)
-    // Real seconds per frame (> 0); unset = the script's "dt", or 1/60 when it has none.
+    // Real seconds per frame (> 0); unset = the script's "dt" (one time, or a recorded session's
+    // time for each frame), or 1/60 when it has none.
     std::optional<float> dt;
     std::string inputFile;  // input script file; "" = none
     std::string inputText;  // or the script itself (tests); used when inputFile is ""

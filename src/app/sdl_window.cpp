@@ -773,7 +773,12 @@ int Window::run(int startIndex) {
              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     ticksPerSecond_ = static_cast<float>(SDL_GetPerformanceFrequency());
     last_ = SDL_GetPerformanceCounter();
-    if (input_.recording()) inform("Recording to " + options_.recordFile + " (written when the window closes)");
+    if (input_.recording()) {
+        const std::string line = "Recording to " + options_.recordFile + " (written when the window closes)";
+        // A problem shown at the start stays; the recording is one more line of it.
+        if (notice_.empty()) inform(line);
+        else notice_.push_back(line);
+    }
     int framesRun = 0;
     int code = 0;
     while (!quit_ && loopOnce(framesRun, code)) {
