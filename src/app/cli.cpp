@@ -693,8 +693,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return demoHeadless(out, err, std::move(w.fieldOverrides));
     }
     const std::string& command = args[0];
+    const auto known = [](const std::string& name) {
+        return std::any_of(std::begin(kHelp), std::end(kHelp), [&](const CommandHelp& h) { return name == h.command; });
+    };
     if (isHelp(command) || command == "help") {
-        printHelp(out, args.size() > 1 && command == "help" ? args[1] : "");
+        const std::string topic = args.size() > 1 && command == "help" ? args[1] : "";
+        if (!known(topic)) return usageError(err, "help: unknown command " + topic);
+        printHelp(out, topic);
         return 0;
     }
     if (command == "--version") {
@@ -702,9 +707,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     }
     // COMMAND --help anywhere among its arguments: that command's help, whatever else is there.
-    const bool known = std::any_of(std::begin(kHelp), std::end(kHelp),
-                                   [&](const CommandHelp& h) { return command == h.command; });
-    if (known && std::any_of(args.begin() + 1, args.end(), isHelp)) {
+    if (known(command) && std::any_of(args.begin() + 1, args.end(), isHelp)) {
         printHelp(out, command);
         return 0;
     }

@@ -68,6 +68,7 @@ const BadArgs kBadArgs[] = {
     {"describe without a type", {"describe"}, 2, "describe needs one behaviour type"},
     {"describe an unknown type", {"describe", "Nope"}, 1, "unknown behaviour type \"Nope\""},
     {"behaviours with an argument", {"behaviours", "x"}, 2, "behaviours takes no arguments"},
+    {"help on an unknown command", {"help", "frobnicate"}, 2, "help: unknown command frobnicate"},
     {"headless scene that does not exist",
      {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--scene", "Third"}, 2,
      "--scene: no scene Third"},
