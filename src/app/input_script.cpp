@@ -1,3 +1,10 @@
+// Input scripts: a JSON list of events, each at a frame, that a headless run or a test feeds to
+// the engine as a player's keys, axis, pointers, clicks and advert answers. Parsing checks every
+// event on its own (one action per event, only the keys that go with it) and reports each problem
+// at its pointer; only a script without problems is returned, its events stably sorted by frame
+// and fingers checked to go down, move and come up in order. ScriptPlayer::feed then applies the
+// events of each frame before the frame runs; a tap holds its key for exactly that frame. A
+// script that declares the frame time it was written at ("dt") is moved to another by retimed.
 #include "app/input_script.h"
 
 #include <algorithm>
@@ -168,11 +175,9 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
             ++actions;
             action = it.key();
         } else if (!isExtra) {
-            addProblem(p, at / it.key(),
-                       "unknown key \"" + it.key() +
-                           "\" in an event (expected \"frame\" and one of down, up, tap, axis, "
-                           "pointer, click, advert)");
-            ok = false;
+            ok = checkKey(it.key(), at / it.key(), p, "an event", {},
+                          {.expected = "\"frame\" and one of down, up, tap, axis, pointer, click, advert"}) &&
+                 ok;
         }
     }
     if (!e.contains("frame")) {
@@ -299,10 +304,7 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
         addProblem(problems, root, "expected an object {\"events\": [...]}, got " + describeJson(*j));
         return std::nullopt;
     }
-    for (auto it = j->begin(); it != j->end(); ++it)
-        if (it.key() != "events" && it.key() != "set" && it.key() != "dt" && it.key() != "comment")
-            addProblem(problems, root / it.key(),
-                       "unknown key \"" + it.key() + "\" (expected \"events\", \"set\" or \"dt\")");
+    checkKeys(*j, root, problems, "an input script", {"events", "set", "dt"});
     const json& events = (*j)["events"];
     if (!events.is_array()) {
         addProblem(problems, root / "events", "expected a list of events, got " + describeJson(events));

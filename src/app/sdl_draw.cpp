@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/sdl_art.h"
 #include "app/sdl_fonts.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -162,6 +163,17 @@ std::pair<std::vector<Vec2>, bool> colliderShape(const Collider& collider) {
     return {world, closed};
 }
 
+// How faint a HUD button is drawn over the play, and what counts as play: drawn renderers of at
+// most this many square units (floors and walls are bigger) that are not faint.
+constexpr float kSeeThroughAlpha = 0.35f;
+constexpr float kMaxPlayArea = 6.0f;
+
+bool coversPlay(const std::vector<OverlayRect::Box>& play, const OverlayRect::Box& box) {
+    return std::any_of(play.begin(), play.end(), [&](const OverlayRect::Box& p) {
+        return p.min.x < box.max.x && p.max.x > box.min.x && p.min.y < box.max.y && p.max.y > box.min.y;
+    });
+}
+
 bool triggerFlagSet(Behaviour& behaviour) {
     const TypeInfo* type = behaviour.type();
     if (type == nullptr || type->name != "Trigger") return false;
@@ -243,9 +255,11 @@ struct Painter::View {
     Vec2 screen{};
     float pixelsPerUnit = 1.0f;
 
+    Vec2 shake{};  // pixels the world is pushed this frame (the effects' shake)
+
     [[nodiscard]] SDL_FPoint toScreen(Vec2 world) const {
         Vec2 p = engine->worldToScreen(world);
-        return {p.x, p.y};
+        return {p.x + shake.x, p.y + shake.y};
     }
     [[nodiscard]] std::vector<SDL_FPoint> toScreen(const std::vector<Vec2>& world) const {
         std::vector<SDL_FPoint> out;
@@ -318,8 +332,20 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
     fillBox(renderer_, {{0.0f, 0.0f}, screen}, withAlpha(background, 1.0f));
 
     if (engine.hasScene()) {
+        // The effects follow the game's clock: they stop with it behind the game-over menu.
+        const float now = engine.time();
+        effects_.observe(engine, now >= lastTime_ ? now - lastTime_ : 0.0f);
+        lastTime_ = now;
+        const Vec2 shake = effects_.shake() * view.pixelsPerUnit;
+        view.shake = {shake.x, -shake.y};
+        drawBackdrop(renderer_, engine, screen, uiScale_);
         drawWorld(engine, view);
         drawLines(engine, view);
+        drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
+                      [&](Vec2 p) { return view.toScreen(p); });
+        collectPlay(engine);
+        placeTalkBoxes(engine, screen);
+        findBanners(engine);
         drawOverlay(engine, screen);
         if (extras.debug) drawDebug(engine, view, extras.recording);
     }
@@ -364,7 +390,13 @@ void Painter::drawWorld(Engine& engine, const View& view) {
             sprite = texture != nullptr;
         }
         if (texture == nullptr && d.shape == RenderShape::Image && !d.image.empty()) texture = image(d.image);
-        if (texture != nullptr) {
+        if (sprite && sprites_[d.sprite].sprite->tile) {
+            const SpriteTextures& art = sprites_[d.sprite];
+            const Sprite::Tiling& tiling = *art.sprite->tile;
+            SDL_Texture* top = tiling.top >= 0 ? art.frames[static_cast<std::size_t>(tiling.top)].get() : nullptr;
+            drawTiled(renderer_, texture, top, t, d.offset, d.size, tiling.size,
+                      toSdl(Color{1.0f, 1.0f, 1.0f, d.color.a}), [&](Vec2 p) { return view.toScreen(p); });
+        } else if (texture != nullptr) {
             // A sprite has its own colours: only the renderer's alpha applies to it.
             SDL_Color c = sprite ? toSdl(Color{1.0f, 1.0f, 1.0f, d.color.a}) : toSdl(d.color);
             std::vector<SDL_FPoint> p = view.toScreen(corners);
@@ -384,12 +416,24 @@ void Painter::drawWorld(Engine& engine, const View& view) {
     }
 }
 
+void Painter::collectPlay(Engine& engine) {
+    playBoxes_.clear();
+    for (const Renderer* r : renderersInDrawOrder(engine.scene())) {
+        const Vec3 scale = r->object().transform().lossyScale();
+        const float area = std::fabs(r->desc.size.x * scale.x * r->desc.size.y * scale.y);
+        if (r->desc.color.a < 0.5f || area > kMaxPlayArea) continue;  // floors, walls, faint marks
+        playBoxes_.push_back(screenBoxOf(engine, *r));
+    }
+}
+
 void Painter::drawLines(Engine& engine, const View& view) {
     for (SceneObject* o : engine.scene().objects()) {
         if (!o->activeInHierarchy()) continue;
         for (const LineDrawer* line : o->getAll<LineDrawer>()) {
             if (!line->enabled()) continue;
             auto [a, b] = line->worldPoints();
+            drawGlow(renderer_, view.toScreen(a), view.toScreen(b), line->desc.width * view.pixelsPerUnit,
+                     line->desc.color);
             thickLine(renderer_, view.toScreen(a), view.toScreen(b), line->desc.width * view.pixelsPerUnit,
                       line->desc.color);
         }
@@ -418,6 +462,10 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
     for (const Item& item : items) {
         Vec2 at = item.object->transform().position().xy();
         OverlayRect::Box box = item.rect ? item.rect->box(screen, reference) : OverlayRect::Box{at, at};
+        if (const float shift = talkShiftOf(*item.object); shift != 0.0f) {
+            box.min.y += shift;
+            box.max.y += shift;
+        }
         Color tint{1.0f, 1.0f, 1.0f, 1.0f};
         if (const auto* button = item.object->get<OverlayButton>()) {
             if (!button->pressable())
@@ -425,7 +473,26 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
             else if (button->pressed())
                 tint = button->desc.pressedTint;
         }
-        if (item.rect) fillBox(renderer_, box, times(item.rect->desc.color, tint));
+        // The HUD's buttons and sticks let the play show through where something moving or
+        // deadly lies under them (a crusher under the level buttons, the exit under Jump).
+        if (item.rect && (item.object->get<OverlayButton>() || item.object->get<Joystick>()) &&
+            coversPlay(playBoxes_, box))
+            tint.a *= kSeeThroughAlpha;
+        if (item.rect) {
+            const Color colour = times(item.rect->desc.color, tint);
+            fillBox(renderer_, box, colour);
+            const auto* button = item.object->get<OverlayButton>();
+            if (!item.object->get<Joystick>())
+                drawPanelEdge(renderer_, box.min, box.max, colour,
+                              button == nullptr   ? PanelLook::Panel
+                              : button->pressed() ? PanelLook::Pressed
+                                                  : PanelLook::Button,
+                              uiScale_);
+            if (button != nullptr && !button->pressable() && item.object->get<OverlayText>() != nullptr)
+                drawPadlock(renderer_, box.min, box.max, uiScale_);
+            if (std::find(banners_.begin(), banners_.end(), item.object) != banners_.end())
+                drawStar(renderer_, box.min, box.max, uiScale_);
+        }
 
         if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {
             SDL_FPoint centre{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
@@ -433,10 +500,10 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
             float knob = radius * 0.42f;
             Vec2 in = stick->input();
             SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
-            fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f});
-            outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f});
+            fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f * tint.a});
+            outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f * tint.a});
             fillConvex(renderer_, circlePoints(knobAt, knob),
-                       {1.0f, 1.0f, 1.0f, stick->held() ? 0.75f : 0.5f});
+                       {1.0f, 1.0f, 1.0f, (stick->held() ? 0.75f : 0.5f) * tint.a});
         }
 
         if (const OverlayText* text = item.object->get<OverlayText>(); text && text->enabled())

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "app/effects.h"
 #include "app/window_config.h"
 #include "platform/overlay.h"
 #include "platform/sprite.h"
 
 namespace trap {
 class Engine;
+class Renderer;
+class SceneObject;
 }
 
 namespace trap::sdl {
@@ -87,6 +90,16 @@ class Painter {
     struct View;
     void drawWorld(Engine& engine, const View& view);
     void drawLines(Engine& engine, const View& view);
+    // Talk boxes that would cover the player or the speaker are drawn at the top or the bottom
+    // instead (sdl_layout.cpp); talkShiftOf is how far an overlay element is moved down for it.
+    void placeTalkBoxes(Engine& engine, Vec2 screen);
+    [[nodiscard]] float talkShiftOf(const SceneObject& object) const;
+    // The achievement banners on screen (an Achievements behaviour's "Achievement" link), which
+    // get a star.
+    void findBanners(Engine& engine);
+    [[nodiscard]] OverlayRect::Box screenBoxOf(const Engine& engine, const Renderer& r) const;
+    // The screen boxes of what moves or kills this frame, which the HUD must not hide.
+    void collectPlay(Engine& engine);
     void drawOverlay(Engine& engine, Vec2 screen);
     void drawDebug(Engine& engine, const View& view, const std::string& recording);
     void drawAdvert(Vec2 screen, float secondsLeft);
@@ -111,6 +124,20 @@ class Painter {
     std::map<std::string, SpriteTextures> sprites_;
     std::vector<std::string> spritesWarned_;
     float uiScale_ = 1.0f;                      // viewport pixels per reference pixel
+    struct TalkShift {
+        const SceneObject* box = nullptr;
+        float shift = 0.0f;  // viewport pixels down (negative: up)
+    };
+    std::vector<TalkShift> talkShifts_;
+    std::vector<const SceneObject*> banners_;
+    int talkScene_ = -1;
+    // Reference pixels kept free above a talk box moved to the top (the HUD's buttons) and below
+    // one moved to the bottom.
+    static constexpr float kTalkTopMargin = 90.0f;
+    static constexpr float kTalkBottomMargin = 20.0f;
+    std::vector<OverlayRect::Box> playBoxes_;  // collectPlay's boxes, reused each frame
+    Effects effects_;                           // bursts and shake, drawing only
+    float lastTime_ = 0.0f;                     // the engine's clock at the last frame drawn
 };
 
 }  // namespace trap::sdl

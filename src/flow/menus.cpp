@@ -31,7 +31,12 @@ constexpr float kPageSpeedTouch = 1400.0f;
 void StartMune::describe(TypeBuilder<StartMune>& t) {
     t.about("The start menu: start or continue the game, start over, quit.");
     t.method("StartLevel", &StartMune::StartLevel);
+    t.means(
+        "Continues a started game by opening the level select on its first page; with no game started "
+        "(\"Start\" 0), resets the progress keys, sets the furthest level to 1 and loads the opening, 46 "
+        "scenes on; the O key clears \"Start\" so the next start begins anew.");
     t.method("ExitGame", &StartMune::ExitGame);
+    t.means("Quits the game.");
 }
 
 void StartMune::onFrame() {
@@ -62,25 +67,52 @@ void LevelData::describe(TypeBuilder<LevelData>& t) {
     t.needsTag("Player");
     t.field("LevelButton", &LevelData::LevelButton);
     t.needed();
+    t.means("The parent whose children, in order, are the level buttons 1, 2, 3 and on.");
     t.field("MostLevelNumber", &LevelData::MostLevelNumber);
+    t.means(
+        "The furthest level reached, read from the store when created: that many first buttons can be "
+        "pressed, the rest cannot.");
     t.field("LevelButtoms", &LevelData::LevelButtoms);
+    t.means("The button on each child of LevelButton, in order; filled when created.");
     t.field("Moveing", &LevelData::Moveing, Access::Private);
+    t.means("A page change is running; page requests are ignored until it stops.");
     t.field("isMoveUp", &LevelData::isMoveUp, Access::Private);
+    t.means("The panel is scrolling up, towards the next page.");
     t.field("isMoveDown", &LevelData::isMoveDown, Access::Private);
+    t.means("The panel is scrolling down, towards the previous page.");
     t.link("LevelImage", &LevelData::LevelImage, "Body");
     t.needed();
+    t.means(
+        "The scrolling panel: its body is let go and pushed at 900 (keyboard play) or 1400 (touch play) "
+        "units per second, and frozen at the next stop tagged \"Point\".");
     t.field("SixLevelNumber", &LevelData::SixLevelNumber);
+    t.means(
+        "The page shown, 0 to 4: read from the store when created and at each stop, stored at once when a "
+        "page change starts.");
     t.field("ButtonLeft", &LevelData::ButtonLeft);
     t.needed();
+    t.means("The previous-page button: hidden when a page change stops on page 0, shown when one stops on pages 1 to 3 (the level sets how it starts).");
     t.field("ButtonRight", &LevelData::ButtonRight);
     t.needed();
+    t.means("The next-page button: hidden when a page change stops on page 4, shown when one stops on pages 1 to 3 (the level sets how it starts).");
     t.field("Point2", &LevelData::Point2);
+    t.means("Where this object is placed when the level select opens on page 1.");
     t.field("Point3", &LevelData::Point3);
+    t.means("Where this object is placed when the level select opens on page 2.");
     t.field("Point4", &LevelData::Point4);
+    t.means("Where this object is placed when the level select opens on page 3.");
     t.field("Point5", &LevelData::Point5);
+    t.means("Where this object is placed when the level select opens on page 4.");
     t.field("Player", &LevelData::Player, Access::Private);
+    t.means("The object tagged \"Player\", whose Computer flag picks the scroll speed; found when created.");
     t.method("MoveDown", &LevelData::MoveDown);
+    t.means(
+        "Goes to the next page (unless a change is running): stores the page number plus 1 and starts the "
+        "panel scrolling up; it does not check the last page, the hidden button does.");
     t.method("MoveUp", &LevelData::MoveUp);
+    t.means(
+        "Goes to the previous page (unless a change is running): stores the page number minus 1 and starts "
+        "the panel scrolling down; it does not check page 0, the hidden button does.");
 }
 
 void LevelData::onCreate() {

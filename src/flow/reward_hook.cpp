@@ -9,6 +9,9 @@ namespace trap {
 void RewardedVideo::describe(TypeBuilder<RewardedVideo>& t) {
     t.about("A button's way to ask for a rewarded advert; a granted reward unlocks the level's tip.");
     t.method("ShowRewardedVideo", &RewardedVideo::ShowRewardedVideo);
+    t.means(
+        "Asks the advert service for a rewarded video; when the reward is granted, the level controller's "
+        "adNumber becomes 1 and its tip opens unlocked.");
 }
 
 void RewardedVideo::ShowRewardedVideo() {

@@ -1,9 +1,17 @@
+// The animator block of a level file read into an AnimatorController: parameters first, then
+// states (each with its keys sorted by time), then the initial state and transitions, which refer
+// to both by name. A Parser walks the block with the pointer of each value; every problem is
+// reported where it was found and reading goes on, and a block with any problem gives no
+// controller. Values are read with the level-file readers of level_json.h, so messages and forms
+// match the rest of the file; unlike most objects, an animator block carries no "comment".
 #include "platform/animator_data.h"
 
 #include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/level_json.h"
 
 namespace trap {
 
@@ -23,83 +31,47 @@ const AnimatorController::Parameter* AnimatorController::parameter(std::string_v
 
 namespace {
 
-// JSON pointer tokens escape '~' and '/'.
-std::string token(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 class Parser {
   public:
-    Parser(const std::string& file, std::vector<LoadProblem>& problems) : file_(file), problems_(problems) {}
+    Parser(const std::string& file, std::vector<LoadProblem>& problems)
+        : file_(file), problems_(problems), before_(problems.size()) {}
 
     void problem(const std::string& pointer, std::string message) {
         problems_.push_back({file_, pointer, std::move(message)});
-        ++count_;
     }
-    [[nodiscard]] int count() const { return count_; }
+    [[nodiscard]] int count() const { return static_cast<int>(problems_.size() - before_); }
 
-    // Reports members of `j` not in `allowed`.
-    void onlyMembers(const json& j, const std::string& at, std::initializer_list<std::string_view> allowed) {
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
-                problem(at + "/" + token(it.key()), "unknown member \"" + it.key() + "\"");
+    // Reports members of `j` not in `allowed` (an animator block carries no "comment").
+    void onlyMembers(const json& j, const std::string& at, std::string_view what,
+                     std::initializer_list<std::string_view> allowed) {
+        checkKeys(j, place(at), problems_, what, allowed, {.comment = false});
     }
 
-    bool number(const json& j, const std::string& at, float& out) {
-        if (!j.is_number()) {
-            problem(at, "expected a number");
-            return false;
-        }
-        out = j.get<float>();
-        return true;
-    }
-    bool boolean(const json& j, const std::string& at, bool& out) {
-        if (!j.is_boolean()) {
-            problem(at, "expected true or false");
-            return false;
-        }
-        out = j.get<bool>();
-        return true;
-    }
+    bool number(const json& j, const std::string& at, float& out) { return readValue(j, place(at), problems_, out); }
+    bool boolean(const json& j, const std::string& at, bool& out) { return readValue(j, place(at), problems_, out); }
     bool text(const json& j, const std::string& at, std::string& out, bool allowEmpty = false) {
-        if (!j.is_string() || (!allowEmpty && j.get_ref<const std::string&>().empty())) {
-            problem(at, allowEmpty ? "expected a string" : "expected a non-empty string");
+        std::string read;
+        if (!readValue(j, place(at), problems_, read)) return false;
+        if (!allowEmpty && read.empty()) {
+            problem(at, "expected a non-empty string");
             return false;
         }
-        out = j.get<std::string>();
+        out = std::move(read);
         return true;
     }
-    bool color(const json& j, const std::string& at, Color& out) {
-        if (!j.is_array() || j.size() < 3 || j.size() > 4 ||
-            !std::all_of(j.begin(), j.end(), [](const json& v) { return v.is_number(); })) {
-            problem(at, "expected a colour [r, g, b] or [r, g, b, a] with channels 0..1");
-            return false;
-        }
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-               j.size() == 4 ? j[3].get<float>() : 1.0f};
-        return true;
-    }
+    bool color(const json& j, const std::string& at, Color& out) { return readValue(j, place(at), problems_, out); }
 
     void parameters(const json& j, const std::string& at, AnimatorController& c) {
         if (!j.is_object())
             return problem(at, "expected an object of parameter name -> \"bool\", \"float\" or \"trigger\"");
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string here = at + "/" + token(it.key());
+            const std::string here = (place(at) / it.key()).pointer;
             AnimatorController::Parameter p;
             p.name = it.key();
             const json* kind = &it.value();
             const json* initial = nullptr;
             if (it.value().is_object()) {
-                onlyMembers(it.value(), here, {"type", "default"});
+                onlyMembers(it.value(), here, "a parameter", {"type", "default"});
                 if (!it.value().contains("type")) {
                     problem(here, "missing \"type\"");
                     continue;
@@ -138,7 +110,7 @@ class Parser {
              std::vector<AnimatorController::Key>& keys) {
         using Action = AnimatorController::Key::Action;
         if (!j.is_object()) return problem(at, "expected a key object {\"time\": ..., \"<action>\": ...}");
-        onlyMembers(j, at,
+        onlyMembers(j, at, "a key of a state",
                     {"time", "activate", "deactivate", "show", "hide", "tint", "event", "target", "arg"});
         AnimatorController::Key k{};
         if (j.contains("time")) {
@@ -202,7 +174,7 @@ class Parser {
 
     void state(const json& j, const std::string& at, AnimatorController& c, std::set<std::string>& names) {
         if (!j.is_object()) return problem(at, "expected a state object {\"name\": ..., ...}");
-        onlyMembers(j, at, {"name", "duration", "loop", "keys"});
+        onlyMembers(j, at, "a state", {"name", "duration", "loop", "keys"});
         AnimatorController::State s;
         if (!j.contains("name"))
             problem(at, "missing \"name\"");
@@ -241,7 +213,7 @@ class Parser {
             return problem(
                 at,
                 "expected a condition such as {\"true\": \"Jump\"} or {\"greater\": \"Run\", \"than\": 0.1}");
-        onlyMembers(j, at, {"true", "false", "trigger", "greater", "less", "than"});
+        onlyMembers(j, at, "a condition", {"true", "false", "trigger", "greater", "less", "than"});
         struct Form {
             std::string_view word;
             Op op;
@@ -295,9 +267,9 @@ class Parser {
 
     void transition(const json& j, const std::string& at, AnimatorController& c) {
         if (!j.is_object()) return problem(at, "expected a transition {\"from\": ..., \"to\": ..., ...}");
-        onlyMembers(j, at, {"from", "to", "when", "afterEnd", "toSelf"});
+        onlyMembers(j, at, "a transition", {"from", "to", "when", "afterEnd", "toSelf"});
         AnimatorController::Transition t;
-        const int before = count_;
+        const int before = count();
         if (!j.contains("from"))
             problem(at, "missing \"from\" (a state name or \"any\")");
         else
@@ -318,15 +290,17 @@ class Parser {
         if (j.contains("toSelf")) boolean(j["toSelf"], at + "/toSelf", t.toSelf);
         if (t.afterEnd && t.from == -1)
             problem(at + "/afterEnd", "afterEnd needs a \"from\" state, not \"any\"");
-        if (t.toSelf && t.from != -1 && count_ == before)
+        if (t.toSelf && t.from != -1 && count() == before)
             problem(at + "/toSelf", "toSelf belongs to \"any\" transitions");
-        if (count_ == before) c.transitions.push_back(std::move(t));
+        if (count() == before) c.transitions.push_back(std::move(t));
     }
 
   private:
+    [[nodiscard]] JsonPlace place(const std::string& pointer) const { return {file_, pointer}; }
+
     const std::string& file_;
     std::vector<LoadProblem>& problems_;
-    int count_ = 0;
+    std::size_t before_;
 };
 
 }  // namespace
@@ -340,7 +314,7 @@ std::shared_ptr<const AnimatorController> animatorControllerFromJson(const json&
                   "expected an animator object {\"parameters\", \"initial\", \"states\", \"transitions\"}");
         return nullptr;
     }
-    p.onlyMembers(j, pointer, {"parameters", "initial", "states", "transitions"});
+    p.onlyMembers(j, pointer, "an animator", {"parameters", "initial", "states", "transitions"});
     auto c = std::make_shared<AnimatorController>();
     if (j.contains("parameters")) p.parameters(j["parameters"], pointer + "/parameters", *c);
     std::set<std::string> names;

@@ -46,10 +46,6 @@ public:
     [[nodiscard]] bool enabled() const { return enabled_; }
     void setEnabled(bool on);
 
-    // Called by the engine when the enabled flag or the object's activity in the hierarchy
-    // changes (physics uses it to end contacts). Not for game code.
-    virtual void onActivityChanged() {}
-
     [[nodiscard]] ComponentKind kind() const { return kind_; }
 
 protected:
@@ -57,6 +53,11 @@ protected:
 
 private:
     friend class SceneObject;
+    // Called when the enabled flag or the object's activity in the hierarchy changes (physics
+    // uses it to end contacts). Engine components override it; setEnabled and SceneObject call
+    // it, nothing else does.
+    virtual void onActivityChanged() {}
+
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
     ComponentKind kind_ = ComponentKind::Other;
@@ -64,7 +65,9 @@ private:
 
 // Whether T is one of the engine's own component types (it declares its kind as kKind).
 template <class T>
-concept EngineComponent = requires { { T::kKind } -> std::convertible_to<ComponentKind>; };
+concept EngineComponent = requires {
+    { T::kKind } -> std::convertible_to<ComponentKind>;
+};
 
 // The component as a T when it is exactly a T, else nullptr. For engine component types only
 // (they are never subclassed; behaviours are, so use SceneObject::get for them).

@@ -1,50 +1,11 @@
 #include "platform/dump.h"
 
-#include "platform/animator.h"
+#include "platform/component_blocks.h"
 #include "platform/level_json.h"
 
 namespace trap {
 
 using nlohmann::json;
-
-namespace {
-
-const char* shapeName(ShapeKind s) {
-    switch (s) {
-        case ShapeKind::Box:
-            return "box";
-        case ShapeKind::Circle:
-            return "circle";
-        case ShapeKind::Capsule:
-            return "capsule";
-        case ShapeKind::Polygon:
-            return "polygon";
-        case ShapeKind::Edge:
-            return "edge";
-    }
-    return "box";
-}
-
-json dumpAnimator(const Animator& a) {
-    json bools = json::object();
-    for (const auto& [k, v] : a.params().bools) bools[k] = v;
-    json floats = json::object();
-    for (const auto& [k, v] : a.params().floats) floats[k] = jsonNumber(v);
-    json triggers = json::array();
-    for (const auto& [k, v] : a.params().triggers)
-        if (v) triggers.push_back(k);
-    json counts = json::object();
-    for (const auto& [k, v] : a.params().triggerCounts) counts[k] = v;
-    return {{"state", a.currentState()},
-            {"stateTime", jsonNumber(a.stateTime())},
-            {"bools", bools},
-            {"floats", floats},
-            {"triggersSet", triggers},
-            {"triggerCounts", counts},
-            {"enabled", a.enabled()}};
-}
-
-}  // namespace
 
 json dumpBehaviour(Engine& engine, Behaviour& b) {
     const TypeInfo* type = engine.registry().of(b);
@@ -70,44 +31,8 @@ json dumpObject(Engine& engine, SceneObject& o) {
               {"localPosition", toJson(t.localPosition())},
               {"rotation", jsonNumber(t.rotation())},
               {"localScale", toJson(t.localScale())}};
-    if (auto* body = o.get<Body>()) {
-        j["body"] = {{"velocity", toJson(body->velocity())},
-                     {"type", bodyTypeName(body->bodyType())},
-                     {"gravityScale", jsonNumber(body->gravityScale())},
-                     {"constraints", constraintsName(body->constraints())}};
-    }
-    auto colliders = o.getAll<Collider>();
-    if (!colliders.empty()) {
-        json list = json::array();
-        for (auto* c : colliders)
-            list.push_back({{"shape", shapeName(c->desc().shape)},
-                            {"sensor", c->isSensor()},
-                            {"enabled", c->enabled()}});
-        j["colliders"] = list;
-    }
-    if (auto* r = o.get<Renderer>())
-        j["renderer"] = {
-            {"visible", r->desc.visible}, {"enabled", r->enabled()}, {"color", toJson(r->desc.color)}};
-    if (auto* a = o.get<Animator>()) j["animator"] = dumpAnimator(*a);
-    auto sounds = o.getAll<SoundSource>();
-    if (!sounds.empty()) {
-        json list = json::array();
-        for (auto* s : sounds)
-            list.push_back({{"name", s->desc().name},
-                            {"plays", s->playCount()},
-                            {"stops", s->stopCount()},
-                            {"playing", s->isPlaying()}});
-        j["sounds"] = list;
-    }
-    if (auto* line = o.get<LineDrawer>()) {
-        auto [a, b] = line->worldPoints();
-        j["line"] = {{"start", toJson(a)}, {"end", toJson(b)}, {"enabled", line->enabled()}};
-    }
-    if (auto* text = o.get<OverlayText>()) j["text"] = text->text();
-    if (auto* button = o.get<OverlayButton>())
-        j["button"] = {{"interactable", button->interactable()}, {"enabled", button->enabled()}};
-    if (auto* stick = o.get<Joystick>())
-        j["joystick"] = {{"input", toJson(stick->input())}, {"horizontal", jsonNumber(stick->horizontal())}};
+    for (const ComponentBlock& row : componentBlocks())
+        if (row.dump != nullptr) row.dump(o, j);
     json behaviours = json::array();
     for (const auto& c : o.components())
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(dumpBehaviour(engine, *b));

@@ -40,12 +40,12 @@ public:
     [[nodiscard]] bool held() const { return pointer_ != kNoPointer; }
     // The pointer holding the stick, kNoPointer while untouched.
     [[nodiscard]] PointerId pointer() const { return pointer_; }
-    // A disabled joystick, or one whose object goes inactive, lets go and reads (0, 0).
-    void onActivityChanged() override;
     Desc desc;
 
 private:
     friend void feedJoysticks(Engine& engine);
+    // A disabled joystick, or one whose object goes inactive, lets go and reads (0, 0).
+    void onActivityChanged() override;
     void take(PointerId p) { pointer_ = p; }
     void letGo() {
         pointer_ = kNoPointer;

@@ -1,3 +1,15 @@
+// Level-file JSON in both directions, and the toolkit every reader of JSON data shares.
+//
+// Reading: every reader takes a value and its place (file and JSON pointer), reports a wrong
+// form there as "expected ..., got ..." and leaves its output untouched, so a caller keeps its
+// default for a value that failed and goes on to find the next problem. A component block is
+// read by a BlockReader: the block's keys are checked against the reader's list first (a block
+// carries no "comment"), then each known key goes to its value reader, and the block is made only
+// if every key read. A behaviour field is read by the kind the registry gives it; an array field
+// is set only when every element read, so a bad element never leaves half a list. Writing
+// (fieldToJson, toJson) is the state dump's side, with floats rounded to float precision.
+// Files are parsed through a SAX handler that builds the document as json::parse does and also
+// reports every key written twice, which json::parse would drop without a word.
 #include "platform/level_json.h"
 
 #include <cmath>
@@ -14,15 +26,17 @@ namespace trap {
 
 using nlohmann::json;
 
-JsonPlace JsonPlace::operator/(std::string_view key) const {
+std::string pointerToken(std::string_view key) {
     std::string escaped;
     for (char c : key) {
         if (c == '~') escaped += "~0";
         else if (c == '/') escaped += "~1";
         else escaped += c;
     }
-    return {file, pointer + "/" + escaped};
+    return escaped;
 }
+
+JsonPlace JsonPlace::operator/(std::string_view key) const { return {file, pointer + "/" + pointerToken(key)}; }
 
 JsonPlace JsonPlace::operator/(std::size_t index) const {
     return {file, pointer + "/" + std::to_string(index)};
@@ -52,6 +66,36 @@ std::string describeJson(const json& v) {
         default:
             return "an unsupported value";
     }
+}
+
+bool checkKey(std::string_view key, const JsonPlace& at, Problems& p, std::string_view what,
+              std::span<const std::string_view> allowed, KeyCheck how) {
+    if (how.comment && key == "comment") return true;
+    for (std::string_view k : allowed)
+        if (k == key) return true;
+    std::string expected(how.expected);
+    if (expected.empty()) {
+        expected = "one of: ";
+        for (std::size_t i = 0; i < allowed.size(); ++i) expected += (i == 0 ? "" : ", ") + std::string(allowed[i]);
+    }
+    addProblem(p, at,
+               "unknown key \"" + std::string(key) + "\"" + (what.empty() ? "" : " in " + std::string(what)) +
+                   " (expected " + expected + ")");
+    return false;
+}
+
+bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string_view what,
+               std::span<const std::string_view> allowed, KeyCheck how) {
+    bool ok = true;
+    if (!object.is_object()) return ok;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        ok = checkKey(it.key(), at / it.key(), p, what, allowed, how) && ok;
+    return ok;
+}
+
+bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string_view what,
+               std::initializer_list<std::string_view> allowed, KeyCheck how) {
+    return checkKeys(object, at, p, what, std::span<const std::string_view>(allowed.begin(), allowed.size()), how);
 }
 
 JsonBlock blockOf(const json& object, const JsonPlace& at, Problems& problems, std::string_view what) {
@@ -122,19 +166,12 @@ std::string layerList(const std::vector<std::string>& names) {
 // Reads a block key by key: known keys go to their readers, unknown keys are problems.
 class BlockReader {
 public:
-    BlockReader(const JsonBlock& block, Problems& p, std::string what, std::vector<std::string> keys)
+    BlockReader(const JsonBlock& block, Problems& p, std::string_view what,
+                std::initializer_list<std::string_view> keys)
         : block_(block), p_(p), ok_(true) {
-        for (const auto& [key, value] : block_) {
-            bool known = false;
-            for (const auto& k : keys) known = known || k == key;
-            if (!known) {
-                std::string list;
-                for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
-                addProblem(p_, value.place,
-                           "unknown key \"" + key + "\" in " + what + " (expected one of: " + list + ")");
-                ok_ = false;
-            }
-        }
+        const std::span<const std::string_view> allowed(keys.begin(), keys.size());
+        for (const auto& [key, value] : block_)
+            ok_ = checkKey(key, value.place, p_, what, allowed, {.comment = false}) && ok_;
     }
     [[nodiscard]] const JsonValue* find(std::string_view key) const {
         const JsonValue* found = nullptr;
@@ -759,16 +796,6 @@ json fieldToJson(Behaviour& b, const FieldInfo& f) {
 
 namespace {
 
-std::string escapePointerToken(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 // Builds the document as json::parse does, and notes every key written twice in one object
 // (json::parse keeps the last one without a word, which hides a typo in a hand-written file).
 class CheckingSax {
@@ -848,9 +875,9 @@ private:
         std::string out;
         for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
             const Frame& f = stack_[i];
-            out += "/" + (f.value->is_array() ? std::to_string(f.index) : escapePointerToken(f.key));
+            out += "/" + (f.value->is_array() ? std::to_string(f.index) : pointerToken(f.key));
         }
-        return out + "/" + escapePointerToken(key);
+        return out + "/" + pointerToken(key);
     }
 
     json& root_;

@@ -6,7 +6,9 @@
 // was expected, and leaves its output untouched.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,17 +28,38 @@ namespace trap {
 
 using Problems = std::vector<LoadProblem>;
 
+// A key as a JSON pointer token ('~' as "~0", '/' as "~1").
+[[nodiscard]] std::string pointerToken(std::string_view key);
+
 // Where a value sits: its file and JSON pointer.
 struct JsonPlace {
     std::string file;
     std::string pointer;
-    [[nodiscard]] JsonPlace operator/(std::string_view key) const;  // escapes '~' and '/'
+    [[nodiscard]] JsonPlace operator/(std::string_view key) const;  // the key as a pointer token
     [[nodiscard]] JsonPlace operator/(std::size_t index) const;
 };
 void addProblem(Problems& problems, const JsonPlace& at, std::string message);
 
 // The kind of a JSON value in words ("a string", "an array", ...), for messages.
 [[nodiscard]] std::string describeJson(const nlohmann::json& v);
+
+// ---- keys ----
+// How an object's keys are checked. "comment" is allowed besides the listed keys unless
+// `comment` is false, so hand-written files can carry notes. The message lists the allowed keys
+// ("expected one of: a, b"), or says `expected` instead when that is set.
+struct KeyCheck {
+    bool comment = true;
+    std::string_view expected;
+};
+// Reports `key`, written at `at`, unless it is allowed:
+//   unknown key "KEY" in WHAT (expected one of: A, B, C)
+bool checkKey(std::string_view key, const JsonPlace& at, Problems& p, std::string_view what,
+              std::span<const std::string_view> allowed, KeyCheck how = {});
+// The same for every key of a JSON object at `at` (a non-object has none).
+bool checkKeys(const nlohmann::json& object, const JsonPlace& at, Problems& p, std::string_view what,
+               std::span<const std::string_view> allowed, KeyCheck how = {});
+bool checkKeys(const nlohmann::json& object, const JsonPlace& at, Problems& p, std::string_view what,
+               std::initializer_list<std::string_view> allowed, KeyCheck how = {});
 
 // A block of an object ("body", "renderer", ...). It may be merged from a template and an
 // instance, so each key keeps the place it came from.

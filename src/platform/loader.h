@@ -65,6 +65,13 @@ SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const s
                          const std::string& text, const nlohmann::json* overrides,
                          const std::string& sceneName, int buildIndex);
 
+// The shared passes on a scene a front end has read (see scene_description.h): the problems the
+// front end found, then template expansion, building, links and `overrides` as for a scene file.
+// Nothing is built when the description has no objects.
+struct SceneDescription;
+SceneBuild buildScene(Engine& engine, const std::string& campaignDir, const SceneDescription& description,
+                      const nlohmann::json* overrides, const std::string& sceneName, int buildIndex);
+
 // ---- campaign-wide field overrides ----
 
 // A value for one public field of every behaviour of a type, for a whole run

@@ -132,11 +132,11 @@ public:
     // method is noted once in the debug log. Does nothing when the button is not pressable.
     void click();
     [[nodiscard]] bool pressed() const { return pressed_; }
-    void onActivityChanged() override;
     Desc desc;
 
 private:
     friend class Engine;  // the pointer routing presses and releases
+    void onActivityChanged() override;
     void setPressed(bool p) { pressed_ = p; }
     bool pressed_ = false;
     bool warned_ = false;

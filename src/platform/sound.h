@@ -44,13 +44,13 @@ public:
     [[nodiscard]] const Desc& desc() const { return desc_; }
     [[nodiscard]] int playCount() const { return plays_; }
     [[nodiscard]] int stopCount() const { return stops_; }
-    void onActivityChanged() override;
 
     // Backend bookkeeping: whether the backend still considers the sound playing.
     void setPlayingFromBackend(bool playing) { playing_ = playing; }
 
 private:
     friend void wakeSounds(Scene& scene);
+    void onActivityChanged() override;
     // Plays a playOnAwake source once per active period.
     void wake();
     [[nodiscard]] bool awake() const { return awake_; }

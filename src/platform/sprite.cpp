@@ -23,21 +23,6 @@ std::uint32_t packed(Color c) {
     return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
 }
 
-bool onlyKeys(const json& object, const JsonPlace& at, Problems& p, std::initializer_list<const char*> allowed) {
-    bool ok = true;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        bool known = it.key() == "comment";
-        for (const char* k : allowed) known = known || it.key() == k;
-        if (!known) {
-            std::string list;
-            for (const char* k : allowed) list += std::string(list.empty() ? "" : ", ") + k;
-            addProblem(p, at / it.key(), "unknown key \"" + it.key() + "\" (expected one of " + list + ")");
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 class SpriteReader {
   public:
     SpriteReader(const std::string& file, Problems& p) : root_{file, ""}, p_(p) {}
@@ -47,7 +32,7 @@ class SpriteReader {
             addProblem(p_, root_, "expected a sprite object, got " + describeJson(doc));
             return std::nullopt;
         }
-        bool ok = onlyKeys(doc, root_, p_, {"size", "palette", "frames", "animations"});
+        bool ok = checkKeys(doc, root_, p_, "a sprite file", {"size", "palette", "frames", "animations", "tile"});
         Sprite s;
         s.name = name;
         ok = readSize(doc, s) && ok;
@@ -55,6 +40,7 @@ class SpriteReader {
         ok = readPalette(doc, palette) && ok;
         if (ok) ok = readFrames(doc, palette, s);
         if (ok) ok = readAnimations(doc, s);
+        if (ok && doc.contains("tile")) ok = readTile(doc["tile"], s);
         if (!ok) return std::nullopt;
         return s;
     }
@@ -181,7 +167,7 @@ class SpriteReader {
                 ok = false;
                 continue;
             }
-            bool good = onlyKeys(a, at, p_, {"state", "when", "frames", "fps", "loop"});
+            bool good = checkKeys(a, at, p_, "an animation", {"state", "when", "frames", "fps", "loop"});
             Sprite::Animation anim;
             if (a.contains("state")) good = readValue(a["state"], at / "state", p_, anim.state) && good;
             if (a.contains("when")) good = readValue(a["when"], at / "when", p_, anim.when) && good;
@@ -215,6 +201,45 @@ class SpriteReader {
             ok = ok && good;
             if (good) s.animations.push_back(std::move(anim));
         }
+        return ok;
+    }
+
+    bool readTile(const json& t, Sprite& s) {
+        const JsonPlace at = root_ / "tile";
+        if (!t.is_object()) {
+            addProblem(p_, at, "expected a tile object {\"size\": [width, height]}, got " + describeJson(t));
+            return false;
+        }
+        bool ok = checkKeys(t, at, p_, "a tile", {"size", "top"});
+        Sprite::Tiling tiling;
+        const json* size = t.contains("size") ? &t["size"] : nullptr;
+        auto side = [](const json& v) {
+            return v.is_number() && (v.get<double>() == 0.0 || (v.get<double>() >= 0.05 && v.get<double>() <= 1000.0));
+        };
+        const bool sizeOk =
+            size != nullptr && size->is_array() && size->size() == 2 && side((*size)[0]) && side((*size)[1]);
+        if (!sizeOk) {
+            addProblem(p_, size != nullptr ? at / "size" : at,
+                       "expected \"size\": [width, height] of one copy in world units, 0.05 to 1000 each "
+                       "(0: the whole box)" +
+                           (size != nullptr ? ", got " + size->dump() : std::string()));
+            ok = false;
+        } else {
+            tiling.size = {(*size)[0].get<float>(), (*size)[1].get<float>()};
+        }
+        if (t.contains("top")) {
+            std::string frame;
+            if (!readValue(t["top"], at / "top", p_, frame)) {
+                ok = false;
+            } else if (auto found = std::find(s.frameNames.begin(), s.frameNames.end(), frame);
+                       found == s.frameNames.end()) {
+                addProblem(p_, at / "top", "no frame \"" + frame + "\" in this sprite");
+                ok = false;
+            } else {
+                tiling.top = static_cast<int>(found - s.frameNames.begin());
+            }
+        }
+        if (ok) s.tile = tiling;
         return ok;
     }
 

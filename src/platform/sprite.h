@@ -33,6 +33,13 @@ struct Sprite {
     // Each frame is width x height pixels, row by row from the top, as 0xRRGGBBAA.
     std::vector<std::vector<std::uint32_t>> frames;
     std::vector<Animation> animations;  // tested in file order
+    // A sprite that repeats across its renderer's box instead of stretching over it (ground,
+    // walls, rows of spikes): one copy per `size` world units, cut at the box's far edges.
+    struct Tiling {
+        Vec2 size{1.0f, 1.0f};
+        int top = -1;  // the frame for the top row of copies (grass on the ground); -1: the same
+    };
+    std::optional<Tiling> tile;
 };
 
 // Reads a sprite from the text of its file; problems name `file` and the JSON pointer.

@@ -11,9 +11,12 @@ void FollowMain::describe(TypeBuilder<FollowMain>& t) {
     t.means("The object followed (usually the player).");
     t.field("obj2", &FollowMain::obj2);
     t.needed();
-    t.means("The object moved to the followed x and y (usually the camera).");
+    t.means("The object moved to the followed x and y after all other frame updates (usually the camera); its z is set to 0.");
     t.link("Trigger", &FollowMain::Trigger, "Trigger");
-    t.means("When its flag is set, following stops; empty: follow for good.");
+    t.needed();
+    t.means(
+        "The area whose flag stops the following (it resumes if the flag is cleared); it must be filled, for "
+        "with it empty nothing follows.");
 }
 
 void FollowMain::onAfterFrame() {

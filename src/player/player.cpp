@@ -13,34 +13,91 @@ void Player::describe(TypeBuilder<Player>& t) {
     t.needsTag("rocker");
     t.needsTag("GameControler");
     t.field("Ground", &Player::Ground);
+    t.means("Layers that count as ground for the two foot rays and that the Up and Down rays can hit.");
     t.field("jumpForce", &Player::jumpForce);
+    t.means(
+        "Upward speed in units per second that a jump sets (it replaces the vertical speed, it is not "
+        "added); the high-jump pickup sets 16.");
     t.field("isGround", &Player::isGround);
+    t.means("Whether a jump is allowed: set whenever a foot ray touches Ground, cleared only while a jump rises clear of it (or by a spring), so walking off a ledge still leaves one jump.");
     t.field("rb", &Player::rb);
     t.needed();
+    t.means("The player's own physics body, whose velocity the player steers.");
     t.field("anim", &Player::anim);
+    t.means("The animator on the player's own object; found when created.");
     t.field("coll", &Player::coll);
+    t.means("The player's collider; the player itself never reads it.");
     t.field("isAttact", &Player::isAttact);
+    t.means(
+        "An attack is running: set by Attact, cleared by AttactOver; while set the player cannot turn or "
+        "attack again.");
     t.field("Down", &Player::Down);
+    t.means(
+        "What the ray straight down (distanceDown long, on Ground) hit; refreshed every frame while alive, "
+        "for other behaviours to read.");
     t.field("Up", &Player::Up);
+    t.means(
+        "What the ray straight up (distanceDown long, on Ground) hit; refreshed every frame while alive, for "
+        "other behaviours to read.");
     t.field("distanceDown", &Player::distanceDown);
+    t.means("Length in units of the Up and Down rays; set to 0.7 when created.");
     t.field("distanceGround", &Player::distanceGround);
+    t.means(
+        "Length in units of the two foot rays: 0.7 when created, then every frame 1.0 while isBig, else "
+        "0.6.");
     t.field("isAlive", &Player::isAlive);
+    t.means(
+        "Set when created; once cleared (a game over does it) the player plays its death once and never "
+        "steers, jumps or attacks again.");
     t.field("footDistance", &Player::footDistance);
+    t.means(
+        "Sideways offset in units of each foot ray from the player's position; set to 0.15 when created.");
     t.field("isJumpping", &Player::isJumpping, Access::Private);
+    t.means(
+        "Set at a jump and cleared once the player starts falling; while set, leaving the ground clears "
+        "isGround.");
     t.field("GodAttact", &Player::GodAttact);
+    t.means(
+        "When on, attacks fire the animator trigger \"GodAttact\" instead of \"Attact\"; the god sword turns "
+        "it on.");
     t.field("isBig", &Player::isBig);
+    t.means(
+        "The player has been enlarged: the foot rays are 1.0 long instead of 0.6, from the frame it "
+        "changes.");
     t.field("speedLocation", &Player::speedLocation);
+    t.means("Not used by the player; set to 0 when created.");
     t.field("Speed", &Player::Speed);
+    t.means("Horizontal speed in units per second at full input; half a joystick push gives half of it.");
     t.field("Computer", &Player::Computer);
+    t.means(
+        "On: keyboard play (left and right keys, Space jumps, J attacks); off: touch play with the on-screen "
+        "joystick and buttons.");
     t.field("CantMoveX", &Player::CantMoveX);
+    t.means(
+        "While on, the player neither turns nor has its horizontal speed or \"Run\" set (whoever freezes it "
+        "also stops it); in keyboard play Space and J still work.");
     t.field("CantAttact", &Player::CantAttact);
+    t.means("While on, Attact does nothing.");
     t.field("CantJump", &Player::CantJump);
+    t.means("While on, Jumping does nothing.");
     t.field("isDie", &Player::isDie, Access::Private);
+    t.means("Set when the death has played, so it plays only once.");
     t.field("Joystick", &Player::Joystick);
+    t.means("The on-screen joystick, read every frame in both modes (without one the player does nothing at all); found on the object tagged \"rocker\" when created.");
     t.field("Gamemanager", &Player::Gamemanager);
+    t.means(
+        "The game controller object (tagged \"GameControler\"), whose background music stops at the death; "
+        "found when created.");
     t.method("Jumping", &Player::Jumping);
+    t.means("Jumps if isGround, alive and not CantJump: plays the jump sound, sets the upward speed to jumpForce and turns the \"Jump\" bool on; a second press while a foot still touches ground jumps again.");
     t.method("Attact", &Player::Attact);
+    t.means(
+        "Attacks if no attack is running, alive and not CantAttact: plays the attack sound and fires "
+        "\"Attact\" (or \"GodAttact\" with GodAttact on).");
     t.method("AttactOver", &Player::AttactOver);
+    t.means(
+        "Ends the attack so the player can turn and attack again; bind it as an event at the end of the "
+        "attack animations, or the player attacks only once.");
 }
 
 void Player::onCreate() {

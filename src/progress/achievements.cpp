@@ -35,18 +35,47 @@ void Achievements::describe(TypeBuilder<Achievements>& t) {
     // In a level it slides its panel in at the player's input mode; the achievements screen has no player.
     t.needsTag("Player", [](const Achievements& a) { return !a.isAchievement; });
     t.link("Achievement", &Achievements::Achievement, "MoveWithTimeY");
+    t.means("The banner, moved by its own MoveWithTimeY (whose Trigger must have fired, or it never moves): AchievementShow shows it sliding down, and 4 seconds after the first show it is sent up and away for good.");
     t.field("isShow", &Achievements::isShow, Access::Private);
+    t.means("Set by the first AchievementShow and never cleared; from then on the banner's countdown runs.");
     t.field("Timer", &Achievements::Timer, Access::Private);
+    t.means(
+        "Seconds the banner stays before it is sent up: 4 when created and never reset; it goes once the "
+        "time left is below 0.");
     t.link("Trigger", &Achievements::Trigger, "Trigger");
+    t.means("The area whose flag earns AchievementName (with ByTrigger).");
     t.field("AchievementName", &Achievements::AchievementName);
+    t.means(
+        "The store key of the achievement earned through Trigger: once the flag is set and the key reads 0, "
+        "the banner shows and 1 is stored.");
     t.field("ByTrigger", &Achievements::ByTrigger);
-    for (std::size_t i = 0; i < kPanels.size(); ++i) t.field("Ach" + std::to_string(i + 1), kPanels[i]);
+    t.means(
+        "When on, this keeper earns AchievementName when Trigger fires; a key already non-zero shows "
+        "nothing.");
+    for (std::size_t i = 0; i < kPanels.size(); ++i) {
+        t.field("Ach" + std::to_string(i + 1), kPanels[i]);
+        t.means(std::string("On the achievements screen, the panel hidden when created if \"") +
+                keys::kAchievements[i] + "\" holds exactly 1 (achievement " + std::to_string(i + 1) +
+                " earned).");
+    }
     t.field("Land1", &Achievements::Land1);
+    t.means(
+        "When on, the player entering this area stores land 1 as reached; the third of the three lands, in "
+        "any order and level, earns \"AllLand\".");
     t.field("Land2", &Achievements::Land2);
+    t.means("When on, the player entering this area stores land 2 as reached.");
     t.field("Land3", &Achievements::Land3);
+    t.means("When on, the player entering this area stores land 3 as reached.");
     t.field("Player", &Achievements::Player, Access::Private);
+    t.means("The object tagged \"Player\", whose Computer flag picks the banner speeds; found when created.");
     t.field("isAchievement", &Achievements::isAchievement);
+    t.means(
+        "When on, this keeper is the achievements screen's: when created it hides the panel of every "
+        "achievement earned (a missing panel stops the hiding there).");
     t.method("AchievementShow", &Achievements::AchievementShow);
+    t.means(
+        "Shows the banner: plays the achievement sound and sends the banner down at 80 (keyboard play) or "
+        "240 (touch play) units per second; it goes back up at 80 or 200; the caller stores the key.");
 }
 
 void Achievements::onCreate() {

@@ -25,26 +25,61 @@ bool shown(const SceneObject* object) { return object != nullptr && object->acti
 void BossFight::describe(TypeBuilder<BossFight>& t) {
     t.about("Plays the player's chosen answer to the boss as a timed sequence, each ending in the boss's attack.");
     t.link("Trigger", &BossFight::Trigger, "Trigger");
+    t.means(
+        "The area whose flag is set once the attack is chosen, so that what polls it (the player's charge) "
+        "starts.");
     t.field("Player", &BossFight::Player);
+    t.means(
+        "The object tagged \"Player\", found when created: its MoveWithTimeX is the charge and recoil, its "
+        "animator strikes.");
     t.field("isAttact", &BossFight::isAttact);
+    t.means(
+        "Attack was chosen (by Attact): the player charges, strikes once the charge has run out, recoils "
+        "left at 7 units per second for a second, and a second later the boss attacks.");
     t.field("AlreadyAttact", &BossFight::AlreadyAttact, Access::Private);
+    t.means("Set when the strike has been played, so it plays once.");
     t.field("AlreadyTimer", &BossFight::AlreadyTimer, Access::Private);
+    t.means("Set when the recoil has started, so it starts once.");
     t.field("Timer", &BossFight::Timer);
+    t.means(
+        "Seconds that pace the answer: 1 when created; with attack it runs only while the charge has no time "
+        "left; with defence the boss attacks once it is below 0.");
     t.field("isDefence", &BossFight::isDefence, Access::Private);
+    t.means("Defence was chosen (by Defence): the boss attacks a second later.");
     t.field("isBribrey", &BossFight::isBribrey, Access::Private);
+    t.means(
+        "The bribe was chosen (by bribrey): the bribe talk opens and the boss attacks once it has closed.");
     t.field("TheDefence", &BossFight::TheDefence);
+    t.means(
+        "The shield shown in front of the player when defending, only if the player took the lying shield.");
     t.field("Buttons", &BossFight::Buttons);
+    t.means("The panel with the three choice buttons, hidden every frame once a choice is made.");
     t.field("BribreyTalk", &BossFight::BribreyTalk);
+    t.means("The talk box of the bribe conversation, shown once.");
     t.field("AlreadyTalk", &BossFight::AlreadyTalk, Access::Private);
+    t.means("Set when the bribe talk has been shown, so it is shown once.");
     t.field("BossAttact", &BossFight::BossAttact);
+    t.means("The boss's fire, shown once when the boss attacks (with its sound if it is then visible).");
     t.field("AlreadyBossAttact", &BossFight::AlreadyBossAttact, Access::Private);
+    t.means("Set when the boss has attacked, so it attacks once.");
     t.field("Denfence", &BossFight::Denfence);
+    t.means(
+        "The shield lying in the level; seen and then gone means the player took it (empty: there is no "
+        "shield).");
     t.field("TakeDefence", &BossFight::TakeDefence, Access::Private);
+    t.means("Set once the lying shield has been seen.");
     t.field("Sword", &BossFight::Sword);
+    t.means(
+        "The sword lying in the level: taken, the strike is the god attack; still lying, the player charges "
+        "without striking; empty or never seen, an ordinary strike.");
     t.field("STrue", &BossFight::STrue);
+    t.means("Set once the lying sword has been seen.");
     t.method("Attact", &BossFight::Attact);
+    t.means("Chooses attack; bind it to the attack button (if more than one answer is chosen, attack wins over defence and defence over the bribe).");
     t.method("Defence", &BossFight::Defence);
+    t.means("Chooses defence; bind it to the defence button.");
     t.method("bribrey", &BossFight::bribrey);
+    t.means("Chooses the bribe; bind it to the bribe button.");
 }
 
 void BossFight::onCreate() {
@@ -116,15 +151,27 @@ void BossFight::bribrey() { isBribrey = true; }
 void Boss::describe(TypeBuilder<Boss>& t) {
     t.about("The boss: shows its damage figures while E is on screen; once E has been seen one blow kills it, and the boy takes its place.");
     t.field("E", &Boss::E);
+    t.means(
+        "The marker: while it is active the damage texts are written every frame, and once it has been seen "
+        "a single blow kills the boss.");
     t.field("isDie", &Boss::isDie, Access::Private);
+    t.means("Set by the player's blow once E has been seen; the boss is replaced Timer seconds later.");
     t.field("Timer", &Boss::Timer, Access::Private);
+    t.means("Seconds (1.5) from the fatal blow until the boy takes the boss's place; replaced once the time left is below 0.");
     t.field("Boy", &Boss::Boy);
+    t.means("The boy who takes the boss's place; his animator gets \"Die\" once.");
     t.field("ETrue", &Boss::ETrue);
+    t.means("Set once E has been seen active and never cleared; before it the player's blows do nothing.");
     t.field("AlreadySet", &Boss::AlreadySet, Access::Private);
+    t.means("Set when the book has been removed and the boy's \"Die\" fired, so they happen once.");
     t.field("BoyTalk", &Boss::BoyTalk);
+    t.means("The talk box of the boy's conversation, shown when the boss is replaced.");
     t.field("TextPlayerAttact", &Boss::TextPlayerAttact);
+    t.means("The text showing the player's damage (\" -99999\") while E is active.");
     t.field("TextBossAttact", &Boss::TextBossAttact);
+    t.means("The text showing the boss's damage (\"-2.50\") while E is active.");
     t.field("Book", &Boss::Book);
+    t.means("The book hidden when the boss is replaced.");
 }
 
 void Boss::onFrame() {
@@ -153,6 +200,9 @@ void Boss::onTriggerEnter(Collider& other) {
 void FirstAttactBoss::describe(TypeBuilder<FirstAttactBoss>& t) {
     t.about("At the player's first hit the boss's picture is replaced for good by that of the object named \"Shrem01\".");
     t.field("beAttact", &FirstAttactBoss::beAttact, Access::Private);
+    t.means(
+        "Set by the player's first hit: from then on this object is not drawn and the object named "
+        "\"Shrem01\" (or a child) is.");
 }
 
 void FirstAttactBoss::onFrame() {
@@ -169,12 +219,23 @@ void FirstAttactBoss::onTriggerEnter(Collider& other) {
 void GodSword::describe(TypeBuilder<GodSword>& t) {
     t.about("The sword: walked into, it gives the player the god attack; dragged, each later tap swings it and kills the enemies in its area.");
     t.field("anim", &GodSword::anim);
+    t.means("The sword's own animator (\"GodAttact\" swings it); found when created.");
     t.field("ByMouse", &GodSword::ByMouse, Access::Private);
+    t.means(
+        "Set by the first tap while the sword is dragged; from then on the player can no longer pick it up.");
     t.field("isAttact", &GodSword::isAttact);
+    t.means("The sword is swinging: enemies in its area die; set by a tap, cleared by AttactOver.");
     t.field("number", &GodSword::number, Access::Private);
+    t.means(
+        "Taps counted while dragging (0 when created); from the second on, each tap swings the sword unless "
+        "it already swings.");
     t.link("DragObj", &GodSword::DragObj, "DragObjectAlways");
+    t.means(
+        "The object with the DragObjectAlways that drags the sword; taps count only while it is dragging.");
     t.field("CantDrag", &GodSword::CantDrag);
+    t.means("When on, taps are ignored: the sword can only be picked up by walking into it.");
     t.method("AttactOver", &GodSword::AttactOver);
+    t.means("Ends the swing; bind it as an event at the end of the swing animation.");
 }
 
 void GodSword::onCreate() {

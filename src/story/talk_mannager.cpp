@@ -94,18 +94,37 @@ void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
     t.about("One conversation typed out line by line in a talk box, advanced by a tap, a click or Space, freezing the player meanwhile.");
     t.needsTag("Player");
     t.field("player", &TalkMannager::player, Access::Private);
+    t.means("The object tagged \"Player\", frozen while the box is up; found when created.");
     t.field("TalkBox", &TalkMannager::TalkBox);
     t.needed();
+    t.means(
+        "The talk box: the conversation runs, and the player is held still, while it is active; something "
+        "else must show it.");
     t.field("TalkText", &TalkMannager::TalkText);
     t.needed();
+    t.means("The text in the box that shows the line being typed.");
     t.field("TalkLines", &TalkMannager::TalkLines);
+    t.means("The lines, in order; there must be at least one.");
     t.field("isScrolling", &TalkMannager::isScrolling, Access::Private);
+    t.means("A line is being typed; presses meanwhile are dropped, not kept.");
     t.field("TextSpeed", &TalkMannager::TextSpeed);
+    t.means(
+        "Seconds of game time between two typed characters, and after the last before the line can be "
+        "advanced (a paused game holds the typing).");
     t.field("TalkStart", &TalkMannager::TalkStart, Access::Private);
+    t.means(
+        "Set when the first line starts and never cleared, so the conversation plays once; shown again, the "
+        "box keeps its last line and closes on the next press.");
     t.field("CantMove", &TalkMannager::CantMove);
+    t.means("When on, the player stays frozen after the last line, for whatever comes next to release it.");
     t.field("HitComputer", &TalkMannager::HitComputer);
+    t.means("When on, the typing sound plays as each line starts (once a line, not per character); the box's hub must then have audioWordsSource, or no line is typed.");
     t.field("currentLine", &TalkMannager::currentLine, Access::Private);
+    t.means(
+        "Index of the line shown, from 0; a tap, click or Space on a fully typed line moves on, and past the "
+        "last one the box closes.");
     t.method("TalkBoxSetactive", &TalkMannager::TalkBoxSetactive);
+    t.means("Hides the talk box without releasing the player.");
 }
 
 void TalkMannager::onCreate() { player = engine().scene().findByTag("Player"); }

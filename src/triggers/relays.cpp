@@ -22,7 +22,10 @@ Collider& boxColliderOf(SceneObject& object) {
 void AttactTrigger::describe(TypeBuilder<AttactTrigger>& t) {
     t.about("Sets the linked flag when the player's attack hits the watched area, as if the player had entered it.");
     t.link("Trigger", &AttactTrigger::Trigger, "Trigger");
+    t.means(
+        "The watched area: once the player's attack has touched it, DoTrigger's flag is set every frame.");
     t.link("DoTrigger", &AttactTrigger::DoTrigger, "Trigger");
+    t.means("The area whose flag (isTrigger) is set, as if the player had entered it.");
 }
 
 void AttactTrigger::onFrame() {
@@ -32,7 +35,9 @@ void AttactTrigger::onFrame() {
 void isTriggerWithAnotherTrigger::describe(TypeBuilder<isTriggerWithAnotherTrigger>& t) {
     t.about("Sets the linked flag when an object named exactly `str` enters this area.");
     t.field("str", &isTriggerWithAnotherTrigger::str);
+    t.means("The exact name (case counts) of the object whose entry fires; its tag plays no part.");
     t.link("Trigger", &isTriggerWithAnotherTrigger::Trigger, "Trigger");
+    t.means("The area whose flag is set when that object enters this one.");
 }
 
 void isTriggerWithAnotherTrigger::onTriggerEnter(Collider& other) {
@@ -42,6 +47,9 @@ void isTriggerWithAnotherTrigger::onTriggerEnter(Collider& other) {
 void TriggerOnTrigger::describe(TypeBuilder<TriggerOnTrigger>& t) {
     t.about("Turns on this object's box collider once the linked flag is set.");
     t.link("Trigger", &TriggerOnTrigger::Trigger, "Trigger");
+    t.means(
+        "Once its flag is set, this object's box collider is turned on (again every frame); until then a "
+        "collider off in the level stays off.");
 }
 
 void TriggerOnTrigger::onFrame() {
@@ -51,6 +59,9 @@ void TriggerOnTrigger::onFrame() {
 void TriggerColl::describe(TypeBuilder<TriggerColl>& t) {
     t.about("The same as TriggerOnTrigger under a second name: turns on the box collider once the flag is set.");
     t.link("Trigger", &TriggerColl::Trigger, "Trigger");
+    t.means(
+        "Once its flag is set, this object's box collider is turned on (again every frame); until then a "
+        "collider off in the level stays off.");
 }
 
 void TriggerColl::onFrame() {
@@ -60,11 +71,20 @@ void TriggerColl::onFrame() {
 void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
     t.about("Counts coins dropped into its area and sets the linked flag at MostNumber; can show the count on a text.");
     t.field("Number", &NumberTrigger::Number);
+    t.means(
+        "Coins counted so far, starting at the level's value; every entry of an object tagged \"Coin\" adds "
+        "1, so a coin that leaves and comes back counts again.");
     t.field("MostNumber", &NumberTrigger::MostNumber);
+    t.means(
+        "The count at which the flag is set: every frame while Number is this or more (0 or less fires in "
+        "the first frame, before any coin).");
     t.link("Trigger", &NumberTrigger::Trigger, "Trigger");
+    t.means("The area whose flag is set once the count is reached.");
     t.field("ShowNumber", &NumberTrigger::ShowNumber);
+    t.means("When on, Text shows \"金币数:\" followed by Number every frame.");
     t.field("Text", &NumberTrigger::Text);
-    t.needed();
+    t.needed([](const NumberTrigger& n) { return n.ShowNumber; });
+    t.means("The on-screen text that shows the count; needed only with ShowNumber.");
 }
 
 void NumberTrigger::onTriggerEnter(Collider& other) {
@@ -81,7 +101,11 @@ void ObjActiveTrigger::describe(TypeBuilder<ObjActiveTrigger>& t) {
     t.about("Sets the flag of Obj's own Trigger once Obj, seen active, has gone inactive.");
     t.link("Obj", &ObjActiveTrigger::Obj, "Trigger");
     t.needed();
+    t.means(
+        "The watched object, which carries its own Trigger: once seen active and then inactive (itself or a "
+        "parent), that Trigger's flag is set every frame; inactive from the start, it never fires.");
     t.field("isTrue", &ObjActiveTrigger::isTrue, Access::Private);
+    t.means("Set once Obj has been seen active.");
 }
 
 void ObjActiveTrigger::onFrame() {
@@ -97,11 +121,17 @@ void ObjectFalseTrigger::describe(TypeBuilder<ObjectFalseTrigger>& t) {
     t.about("Holds the linked flag set while none of its three objects is active.");
     t.field("obj1", &ObjectFalseTrigger::obj1);
     t.needed();
+    t.means(
+        "First of the three watched objects; the flag is set every frame while none of them is itself active "
+        "(parents do not count).");
     t.field("obj2", &ObjectFalseTrigger::obj2);
     t.needed();
+    t.means("Second of the three watched objects.");
     t.field("obj4", &ObjectFalseTrigger::obj4);
     t.needed();
+    t.means("Third of the three watched objects (there is no obj3).");
     t.link("Trigger", &ObjectFalseTrigger::Trigger, "Trigger");
+    t.means("The area whose flag is set while all three are inactive (in the first frame if they start so).");
 }
 
 void ObjectFalseTrigger::onFrame() {
@@ -114,8 +144,16 @@ void ObjectFalseTrigger::onFrame() {
 void TriggerFalseByTrigger::describe(TypeBuilder<TriggerFalseByTrigger>& t) {
     t.about("Clears and hides FalseTrigger when a watched area fires, or when the attack touches this area (ByAttact).");
     t.link("Trigger", &TriggerFalseByTrigger::Trigger, "Trigger");
+    t.means(
+        "The watched area: while its flag is set (and ByAttact is off), FalseTrigger is cleared and hidden "
+        "every frame.");
     t.link("FalseTrigger", &TriggerFalseByTrigger::FalseTrigger, "Trigger");
+    t.means(
+        "The area whose flag is cleared and which is then deactivated; its other flags stay as they are.");
     t.field("ByAttact", &TriggerFalseByTrigger::ByAttact);
+    t.means(
+        "When on, the watched area is ignored and only the player's attack touching this object's own area "
+        "clears FalseTrigger (an attack works either way).");
 }
 
 void TriggerFalseByTrigger::onFrame() {

@@ -27,12 +27,23 @@ void Switch::describe(TypeBuilder<Switch>& t) {
     t.about("A pressure plate: while the player or a box rests on it, `obj` is shown (SetTrue) or hidden, and switched back when empty.");
     t.field("obj", &Switch::obj);
     t.needed();
+    t.means(
+        "The object switched: set to SetTrue while the plate is pressed and to the opposite when it is "
+        "empty.");
     t.field("anim", &Switch::anim, Access::Private);
+    t.means("The plate's own animator (\"Open\" when pressed, \"Idel\" when released); found when created.");
     t.field("PlayerOn", &Switch::PlayerOn, Access::Private);
+    t.means("Whether something tagged \"Player\" is on the plate (one flag, not a count).");
     t.field("BoxOn", &Switch::BoxOn, Access::Private);
+    t.means("Whether something tagged \"Box\" is on the plate (one flag: the first box to leave clears it).");
     t.field("Moved", &Switch::Moved, Access::Private);
+    t.means("Whether the plate is pressed, so a second arrival presses it no further.");
     t.field("MirrorBoxOn", &Switch::MirrorBoxOn, Access::Private);
+    t.means("Whether something tagged \"MirrorBox\" is on the plate.");
     t.field("SetTrue", &Switch::SetTrue);
+    t.means(
+        "The active state obj takes while the plate is pressed (on: shown, off: hidden); every exit while "
+        "the plate is empty applies the opposite and plays the sound again.");
 }
 
 void Switch::onCreate() { anim = object().get<Animator>(); }
@@ -63,20 +74,40 @@ void Switch::onTriggerExit(Collider& other) {
 void Level::describe(TypeBuilder<Level>& t) {
     t.about("A lever the player touches or hits: switches once, moves a platform up and down (CanLoop), or breaks or explodes after hits.");
     t.link("Gamemanager", &Level::Gamemanager, "GameManager");
-    t.needed();
+    t.needed([](const Level& l) { return l.CanBoom && l.CanBeBroke; });
+    t.means("The object with the level's GameManager, told to end the game when the lever explodes.");
     t.field("CanBeBroke", &Level::CanBeBroke);
+    t.means("When on, the player's attack hits count: the third breaks the lever (needed for CanBoom too).");
     t.field("anim", &Level::anim);
+    t.means("The lever's own animator (\"TrunOn\", \"TrunOff\", \"Broke\", \"Boom\"); found when created.");
     t.field("isBroke", &Level::isBroke);
+    t.means("Set when the lever has broken: its collider turns off and obj's body is let go.");
     t.field("BrokeNumber", &Level::BrokeNumber);
+    t.means("Attack hits counted (0 when created); at 3 the lever breaks.");
     t.field("TouchNumber", &Level::TouchNumber);
+    t.means("Touches counted (0 when created); with CanLoop odd touches move obj down, even ones up.");
     t.link("obj", &Level::obj, "Body");
+    t.means("The platform moved or released: it carries a MoveWithTimeY and a physics body.");
     t.field("CanBoom", &Level::CanBoom);
+    t.means(
+        "When on (with CanBeBroke), the first attack hit explodes the lever and ends the game, earning "
+        "\"LevelDie\" the first time.");
     t.field("CanLoop", &Level::CanLoop);
+    t.means(
+        "When on, each touch reverses obj: down at 2 units per second, then up, each run lasting 3 seconds "
+        "less what was left of the run it reverses (3 from rest); off: the lever switches once and moves "
+        "nothing.");
     t.field("isTouch", &Level::isTouch);
+    t.means("A touch waiting for the next frame; several touches in one frame count once.");
     t.field("EnemyTouch", &Level::EnemyTouch);
+    t.means("When on, enemies touching the lever work it too.");
     t.field("isSet", &Level::isSet, Access::Private);
+    t.means("Set when a lever without CanLoop has been switched, so later touches do nothing.");
     t.link("Acheve", &Level::Acheve, "Achievements");
+    t.needed([](const Level& l) { return l.CanBoom && l.CanBeBroke; });
+    t.means("The object with the Achievements that shows the \"LevelDie\" banner.");
     t.method("SetActiveFalse", &Level::SetActiveFalse);
+    t.means("Hides the lever; bind it as an event at the end of its break or explosion animation.");
 }
 
 void Level::onCreate() {
@@ -141,11 +172,19 @@ void Level::SetActiveFalse() { object().deactivate(); }
 void Box::describe(TypeBuilder<Box>& t) {
     t.about("A chest that the player's first attack hit opens, revealing `obj` a second later.");
     t.field("anim", &Box::anim);
+    t.means("The chest's own animator (\"Open\"); found when created.");
     t.field("obj", &Box::obj);
     t.needed();
+    t.means("The object revealed when the chest opens.");
     t.field("isOpen", &Box::isOpen);
+    t.means(
+        "The chest is opening: set by the first attack hit and cleared when it opens; set in the level, the "
+        "chest opens by itself.");
     t.field("Timer", &Box::Timer, Access::Private);
+    t.means(
+        "Seconds left before the chest opens; 1 when created, and it opens once the time left is below 0.");
     t.field("BeOpened", &Box::BeOpened, Access::Private);
+    t.means("Set by the first attack hit, so later hits do nothing.");
 }
 
 void Box::onCreate() {

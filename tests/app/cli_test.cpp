@@ -186,9 +186,9 @@ TEST(Cli, DescribeShowsFieldsWithKindAccessAndLinkTargetAndMethods) {
                          "      The object followed (usually the player).\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  = null\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  needed  = null\n"), std::string::npos) << r.out;
     CliRun gm = cli({"describe", "GameManager"});
-    EXPECT_NE(gm.out.find("  Timer  float  private  = 0.0\n      (no meaning written)\n"), std::string::npos)
+    EXPECT_NE(gm.out.find("  Timer  float  private  = 0.0\n      Seconds left between the game over and the menu"), std::string::npos)
         << gm.out;
     EXPECT_NE(gm.out.find("  LoadNumber  int  public  = 1\n"), std::string::npos) << gm.out;
     EXPECT_NE(gm.out.find("methods:\n"), std::string::npos);

@@ -59,8 +59,9 @@ TEST(BehaviourReference, TheCommittedPageMatchesTheProgram) {
         std::cout << "[ reference ] " << type << " is not on docs/behaviours.md yet" << fix << "\n";
 }
 
-// Every meaning not written yet, one line each, so the gap is visible in the test output.
-TEST(BehaviourReference, ListsEveryBehaviourFieldAndMethodWithoutAMeaning) {
+// Every behaviour, field (private ones too: describe shows them) and method says what it means;
+// a new one without a meaning is named here.
+TEST(BehaviourReference, EveryBehaviourFieldAndMethodHasAMeaning) {
     Registry registry;
     registerGameBehaviours(registry);
     std::vector<std::string> gaps;
@@ -68,11 +69,13 @@ TEST(BehaviourReference, ListsEveryBehaviourFieldAndMethodWithoutAMeaning) {
         const TypeInfo& type = *registry.find(name);
         if (type.meaning.empty()) gaps.push_back(name);
         for (const auto& f : type.fields)
-            if (f.access == Access::Public && f.meaning.empty()) gaps.push_back(name + "." + f.name);
+            if (f.meaning.empty()) gaps.push_back(name + "." + f.name);
         for (const auto& m : type.methods)
             if (m.meaning.empty()) gaps.push_back(name + "." + m.name + "()");
     }
-    for (const auto& g : gaps) std::cout << "[ no meaning written ] " << g << "\n";
+    std::string missing;
+    for (const auto& g : gaps) missing += "\n  " + g;
+    EXPECT_TRUE(gaps.empty()) << "no meaning written (a t.means line after the registration):" << missing;
     // The page shows each behaviour's meaning under its heading, and a gap as a gap, so an author
     // reading it knows what is missing.
     std::ostringstream written;

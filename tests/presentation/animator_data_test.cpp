@@ -61,7 +61,9 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
     };
     const Case cases[] = {
         {R"([])", "/objects/3/animator", "expected an animator object"},
-        {R"({"state": []})", "/objects/3/animator/state", "unknown member"},
+        {R"({"state": []})", "/objects/3/animator/state",
+         "unknown key \"state\" in an animator (expected one of: parameters, initial, states, transitions)"},
+        {R"({"states": [], "comment": "no notes here"})", "/objects/3/animator/comment", "unknown key \"comment\""},
         {R"({"parameters": {"Run": "int"}})", "/objects/3/animator/parameters/Run",
          "\"bool\", \"float\" or \"trigger\""},
         {R"({"states": [{"name": "A"}], "initial": "B"})", "/objects/3/animator/initial",
@@ -74,7 +76,14 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
         {R"({"states": [{"name": "A", "duration": 0.5, "keys": [{"time": 0.75, "event": "X"}]}]})",
          "/objects/3/animator/states/0/keys/0/time", "duration"},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "spin": "X"}]}]})",
-         "/objects/3/animator/states/0/keys/0/spin", "unknown member"},
+         "/objects/3/animator/states/0/keys/0/spin",
+         "unknown key \"spin\" in a key of a state (expected one of: time, activate, deactivate, show, hide, tint, "
+         "event, target, arg)"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "after": true}]})",
+         "/objects/3/animator/transitions/0/after",
+         "unknown key \"after\" in a transition (expected one of: from, to, when, afterEnd, toSelf)"},
+        {R"({"states": [{"name": "A", "duration": "long"}]})", "/objects/3/animator/states/0/duration",
+         "expected a number, got the string \"long\""},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "activate": "a", "event": "X"}]}]})",
          "/objects/3/animator/states/0/keys/0", "exactly one action"},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "tint": [1, 0]}]}]})",
@@ -102,6 +111,44 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
         EXPECT_EQ(problems[0].pointer, c.pointer) << c.json;
         EXPECT_NE(problems[0].message.find(c.says), std::string::npos)
             << c.json << " -> " << problems[0].message;
+    }
+}
+
+// A tint takes a colour in every form a level file writes colours in, channels 0..1.
+TEST(AnimatorData, ATintTakesEveryColourFormOfALevelFile) {
+    struct Case {
+        const char* tint;
+        Color color;
+        const char* problemAt;  // "" when it reads
+    };
+    const Case cases[] = {
+        {R"("#ff000080")", {1, 0, 0, 128.0f / 255.0f}, ""},
+        {"[0, 1, 0]", {0, 1, 0, 1}, ""},
+        {"[0, 0, 1, 0.25]", {0, 0, 1, 0.25f}, ""},
+        {"[2, 0, 0]", {}, "/objects/3/animator/states/0/keys/0/tint/0"},
+        {R"("red")", {}, "/objects/3/animator/states/0/keys/0/tint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tint);
+        const std::string block =
+            std::string(R"({"states": [{"name": "A", "keys": [{"time": 0, "tint": )") + c.tint + "}]}]}";
+        std::vector<LoadProblem> problems;
+        auto controller = animatorControllerFromJson(nlohmann::json::parse(block), "levels/l1.json",
+                                                     "/objects/3/animator", problems);
+        if (*c.problemAt != '\0') {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].pointer, c.problemAt);
+            EXPECT_NE(problems[0].message.find("colour"), std::string::npos) << problems[0].message;
+            EXPECT_EQ(controller, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(problems.empty()) << problems[0].text();
+        ASSERT_NE(controller, nullptr);
+        const Color got = controller->states[0].keys[0].color;
+        EXPECT_FLOAT_EQ(got.r, c.color.r);
+        EXPECT_FLOAT_EQ(got.g, c.color.g);
+        EXPECT_FLOAT_EQ(got.b, c.color.b);
+        EXPECT_FLOAT_EQ(got.a, c.color.a);
     }
 }
 

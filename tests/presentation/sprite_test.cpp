@@ -13,7 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animator.h"
+#include "platform/animator_data.h"
+#include "platform/loader.h"
+#include "platform/render.h"
 #include "platform/sprite.h"
+#include "support/engine_fixture.h"
 #include "support/level_replay.h"
 
 namespace trap {
@@ -61,6 +65,26 @@ TEST(SpriteFormat, ReadsPaletteRowsAndAnimations) {
     EXPECT_EQ(s->animations[3].state, "");
 }
 
+// A repeating sprite: the size of one copy (0 for a side the box's own) and the frame of the top
+// row; a sprite without "tile" stretches over its box.
+TEST(SpriteFormat, ReadsTiling) {
+    std::vector<LoadProblem> problems;
+    auto tiled = parseSpriteText(R"({"size": [1, 1], "palette": {"x": "#000000"}, "frames": {"fill": ["x"], "top": ["."]},
+        "animations": [{"frames": ["fill"]}], "tile": {"size": [0.5, 0], "top": "top"}})",
+                                 "sprites/t.json", "t.json", problems);
+    ASSERT_TRUE(tiled) << describe(problems);
+    ASSERT_TRUE(tiled->tile);
+    EXPECT_EQ(tiled->tile->size, (Vec2{0.5f, 0.0f}));
+    EXPECT_EQ(tiled->tile->top, 1);
+    auto plain = parseSpriteText(R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}],
+        "tile": {"size": [2, 3]}})",
+                                 "sprites/p.json", "p.json", problems);
+    ASSERT_TRUE(plain) << describe(problems);
+    EXPECT_EQ(plain->tile->top, -1);
+    EXPECT_EQ(plain->tile->size, (Vec2{2.0f, 3.0f}));
+    EXPECT_FALSE(parseSpriteText(kGood, "sprites/g.json", "g.json", problems)->tile);
+}
+
 struct BadSprite {
     const char* name;
     const char* text;
@@ -86,6 +110,12 @@ const BadSprite kBadSprites[] = {
     {"an animation without frames", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"state": "Run"}]})", "/animations/0", "non-empty array of frame names"},
     {"a speed of zero", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"], "fps": 0}]})", "/animations/0/fps", "above 0"},
     {"an unknown animation key", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"], "speed": 2}]})", "/animations/0/speed", "unknown key"},
+    {"a tile that is not an object", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}], "tile": [1, 1]})", "/tile", "expected a tile object"},
+    {"a tile without a size", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}], "tile": {}})", "/tile", "expected \"size\""},
+    {"a tile size below the smallest", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}], "tile": {"size": [0.01, 1]}})", "/tile/size", "0.05 to 1000"},
+    {"a negative tile size", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}], "tile": {"size": [1, -1]}})", "/tile/size", "got [1,-1]"},
+    {"a tile top that is no frame", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}], "tile": {"size": [1, 1], "top": "grass"}})", "/tile/top", "no frame \"grass\""},
+    {"an unknown tile key", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}], "tile": {"size": [1, 1], "repeat": true}})", "/tile/repeat", "unknown key"},
     {"a state that is not a string", R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"], "state": 3}]})", "/animations/0/state", "expected a string"},
 };
 // clang-format on
@@ -117,17 +147,31 @@ TEST(SpriteFormat, TheCampaignSpritesCoverTheirAnimatorsStates) {
     std::vector<LoadProblem> problems;
     auto sprites = loadSpriteFolder(TRAP_SOURCE_DIR "/levels", problems);
     EXPECT_TRUE(problems.empty()) << describe(problems);
-    const std::map<std::string, std::vector<std::string>> states = {
-        {"player.json", {"Idle", "Run", "Jump", "Fall", "Attack", "GodAttack", "Die"}},
-        {"slime.json", {"Alive", "Angry", "Dead"}},
-    };
-    for (const auto& [name, list] : states) {
-        ASSERT_TRUE(sprites.count(name)) << name;
-        for (const std::string& state : list)
-            EXPECT_TRUE(std::any_of(sprites[name]->animations.begin(), sprites[name]->animations.end(),
-                                    [&](const Sprite::Animation& a) { return a.state == state; }))
-                << name << " has no animation for " << state;
+    CampaignLoad load = loadCampaign(TRAP_SOURCE_DIR "/levels");
+    ASSERT_TRUE(load.ok()) << describe(load.problems);
+    test::TestEngine t{load.campaign.settings};
+    t->setSceneList(load.campaign.scenes);
+    std::set<std::string> animated;  // sprites seen on an object with an animator
+    for (int index = 0; index < static_cast<int>(load.campaign.scenes.size()); ++index) {
+        t.startAt(index);
+        for (const Renderer* r : t.scene().renderers()) {
+            const std::string& name = r->desc.sprite;
+            if (name.empty()) continue;
+            ASSERT_TRUE(sprites.count(name)) << t->sceneName() << ": no sprite " << name;
+            const Animator* animator = r->object().get<Animator>();
+            if (animator == nullptr || animator->controller() == nullptr) continue;
+            animated.insert(name);
+            for (const auto& state : animator->controller()->states)
+                EXPECT_TRUE(std::any_of(sprites[name]->animations.begin(), sprites[name]->animations.end(),
+                                        [&](const Sprite::Animation& a) { return a.state == state.name; }))
+                    << t->sceneName() << ": " << r->object().name() << "'s " << name << " has no animation for "
+                    << state.name;
+        }
     }
+    // The cast that moves: the player, the slimes and their kin, the giant, the boy, switches.
+    for (const char* name : {"player.json", "slime.json", "slime_teal.json", "giant.json", "boy.json", "lever.json",
+                             "chest.json", "spring.json", "twin.json"})
+        EXPECT_TRUE(animated.count(name)) << name;
 }
 
 std::shared_ptr<const Sprite> campaignSprite(const std::string& name) {

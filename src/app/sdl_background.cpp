@@ -1,0 +1,127 @@
+// The lands' backdrops: three silhouettes behind each level, drawn in code, that scroll slower
+// than the world the farther they are. The valley (levels 1 to 8 and the opening) has mountains,
+// hills and a tree line; the workshop (9 to 16) chimneys, rooftops and pipes; the keep (17 to 25)
+// peaks, towers and pillars. Menus and story pages keep their plain background.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/sdl_art.h"
+#include "platform/engine.h"
+
+namespace trap::sdl {
+
+namespace {
+
+enum class Land { None, Valley, Works, Keep };
+
+Land landOf(const std::string& scene) {
+    if (scene == "Opening" || scene.rfind("Playground", 0) == 0) return Land::Valley;
+    if (scene.rfind("Level", 0) != 0) return Land::None;
+    const int n = std::atoi(scene.c_str() + 5);
+    if (n < 1) return Land::None;
+    return n <= 8 ? Land::Valley : n <= 16 ? Land::Works : Land::Keep;
+}
+
+float hash(int i) {
+    std::uint32_t x = static_cast<std::uint32_t>(i) * 747796405u + 2891336453u;
+    x = ((x >> ((x >> 28u) + 4u)) ^ x) * 277803737u;
+    return static_cast<float>((x >> 22u) ^ x) / 4294967295.0f;
+}
+
+enum class Outline { Smooth, Trees, Blocks, Towers, Pillars };
+
+struct Layer {
+    float scroll;  // how far it moves for a unit the camera moves (0 still, 1 with the world)
+    float top;     // the silhouette's mean height, as a fraction of the screen from the top
+    float height;  // how far it rises and falls, in reference pixels
+    Outline outline;
+    Color colour;
+};
+
+// The silhouette's top at x (reference pixels along the layer), in reference pixels above `top`.
+float rise(const Layer& l, float x) {
+    switch (l.outline) {
+        case Outline::Smooth:
+            return l.height * (0.55f * std::sin(x / 170.0f) + 0.3f * std::sin(x / 63.0f + 1.3f) +
+                               0.15f * std::sin(x / 23.0f + 0.4f));
+        case Outline::Trees: {
+            const float crowns =
+                std::fabs(std::sin(x / 14.0f)) * 0.5f + std::fabs(std::sin(x / 37.0f)) * 0.5f;
+            return l.height * (0.3f * std::sin(x / 120.0f) + crowns);
+        }
+        case Outline::Blocks: {
+            const int cell = static_cast<int>(std::floor(x / 90.0f));
+            float h = l.height * (0.2f + 0.8f * hash(cell));
+            // a chimney on some roofs
+            const float in = x - static_cast<float>(cell) * 90.0f;
+            if (hash(cell * 7 + 3) > 0.55f && in > 55.0f && in < 70.0f) h += l.height * 0.9f;
+            return h;
+        }
+        case Outline::Towers: {
+            const int cell = static_cast<int>(std::floor(x / 140.0f));
+            const float in = x - static_cast<float>(cell) * 140.0f;
+            float h = l.height * 0.15f;
+            if (in < 50.0f) {
+                h = l.height * (0.6f + 0.4f * hash(cell));
+                if (std::fmod(in, 12.0f) < 6.0f) h += 8.0f;  // battlements
+            } else if (std::fmod(in, 16.0f) < 8.0f) {
+                h += 6.0f;  // the wall's own battlements
+            }
+            return h;
+        }
+        case Outline::Pillars: {
+            const float in = std::fmod(std::fmod(x, 220.0f) + 220.0f, 220.0f);
+            return in < 30.0f ? l.height : -l.height * 2.0f;  // columns; nothing between them
+        }
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
+void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, float uiScale) {
+    const Land land = landOf(engine.sceneName());
+    if (land == Land::None) return;
+    static const Layer kValley[] = {
+        {0.08f, 0.52f, 60.0f, Outline::Smooth, {0.17f, 0.21f, 0.31f, 1.0f}},
+        {0.22f, 0.64f, 36.0f, Outline::Smooth, {0.15f, 0.24f, 0.24f, 1.0f}},
+        {0.4f, 0.74f, 30.0f, Outline::Trees, {0.12f, 0.2f, 0.17f, 1.0f}},
+    };
+    static const Layer kWorks[] = {
+        {0.08f, 0.5f, 70.0f, Outline::Blocks, {0.2f, 0.18f, 0.24f, 1.0f}},
+        {0.22f, 0.62f, 50.0f, Outline::Blocks, {0.17f, 0.16f, 0.2f, 1.0f}},
+        {0.4f, 0.8f, 24.0f, Outline::Pillars, {0.13f, 0.13f, 0.16f, 1.0f}},
+    };
+    static const Layer kKeep[] = {
+        {0.08f, 0.5f, 80.0f, Outline::Smooth, {0.18f, 0.16f, 0.27f, 1.0f}},
+        {0.22f, 0.6f, 90.0f, Outline::Towers, {0.15f, 0.13f, 0.22f, 1.0f}},
+        {0.4f, 0.78f, 30.0f, Outline::Pillars, {0.12f, 0.1f, 0.17f, 1.0f}},
+    };
+    const Layer* layers = land == Land::Valley ? kValley : land == Land::Works ? kWorks : kKeep;
+
+    // Where the camera looks, in world units, and how many pixels a unit is.
+    const Vec2 centre = engine.screenToWorld(screen * 0.5f);
+    const float pixelsPerUnit =
+        std::fabs(engine.worldToScreen({1.0f, 0.0f}).x - engine.worldToScreen({0.0f, 0.0f}).x);
+    const float strip = std::max(1.0f, std::round(4.0f * uiScale));  // chunky, like the sprites' pixels
+    for (int i = 0; i < 3; ++i) {
+        const Layer& l = layers[i];
+        const float shiftX = centre.x * pixelsPerUnit * l.scroll;
+        const float shiftY = centre.y * pixelsPerUnit * l.scroll * 0.5f;
+        const SDL_Color c{static_cast<Uint8>(l.colour.r * 255.0f), static_cast<Uint8>(l.colour.g * 255.0f),
+                          static_cast<Uint8>(l.colour.b * 255.0f), 255};
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        for (float x = 0.0f; x < screen.x; x += strip) {
+            const float along = (x + shiftX) / uiScale;
+            const float topY = l.top * screen.y + shiftY - rise(l, std::floor(along / 4.0f) * 4.0f) * uiScale;
+            const float y = std::round(std::max(0.0f, topY) / strip) * strip;
+            if (y >= screen.y) continue;
+            const SDL_FRect r{x, y, strip, screen.y - y};
+            SDL_RenderFillRectF(renderer, &r);
+        }
+    }
+}
+
+}  // namespace trap::sdl

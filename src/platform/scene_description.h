@@ -1,0 +1,59 @@
+// A scene as its author wrote it, before templates are expanded and anything is built: what a
+// front end (the scene-file reader, a map-editor importer) hands to the shared passes of the
+// loader. Every value keeps the place it was written at, a file and a JSON pointer into that
+// file, so every problem a later pass finds points into the file the author wrote, whatever
+// form it had. docs/loader.md describes what a front end must produce.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/level_json.h"
+
+namespace trap {
+
+// One value and where it was written. The parts of an object (its members, in the value's own
+// key order) and of an array (its elements) are values of their own with places of their own, so
+// a front end that assembles a value from several spots of its file can point each part at its
+// spot. Parts are described down to kDescribedDepth levels; a reader that looks deeper derives
+// the places below from the deepest described one.
+struct SourceValue {
+    const nlohmann::json* json = nullptr;  // never null in a description
+    JsonPlace place;
+    std::vector<std::pair<std::string, SourceValue>> members;  // when *json is an object
+    std::vector<SourceValue> elements;                         // when *json is an array
+
+    // The member of that key, or nullptr.
+    [[nodiscard]] const SourceValue* member(std::string_view key) const;
+};
+
+inline constexpr int kDescribedDepth = 512;
+
+// `value` with its parts, each placed at its JSON pointer below `at` (how a JSON file is
+// described). `value` must outlive the result.
+[[nodiscard]] SourceValue describeValue(const nlohmann::json& value, const JsonPlace& at);
+
+struct SceneDescription {
+    JsonPlace place;                                  // the file itself
+    std::optional<SourceValue> unitsPerMetre;         // the scene's own physics scale, if it sets one
+    std::optional<std::vector<SourceValue>> objects;  // the top-level objects; none if unreadable
+    std::vector<LoadProblem> problems;                // what the front end found wrong
+    // What the values point into. Keep each value here (or elsewhere for as long as the
+    // description lives) before describing it.
+    std::vector<std::shared_ptr<const nlohmann::json>> storage;
+
+    const nlohmann::json& keep(nlohmann::json value);
+};
+
+// The scene-file front end: the text of a scene file (docs/level-format.md) as a description.
+// `file` names the file in places. A text that is not JSON, not an object or has no list of
+// objects gives a description without objects, its problems saying why.
+[[nodiscard]] SceneDescription readSceneJson(const std::string& text, const std::string& file);
+
+}  // namespace trap

@@ -1,0 +1,76 @@
+// The scene-file front end: a scene file's JSON described value by value, each part placed at its
+// JSON pointer in the file. It checks only the frame of the file (an object with "settings" and
+// "objects"); the objects themselves are checked by the shared passes as they expand and build.
+#include "platform/scene_description.h"
+
+#include "platform/loader_passes.h"
+
+namespace trap {
+
+using nlohmann::json;
+
+const SourceValue* SourceValue::member(std::string_view key) const {
+    for (const auto& [k, v] : members)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+namespace {
+
+SourceValue describeAt(const json& value, const JsonPlace& at, int depth) {
+    SourceValue out{&value, at, {}, {}};
+    if (depth >= kDescribedDepth) return out;
+    if (value.is_object()) {
+        out.members.reserve(value.size());
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out.members.emplace_back(it.key(), describeAt(it.value(), at / it.key(), depth + 1));
+    } else if (value.is_array()) {
+        out.elements.reserve(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out.elements.push_back(describeAt(value[i], at / i, depth + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+SourceValue describeValue(const json& value, const JsonPlace& at) { return describeAt(value, at, 0); }
+
+const json& SceneDescription::keep(json value) {
+    storage.push_back(std::make_shared<const json>(std::move(value)));
+    return *storage.back();
+}
+
+SceneDescription readSceneJson(const std::string& text, const std::string& file) {
+    SceneDescription out;
+    Problems& p = out.problems;
+    out.place = JsonPlace{file, ""};
+    const JsonPlace& root = out.place;
+    std::optional<json> parsed = parseJsonText(text, file, p);
+    if (!parsed) return out;
+    const json& j = out.keep(std::move(*parsed));
+    if (!j.is_object()) {
+        addProblem(p, root, "expected a scene object {\"objects\": [...]}, got " + describeJson(j));
+        return out;
+    }
+    checkKeys(j, root, p, "a scene", {"settings", "objects"});
+    if (j.contains("settings")) {
+        const json& s = j["settings"];
+        if (!s.is_object()) {
+            addProblem(p, root / "settings", "expected an object of scene settings, got " + describeJson(s));
+        } else {
+            checkKeys(s, root / "settings", p, "scene settings", {"unitsPerMetre"});
+            if (s.contains("unitsPerMetre"))
+                out.unitsPerMetre = describeValue(s["unitsPerMetre"], root / "settings" / "unitsPerMetre");
+        }
+    }
+    if (!j.contains("objects") || !j["objects"].is_array()) {
+        addProblem(p, j.contains("objects") ? root / "objects" : root,
+                   "expected \"objects\": a list of objects");
+        return out;
+    }
+    out.objects = std::move(describeValue(j["objects"], root / "objects").elements);
+    return out;
+}
+
+}  // namespace trap
