@@ -13,26 +13,7 @@ namespace {
 
 // The key a pad button stands for in a script (Count: none), as Input maps it; Start never
 // reaches the game (the window pauses on it).
-Key keyOfPad(PadButton b) {
-    switch (b) {
-        case PadButton::South:
-            return Key::Space;
-        case PadButton::West:
-            return Key::J;
-        case PadButton::North:
-            return Key::R;
-        case PadButton::DpadLeft:
-            return Key::Left;
-        case PadButton::DpadRight:
-            return Key::Right;
-        case PadButton::DpadUp:
-            return Key::Up;
-        case PadButton::DpadDown:
-            return Key::Down;
-        default:
-            return Key::Count;
-    }
-}
+Key scriptKeyOfPad(PadButton b) { return b == PadButton::Start ? Key::Count : keyOfPad(b); }
 
 }  // namespace
 
@@ -60,7 +41,7 @@ void SessionRecorder::setPadButton(PadButton b, bool down) {
     input_.setPadButton(b, down);
     if (b == PadButton::Count) return;
     padHeld_[static_cast<std::size_t>(b)] = down;
-    hold(keyOfPad(b), kPad, down);
+    hold(scriptKeyOfPad(b), kPad, down);
     // Menus take the south button as Enter.
     if (b == PadButton::South) hold(Key::Enter, kPad, down);
 }
