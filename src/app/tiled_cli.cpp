@@ -14,7 +14,8 @@ namespace trap {
 
 int tiledProjectCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 2 || args[1].rfind("--", 0) == 0) {
-        err << "trapworks: tiled-project needs one campaign folder (the one holding campaign.json)\n";
+        err << "trapworks: tiled-project needs one campaign folder (the one holding campaign.json)\n"
+               "(see trapworks --help)\n";
         return 2;
     }
     const std::string& dir = args[1];

@@ -102,6 +102,16 @@ TEST(TiledProject, ACampaignThatDoesNotLoadWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(c.dir() + "/" + kTiledProjectFile));
 }
 
+TEST(TiledProject, NeedsExactlyOneFolder) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"tiled-project"}, std::vector<std::string>{"tiled-project", "a", "b"},
+          std::vector<std::string>{"tiled-project", "--all"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(args, out, err, {}), 2) << args.size();
+        EXPECT_NE(err.str().find("tiled-project needs one campaign folder"), std::string::npos) << err.str();
+    }
+}
+
 TEST(TiledProject, TheDemoCampaignsProjectIsCurrent) {
     TiledCampaign c;
     std::filesystem::copy_file(std::string(TRAP_SOURCE_DIR) + "/levels/campaign.json",
