@@ -70,7 +70,7 @@ void Effects::burst(Burst kind, Vec2 at, Vec2 size, Color colour) {
             break;
         case Burst::Break:
             ++counts_.breaks;
-            count = std::clamp(static_cast<int>(size.x * size.y * 10.0f), 10, 30);
+            count = std::clamp(static_cast<int>(size.x * size.y * 14.0f), 12, 30);
             break;
         case Burst::Explosion:
             ++counts_.explosions;
@@ -100,7 +100,7 @@ void Effects::burst(Burst kind, Vec2 at, Vec2 size, Color colour) {
             case Burst::Break:
                 p.velocity = Vec2{direction.x * (1.5f + random() * 3.0f), 1.0f + random() * 4.0f};
                 p.colour = mix(colour, {0.0f, 0.0f, 0.0f, 1.0f}, random() * 0.4f);
-                p.size = 0.08f + random() * 0.12f;
+                p.size = 0.12f + random() * 0.16f;
                 p.life = 0.6f + random() * 0.4f;
                 p.gravity = 20.0f;
                 break;

@@ -44,4 +44,7 @@ void drawPanelEdge(SDL_Renderer* renderer, Vec2 min, Vec2 max, Color fillColour,
 // A small padlock in a button's top right corner (a button that cannot be pressed yet).
 void drawPadlock(SDL_Renderer* renderer, Vec2 min, Vec2 max, float scale);
 
+// A gold star at the left of an achievement's banner.
+void drawStar(SDL_Renderer* renderer, Vec2 min, Vec2 max, float scale);
+
 }  // namespace trap::sdl

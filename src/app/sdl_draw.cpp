@@ -343,10 +343,11 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         drawLines(engine, view);
         drawParticles(renderer_, effects_.particles(), view.pixelsPerUnit,
                       [&](Vec2 p) { return view.toScreen(p); });
-        collectPlay(engine, view);
+        collectPlay(engine);
         placeTalkBoxes(engine, screen);
+        findBanners(engine);
         drawOverlay(engine, screen);
-        if (extras.debug) drawDebug(engine, view);
+        if (extras.debug) drawDebug(engine, view, extras.recording);
     }
     if (extras.advert) drawAdvert(screen, extras.advertSecondsLeft);
     if (extras.pause != nullptr && extras.pause->open()) drawPause(screen, *extras.pause);
@@ -415,23 +416,13 @@ void Painter::drawWorld(Engine& engine, const View& view) {
     }
 }
 
-void Painter::collectPlay(Engine& engine, const View& view) {
+void Painter::collectPlay(Engine& engine) {
     playBoxes_.clear();
     for (const Renderer* r : renderersInDrawOrder(engine.scene())) {
-        const Renderer::Desc& d = r->desc;
         const Vec3 scale = r->object().transform().lossyScale();
-        const float area = std::fabs(d.size.x * scale.x * d.size.y * scale.y);
-        if (d.color.a < 0.5f || area > kMaxPlayArea) continue;  // floors, walls, faint marks
-        const Transform& t = r->object().transform();
-        const Vec2 half = d.size * 0.5f;
-        OverlayRect::Box box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
-        for (Vec2 corner : {d.offset + Vec2{-half.x, half.y}, d.offset + half, d.offset + Vec2{half.x, -half.y},
-                            d.offset - half}) {
-            const SDL_FPoint p = view.toScreen(t.transformPoint(corner));
-            box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
-            box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
-        }
-        playBoxes_.push_back(box);
+        const float area = std::fabs(r->desc.size.x * scale.x * r->desc.size.y * scale.y);
+        if (r->desc.color.a < 0.5f || area > kMaxPlayArea) continue;  // floors, walls, faint marks
+        playBoxes_.push_back(screenBoxOf(engine, *r));
     }
 }
 
@@ -499,6 +490,8 @@ void Painter::drawOverlay(Engine& engine, Vec2 screen) {
                               uiScale_);
             if (button != nullptr && !button->pressable() && item.object->get<OverlayText>() != nullptr)
                 drawPadlock(renderer_, box.min, box.max, uiScale_);
+            if (std::find(banners_.begin(), banners_.end(), item.object) != banners_.end())
+                drawStar(renderer_, box.min, box.max, uiScale_);
         }
 
         if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {
@@ -551,7 +544,7 @@ void Painter::drawText(const std::string& text, float fontSize, OverlayRect::Box
     SDL_RenderCopyF(renderer_, entry->texture.get(), nullptr, &dst);
 }
 
-void Painter::drawDebug(Engine& engine, const View& view) {
+void Painter::drawDebug(Engine& engine, const View& view, const std::string& recording) {
     for (SceneObject* o : engine.scene().objects()) {
         if (!o->activeInHierarchy()) continue;
         bool flagged = false;
@@ -579,7 +572,8 @@ void Painter::drawDebug(Engine& engine, const View& view) {
 
     std::string status = "debug  scene \"" + engine.sceneName() + "\" #" +
                          std::to_string(engine.sceneIndex()) + "  time scale " +
-                         std::to_string(engine.timeScale()).substr(0, 4) + "  F5 reload";
+                         std::to_string(engine.timeScale()).substr(0, 4) + "  F5 reload" +
+                         (recording.empty() ? std::string() : "  recording to " + recording);
     float h = 26.0f * uiScale_;
     OverlayRect::Box bar{{0.0f, view.screen.y - h}, view.screen};
     fillBox(renderer_, bar, {0.0f, 0.0f, 0.0f, 0.6f});

@@ -52,6 +52,7 @@ struct Extras {
     bool advert = false;
     float advertSecondsLeft = 0.0f;
     const PauseMenu* pause = nullptr;  // the pause overlay, when it is open
+    std::string recording;             // the file a recording goes to; "" when not recording
 };
 
 // Rendered text textures, keyed by text, pixel size, wrap width and alignment; entries not
@@ -93,11 +94,14 @@ class Painter {
     // instead (sdl_layout.cpp); talkShiftOf is how far an overlay element is moved down for it.
     void placeTalkBoxes(Engine& engine, Vec2 screen);
     [[nodiscard]] float talkShiftOf(const SceneObject& object) const;
+    // The achievement banners on screen (an Achievements behaviour's "Achievement" link), which
+    // get a star.
+    void findBanners(Engine& engine);
     [[nodiscard]] OverlayRect::Box screenBoxOf(const Engine& engine, const Renderer& r) const;
     // The screen boxes of what moves or kills this frame, which the HUD must not hide.
-    void collectPlay(Engine& engine, const View& view);
+    void collectPlay(Engine& engine);
     void drawOverlay(Engine& engine, Vec2 screen);
-    void drawDebug(Engine& engine, const View& view);
+    void drawDebug(Engine& engine, const View& view, const std::string& recording);
     void drawAdvert(Vec2 screen, float secondsLeft);
     void drawNotice(Vec2 screen, const std::vector<std::string>& lines, bool problem);
     void drawPause(Vec2 screen, const PauseMenu& menu);
@@ -125,6 +129,7 @@ class Painter {
         float shift = 0.0f;  // viewport pixels down (negative: up)
     };
     std::vector<TalkShift> talkShifts_;
+    std::vector<const SceneObject*> banners_;
     int talkScene_ = -1;
     // Reference pixels kept free above a talk box moved to the top (the HUD's buttons) and below
     // one moved to the bottom.

@@ -15,14 +15,17 @@ namespace trap::sdl {
 
 namespace {
 
-// The talk box a conversation behaviour opens (its "TalkBox" link), or null.
-const SceneObject* talkBoxOf(Behaviour& b) {
-    const TypeInfo* type = b.type();
-    if (type == nullptr || type->name != "TalkMannager") return nullptr;
-    const FieldInfo* field = type->field("TalkBox");
+// The object a behaviour of type `type` links in its object field `name`, or null.
+const SceneObject* linkOf(Behaviour& b, std::string_view type, const char* name) {
+    const TypeInfo* info = b.type();
+    if (info == nullptr || info->name != type) return nullptr;
+    const FieldInfo* field = info->field(name);
     if (field == nullptr || field->kind != FieldKind::Object || field->isArray) return nullptr;
     return *static_cast<SceneObject* const*>(field->address(b));
 }
+
+// The talk box a conversation behaviour opens (its "TalkBox" link), or null.
+const SceneObject* talkBoxOf(Behaviour& b) { return linkOf(b, "TalkMannager", "TalkBox"); }
 
 bool overlaps(const OverlayRect::Box& a, const OverlayRect::Box& b) {
     return a.min.x < b.max.x && a.max.x > b.min.x && a.min.y < b.max.y && a.max.y > b.min.y;
@@ -84,6 +87,15 @@ void Painter::placeTalkBoxes(Engine& engine, Vec2 screen) {
             talkShifts_.push_back({talkBox, shift});
         }
     }
+}
+
+void Painter::findBanners(Engine& engine) {
+    banners_.clear();
+    for (SceneObject* o : engine.scene().objects())
+        for (Behaviour* b : o->getAll<Behaviour>())
+            if (const SceneObject* banner = linkOf(*b, "Achievements", "Achievement");
+                banner != nullptr && banner->activeInHierarchy())
+                banners_.push_back(banner);
 }
 
 float Painter::talkShiftOf(const SceneObject& object) const {

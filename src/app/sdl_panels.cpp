@@ -1,6 +1,6 @@
 // The overlay's panels and buttons drawn like a game's: a frame around panels, a raised edge on
-// buttons (sunk while pressed) and a padlock on a button that cannot be pressed (a level not yet
-// reached).
+// buttons (sunk while pressed), a padlock on a button that cannot be pressed (a level not yet
+// reached) and a star on an achievement's banner.
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +70,30 @@ void drawPadlock(SDL_Renderer* renderer, Vec2 min, Vec2 max, float scale) {
     fill(renderer, x, y + px * 5.0f, px * 9.0f, px * 6.0f, body);  // body
     fill(renderer, x, y + px * 10.0f, px * 9.0f, px, dark);
     fill(renderer, x + px * 4.0f, y + px * 7.0f, px, px * 2.0f, dark);  // keyhole
+}
+
+void drawStar(SDL_Renderer* renderer, Vec2 min, Vec2 max, float scale) {
+    // 11 x 11 pixels of art, centred in the banner's height, a little in from its left edge.
+    static constexpr const char* kStar[] = {
+        ".....o.....", "....oyo....", "....oyo....", "ooooyyyoooo", "oyyyywyyyyo", ".oyyyyyyyo.",
+        "..oyyyyyo..", "..oyyoyyo..", ".oyyo.oyyo.", ".oyo...oyo.", ".oo.....oo.",
+    };
+    const float px = std::max(1.0f, std::round(3.0f * scale));
+    const float x = min.x + px * 4.0f;
+    const float y = std::round((min.y + max.y) * 0.5f - px * 5.5f);
+    if (x + px * 11.0f > max.x || y < min.y || y + px * 11.0f > max.y) return;
+    const Color outline{0.45f, 0.25f, 0.02f, 1.0f};
+    const Color gold{1.0f, 0.95f, 0.55f, 1.0f};
+    const Color shine{1.0f, 1.0f, 1.0f, 1.0f};
+    for (int row = 0; row < 11; ++row)
+        for (int column = 0; column < 11; ++column) {
+            const char c = kStar[row][column];
+            if (c == '.') continue;
+            fill(renderer, x + px * static_cast<float>(column), y + px * static_cast<float>(row), px, px,
+                 c == 'o'   ? outline
+                 : c == 'w' ? shine
+                            : gold);
+        }
 }
 
 }  // namespace trap::sdl

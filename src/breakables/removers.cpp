@@ -28,7 +28,7 @@ void Destroy::describe(TypeBuilder<Destroy>& t) {
     t.field("isDistory", &Destroy::isDistory);
     t.means("On once the player has collided with it; the countdown runs from then on, even after the player leaves.");
     t.field("NeedLoad", &Destroy::NeedLoad);
-    t.means("When on, the touch stores 1 under \"isDestory\", and while that key reads 1 every Destroy with NeedLoad removes itself at once, in this and later scenes and runs.");
+    t.means("When on, the touch stores 1 under \"isDestory\", and while that key reads 1 every Destroy with NeedLoad removes itself at once, in this and later scenes and runs, until a DistoryWithTrigger is created.");
 }
 
 void Destroy::onCollisionEnter(Collider& other) {

@@ -13,7 +13,7 @@ void TpWithLayer::describe(TypeBuilder<TpWithLayer>& t) {
     t.means("The layers whose colliders, while touching this object's collider, send it to the destination every frame.");
     t.field("Transform", &TpWithLayer::Transform);
     t.needed();
-    t.means("The destination: the object is put at its position.");
+    t.means("The destination object: this object is put at its position on every frame of the touch.");
     t.field("PushWithJump", &TpWithLayer::PushWithJump);
     t.means("When on, each teleport also sets the touch count of the PushWithJump on this object back to 0.");
 }

@@ -65,9 +65,9 @@ void DragObject::describe(TypeBuilder<DragObject>& t) {
     t.field("tranLimitY", &DragObject::tranLimitY, Access::Private);
     t.means("The y the pointer last asked for in a y-only drag; taken only when within the limits.");
     t.field("MirrorMove", &DragObject::MirrorMove);
-    t.means("The MirrorMove on this object stops mirroring while the object is held and resumes at the release.");
+    t.means("When on, the MirrorMove on this object stops mirroring while the object is held and resumes at the release.");
     t.field("TouchFalse", &DragObject::TouchFalse);
-    t.means("Count presses: the object vanishes at FlaseNumber presses and shows Crack at the third.");
+    t.means("When on, presses are counted: the object vanishes at FlaseNumber presses and shows Crack at the third.");
     t.field("TouchNumber", &DragObject::TouchNumber, Access::Private);
     t.means("Presses counted so far with TouchFalse.");
     t.field("FlaseNumber", &DragObject::FlaseNumber);

@@ -25,11 +25,11 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.needed([](const GameManager& m) { return m.LevelNumber > 0; });
     t.means("The panel shown once a game over has waited its second.");
     t.field("LoadNumber", &GameManager::LoadNumber);
-    t.means("1: a restart replays this scene; 2 (past a continue point): it loads the next one.");
+    t.means("What a restart loads: 1 (the default) this scene again, 2 (set by a passed continue point) the next scene, and an exit then skips one more; any other value loads nothing.");
     t.field("MostLevelNumber", &GameManager::MostLevelNumber);
     t.means("The furthest level assumed when the store holds none.");
     t.field("LevelNumber", &GameManager::LevelNumber);
-    t.means("This level's number, stored as the furthest reached when it is higher; 0 in menus.");
+    t.means("This level's number, stored as the furthest reached when it is higher (read when created), and the N of its tip key \"LevelN\"; 0 in menus.");
     t.field("Timer", &GameManager::Timer, Access::Private);
     t.means(
         "Seconds left between the game over and the menu: 1 when created, counted down only during a game "
@@ -51,7 +51,7 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.method("GameOver", &GameManager::GameOver);
     t.means("Starts the game over: the player dies, the back button hides, and a second later the menu shows and time stops (R restarts).");
     t.method("Load", &GameManager::Load);
-    t.means("Restarts: this scene with LoadNumber 1, the next with LoadNumber 2.");
+    t.means("Restarts and hides the game-over menu: reloads this scene with LoadNumber 1, loads the next with LoadNumber 2; any other value does nothing.");
     t.method("BackGameMune", &GameManager::BackGameMune);
     t.means("Loads the level select (\"GameMune\").");
     t.method("BackMeanMune", &GameManager::BackMeanMune);
@@ -111,7 +111,7 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.method("LoadSceneStartLevel", &GameManager::LoadSceneStartLevel).loadsOffset(-44);
     t.means("From the opening, loads level 1.");
     t.method("Tips", &GameManager::Tips);
-    t.means("Opens this level's tip (locked or unlocked) and freezes the player.");
+    t.means("Freezes the player (stopping its run) and opens this level's tip: stores adNumber under \"LevelN\" if that key is 0, then shows tips if the key is non-zero, else Tip.");
     t.method("CloseTips", &GameManager::CloseTips);
     t.means("Closes both tip panels and frees the player.");
 }

@@ -24,7 +24,7 @@ void LoadMap::describe(TypeBuilder<LoadMap>& t) {
     t.about("A level exit: the player entering it loads the next scene (or the one after past a continue point), or with LoadByMe LevelNumber scenes on.");
     t.link("GameMannager", &LoadMap::GameMannager, "GameManager");
     t.needed([](const LoadMap& m) { return !m.LoadByMe; });
-    t.means("The level controller whose LoadNumber picks the scene (unused with LoadByMe).");
+    t.means("The level controller whose LoadNumber picks the scene: 1 the next, 2 the one after, any other value none (unused with LoadByMe).");
     t.field("LoadByMe", &LoadMap::LoadByMe);
     t.means("When on, load LevelNumber scenes on instead of following the controller.");
     t.field("LevelNumber", &LoadMap::LevelNumber);

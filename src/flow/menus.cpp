@@ -91,10 +91,10 @@ void LevelData::describe(TypeBuilder<LevelData>& t) {
         "page change starts.");
     t.field("ButtonLeft", &LevelData::ButtonLeft);
     t.needed();
-    t.means("The previous-page button: hidden on page 0, shown again on the middle pages.");
+    t.means("The previous-page button: hidden when a page change stops on page 0, shown when one stops on pages 1 to 3 (the level sets how it starts).");
     t.field("ButtonRight", &LevelData::ButtonRight);
     t.needed();
-    t.means("The next-page button: hidden on page 4, shown again on the middle pages.");
+    t.means("The next-page button: hidden when a page change stops on page 4, shown when one stops on pages 1 to 3 (the level sets how it starts).");
     t.field("Point2", &LevelData::Point2);
     t.means("Where this object is placed when the level select opens on page 1.");
     t.field("Point3", &LevelData::Point3);

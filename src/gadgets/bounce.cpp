@@ -70,12 +70,12 @@ void JumpTurnUp::describe(TypeBuilder<JumpTurnUp>& t) {
     t.field("Player", &JumpTurnUp::Player);
     t.means("The object tagged \"Player\", filled in at creation; its body's y speed says whether it is rising.");
     t.field("TrunUp", &JumpTurnUp::TrunUp);
-    t.means("On once a rising player (y speed above 1) has entered it; stays on, and from then on the mover is driven at TrunUpSpeed.");
+    t.means("On once a rising player (y speed above 1) has entered it; stays on, and from then on the mover is driven at TrunUpSpeed. Each such entry also mirrors the object.");
     t.field("TrunUpSpeed", &JumpTurnUp::TrunUpSpeed);
     t.means("The SpeedY written into the MoveWithTimeY on this object every frame once turned up, in world units per second.");
     t.link("Achieve", &JumpTurnUp::Achieve, "Achievements");
     t.needed();
-    t.means("The object carrying the Achievements that shows the banner the first time \"MisslieBack\" is earned.");
+    t.means("The object carrying the Achievements that shows the banner the first time \"MisslieBack\" is earned (the key stays earned until a new game).");
 }
 
 void JumpTurnUp::onCreate() {
@@ -141,7 +141,7 @@ void HitSpeed::describe(TypeBuilder<HitSpeed>& t) {
     t.field("isFall", &HitSpeed::isFall, Access::Private);
     t.means("On once the player's attack has hit it; from then on it flies.");
     t.field("HitSpeedX", &HitSpeed::HitSpeedX);
-    t.means("Sideways velocity of the flight in world units per second, rewritten every frame so the flight is a straight line.");
+    t.means("X velocity of the flight in world units per second (positive right), rewritten every frame so the flight is a straight line.");
     t.field("HitSpeedY", &HitSpeed::HitSpeedY);
     t.means("Upward velocity of the flight in world units per second, rewritten every frame so gravity does not bend it.");
     t.field("coll", &HitSpeed::coll);
@@ -165,10 +165,10 @@ void HitSpeed::onFrame() {
 }
 
 void ConveyorBelt::describe(TypeBuilder<ConveyorBelt>& t) {
-    t.about("Carries whatever stands in its area along x at SpeedX.");
+    t.about("Carries the player and enemies standing in its area along x at SpeedX (the player keeps its own vertical speed; an enemy's is set to 0).");
     t.needsTag("Player");
     t.field("SpeedX", &ConveyorBelt::SpeedX);
-    t.means("Sideways speed in world units per second given on every physics step to a player (who keeps its y speed) or an enemy (whose y speed becomes 0) in the belt's area.");
+    t.means("X velocity in world units per second (positive right) given on every physics step to a player (who keeps its y speed) or an enemy (whose y speed becomes 0) in the belt's area.");
     t.field("PlayerRb", &ConveyorBelt::PlayerRb, Access::Private);
     t.means("The body of the object tagged \"Player\", found at creation; the player keeps this body's y speed on the belt.");
 }

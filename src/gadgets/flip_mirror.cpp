@@ -30,9 +30,9 @@ void TrunBack::describe(TypeBuilder<TrunBack>& t) {
     t.field("TrunBackY", &TrunBack::TrunBackY);
     t.means("Turn vertically: reverse the SpeedY of its MoveWithTimeY; a slime is turned upside down, anything else mirrored left-right.");
     t.field("isEnemy", &TrunBack::isEnemy);
-    t.means("On for a slime: a turn waits until the SHIlaimu on this object is alive, and TrunBackY turns it upside down.");
+    t.means("On for a slime: it turns only while the SHIlaimu on this object is alive (a dead slime's turn stays pending), and TrunBackY turns it upside down.");
     t.field("isTrun", &TrunBack::isTrun);
-    t.means("A turn is pending, done on the next frame; set by a \"Point\" collider or a swipe on the DragObject. With neither axis on it stays pending.");
+    t.means("A turn is pending, done on the next frame update; set by a \"Point\" collider or a swipe on the DragObject. With neither axis on it stays pending.");
     t.field("Number", &TrunBack::Number, Access::Private);
     t.means("Turning points taken so far in this level (swipes not counted); the fifth earns \"BackAgain\" once.");
     t.link("Achieve", &TrunBack::Achieve, "Achievements");
@@ -107,9 +107,9 @@ void TriggerTrunAround::describe(TypeBuilder<TriggerTrunAround>& t) {
     t.field("LocalScaleY", &TriggerTrunAround::LocalScaleY, Access::Private);
     t.means("The y scale objTrun had at creation; the flip gives its negative.");
     t.field("XTrun", &TriggerTrunAround::XTrun);
-    t.means("Flip objTrun left-right.");
+    t.means("Flip objTrun left-right: its x scale becomes minus the one it had at creation.");
     t.field("Ytrun", &TriggerTrunAround::Ytrun);
-    t.means("Flip objTrun upside down (with XTrun, both); with neither, the flag does nothing and nothing latches.");
+    t.means("Flip objTrun upside down, to minus its y scale at creation (with XTrun, both); with neither, the flag does nothing and nothing latches.");
     t.field("Truned", &TriggerTrunAround::Truned, Access::Private);
     t.means("On once the flip is done; it is never done again.");
 }
@@ -182,9 +182,9 @@ void MirrorMove::describe(TypeBuilder<MirrorMove>& t) {
     t.field("Y", &MirrorMove::Y, Access::Private);
     t.means("How far Move stood above the mirror line on the last mirrored frame.");
     t.field("isMove", &MirrorMove::isMove);
-    t.means("Mirroring is on; set at creation, and a DragObject on this object turns it off while it is held.");
+    t.means("Mirroring is on; switched on at creation whatever the level says, and a DragObject on this object turns it off while it is held.");
     t.field("isPlayer", &MirrorMove::isPlayer);
-    t.means("Move is the player: BeMoved also copies its facing, and this object's animator plays \"Attact\" when the player attacks.");
+    t.means("Move is the player: BeMoved also copies its facing, and J (or an attack button whose isDown is on) plays \"Attact\" on this object's animator; the scene needs a ButtonPlayerAttact.");
     t.field("Player", &MirrorMove::Player, Access::Private);
     t.means("The object tagged \"Player\", found at creation; its attack state is read with isPlayer.");
     t.field("isAttact", &MirrorMove::isAttact, Access::Private);

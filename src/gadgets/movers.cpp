@@ -12,11 +12,11 @@ void Move::describe(TypeBuilder<Move>& t) {
     t.field("rb", &Move::rb, Access::Private);
     t.means("The object's own physics body, taken when it is created; the velocity is written to it.");
     t.field("SpeedX", &Move::SpeedX);
-    t.means("Sideways velocity in world units per second, written on every frame the flag is set.");
+    t.means("X velocity in world units per second (positive right), written on every frame the flag is set.");
     t.field("SpeedY", &Move::SpeedY);
     t.means("Upward velocity in world units per second (negative goes down), written on every frame the flag is set.");
     t.link("Trigger", &Move::Trigger, "Trigger");
-    t.means("The object whose Trigger flag is checked every frame; while it is set the object moves.");
+    t.means("The object whose Trigger flag is checked every frame; while it is set the object moves, after that it keeps whatever velocity physics gives it.");
 }
 
 void Move::onCreate() { rb = object().get<Body>(); }
@@ -35,12 +35,12 @@ void MoveLeftRight::describe(TypeBuilder<MoveLeftRight>& t) {
     t.field("Point", &MoveLeftRight::Point);
     t.means("Kept for level data and never read; the turning points are found by their tag \"Point\" instead.");
     t.field("SpeedX", &MoveLeftRight::SpeedX);
-    t.means("Sideways velocity in world units per second once moving; changes sign at every \"Point\" (with the patroller's x scale).");
+    t.means("X velocity in world units per second once moving; changes sign at every \"Point\" (with the patroller's x scale), even before the flag is set.");
     t.field("SpeedY", &MoveLeftRight::SpeedY);
     t.means("Upward velocity in world units per second once moving; changes sign at every \"Point\" too.");
     t.field("coll", &MoveLeftRight::coll);
     t.needed();
-    t.means("An object carrying a collider; looked up once at creation and not used after, but it must be set.");
+    t.means("A collider looked up once at creation and not used after; left empty, the patroller still works (check warns).");
     t.field("Timer", &MoveLeftRight::Timer);
     t.means("Seconds to wait after the flag is set before moving; counted only on flagged frames, and 0 still waits one frame.");
 }
@@ -74,13 +74,13 @@ void MoveWithTimeX::describe(TypeBuilder<MoveWithTimeX>& t) {
     t.field("rb", &MoveWithTimeX::rb, Access::Private);
     t.means("The object's own physics body, taken when it is created; its x velocity is written.");
     t.field("SpeedX", &MoveWithTimeX::SpeedX);
-    t.means("Sideways velocity in world units per second during the run; set to 0 when the run ends, then held there until written again.");
+    t.means("X velocity in world units per second (positive right) during the run; set to 0 when the run ends, then held there until written again.");
     t.link("Trigger", &MoveWithTimeX::Trigger, "Trigger");
     t.means("The object whose Trigger flag starts the mover; once started it runs on even if the flag is cleared.");
     t.field("Timer", &MoveWithTimeX::Timer);
     t.means("Seconds the run lasts after the delay (0 moves for exactly one frame); other behaviours may write it to start a new run.");
     t.field("StartTime", &MoveWithTimeX::StartTime);
-    t.means("Seconds to wait after starting before the run begins.");
+    t.means("Seconds to wait after starting before the run begins, counted only once started; a HugeMan shows its walk whenever it is 0 or below.");
     t.field("isMoveX", &MoveWithTimeX::isMoveX, Access::Private);
     t.means("On once the mover has started (latched, never cleared).");
     t.field("isEnemy", &MoveWithTimeX::isEnemy);
@@ -189,14 +189,14 @@ void Rotate::describe(TypeBuilder<Rotate>& t) {
     t.field("StartTime", &Rotate::StartTime);
     t.means("Seconds to wait, on flagged frames, before the swing begins.");
     t.field("Timer", &Rotate::Timer);
-    t.means("Seconds the swing lasts, and its speed factor: each frame turns RotateSpeed × Timer × frame time degrees, so it slows to a stop.");
+    t.means("Seconds the swing lasts, and its speed factor: each frame turns RotateSpeed × Timer × frame time degrees, so it slows to a stop; once below 0 the body is frozen.");
     t.field("Point", &Rotate::Point);
     t.needed();
     t.means("The object whose world position is the pivot, read every frame of the swing.");
     t.field("v3", &Rotate::v3);
     t.means("The turning axis; only the sign of z counts: positive turns counter-clockwise, negative clockwise, 0 not at all.");
     t.field("RotateSpeed", &Rotate::RotateSpeed);
-    t.means("Degrees per second for each second of Timer left; the whole swing turns about RotateSpeed × Timer² / 2 degrees.");
+    t.means("Degrees per second for each second of Timer left; the whole swing turns about RotateSpeed × Timer² / 2 degrees (a falling Tree sets it to 40).");
     t.field("isFreeze", &Rotate::isFreeze, Access::Private);
     t.means("On once the swing has freed the body's constraints; after the swing the body is frozen every frame.");
 }

@@ -27,7 +27,7 @@ void FollowPlayerX::describe(TypeBuilder<FollowPlayerX>& t) {
     t.field("Player", &FollowPlayerX::Player);
     t.means("The object tagged \"Player\", filled in at creation; the walker heads for its x.");
     t.field("distance", &FollowPlayerX::distance, Access::Private);
-    t.means("The walker's x minus the player's, updated every frame: above 0.2 it walks left, below -0.2 right, between it stands.");
+    t.means("The walker's x minus the player's, updated every frame: once it has seen the player, above 0.2 it walks left, below -0.2 right, in between (bounds too) it stands.");
     t.field("PlayerMask", &FollowPlayerX::PlayerMask);
     t.means("The layers the two sight rays see; a ray meeting any collider on them counts as seeing the player.");
     t.field("lengh", &FollowPlayerX::lengh);
@@ -39,7 +39,7 @@ void FollowPlayerX::describe(TypeBuilder<FollowPlayerX>& t) {
     t.field("RightSpeedX", &FollowPlayerX::RightSpeedX);
     t.means("The x velocity used while the player is to the right (usually positive), in world units per second.");
     t.field("footDistance", &FollowPlayerX::footDistance);
-    t.means("Where the sight rays start, as an offset from the walker's position.");
+    t.means("Where the sight rays start, as an offset in world units from the walker's position.");
     t.field("TranLocalX", &FollowPlayerX::TranLocalX, Access::Private);
     t.means("The walker's x scale at creation; its size gives the facing scale (positive faces left, negative right).");
 }
@@ -83,7 +83,7 @@ void JumpWithPlayer::describe(TypeBuilder<JumpWithPlayer>& t) {
     t.field("rb", &JumpWithPlayer::rb);
     t.means("The slime's own physics body, filled in at creation; only its y velocity is written.");
     t.field("Player", &JumpWithPlayer::Player);
-    t.means("The object tagged \"Player\", filled in at creation; the slime jumps on frames its body rises faster than 5.");
+    t.means("The object tagged \"Player\", filled in at creation; the slime jumps on frames its body rises faster than 5 world units per second.");
     t.field("JumpSpeed", &JumpWithPlayer::JumpSpeed);
     t.means("Upward speed of each jump in world units per second; a JumpHigh pickup sets it to 16.");
     t.field("isGround", &JumpWithPlayer::isGround);
@@ -126,11 +126,11 @@ void FallFollow::describe(TypeBuilder<FallFollow>& t) {
     t.field("rb", &FallFollow::rb);
     t.means("The object's own physics body, filled in at creation; its velocity is written while falling.");
     t.field("Speed", &FallFollow::Speed);
-    t.means("Upward velocity while falling (negative falls), in world units per second; set to 0 when it vanishes.");
+    t.means("Vertical velocity while falling, in world units per second (negative falls); set to 0 when it vanishes, so if shown again it only drifts with the player.");
     t.field("Player", &FallFollow::Player);
     t.means("The object tagged \"Player\", filled in at creation; its x speed is copied every frame of the fall.");
     t.link("Trigger", &FallFollow::Trigger, "Trigger");
-    t.means("The object whose Trigger flag starts the fall; until it is set, a touch by the player does nothing.");
+    t.means("The object carrying the Trigger whose flag starts the fall; until it is set, a touch by the player does nothing; empty, it never falls.");
 }
 
 void FallFollow::onCreate() {

@@ -13,7 +13,7 @@ void HugeMan::describe(TypeBuilder<HugeMan>& t) {
     t.field("Player", &HugeMan::Player);
     t.means("The object tagged \"Player\", filled in at creation; nothing reads it after.");
     t.field("anim", &HugeMan::anim, Access::Private);
-    t.means("The giant's own animator, taken at creation: \"Walk\" is set once its MoveWithTimeX's delay is over, \"Hitup\" starts a swing.");
+    t.means("The giant's own animator, taken at creation: \"Walk\" is set for good once its MoveWithTimeX's StartTime is 0 or below (at once if it starts there), \"Hitup\" starts a swing.");
     t.field("Gamemanager", &HugeMan::Gamemanager);
     t.means("Kept for level data; nothing reads it.");
     t.field("isAttact", &HugeMan::isAttact);

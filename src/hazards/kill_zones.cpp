@@ -21,7 +21,7 @@ void killSlime(Collider& enemy) {
 void KillPlayer::describe(TypeBuilder<KillPlayer>& t) {
     t.about("Kills the player on a solid collision; a sensor collider of it never kills (use KillPlayerWithTrigger).");
     t.link("GameManager", &KillPlayer::GameManager, "GameManager");
-    t.means("The level controller told of the game over.");
+    t.means("The object carrying the level's GameManager, whose game over a kill calls; empty, or without one, the kill does nothing.");
 }
 
 void KillPlayer::onCollisionEnter(Collider& other) {
@@ -31,9 +31,9 @@ void KillPlayer::onCollisionEnter(Collider& other) {
 void KillPlayerWithTrigger::describe(TypeBuilder<KillPlayerWithTrigger>& t) {
     t.about("A sensor area that kills the player on entry, and with CanKillEnemy slimes too.");
     t.link("GameManager", &KillPlayerWithTrigger::GameManager, "GameManager");
-    t.means("The level controller told of the game over.");
+    t.means("The object carrying the level's GameManager, whose game over a kill calls; empty, or without one, the kill does nothing.");
     t.field("CanKillEnemy", &KillPlayerWithTrigger::CanKillEnemy);
-    t.means("When on, slimes entering the area die too.");
+    t.means("When on, an enemy (an object tagged \"Enemy\", a slime) entering the area dies too; when off, enemies pass unharmed.");
 }
 
 void KillPlayerWithTrigger::onTriggerEnter(Collider& other) {
@@ -47,9 +47,9 @@ void KillPlayerWithTrigger::onTriggerEnter(Collider& other) {
 void KillPlayerTriggerWithSpeed::describe(TypeBuilder<KillPlayerTriggerWithSpeed>& t) {
     t.about("A sensor area that kills the player unless it enters moving up at PlayerJumpSpeed or faster.");
     t.link("GameManager", &KillPlayerTriggerWithSpeed::GameManager, "GameManager");
-    t.means("The level controller told of the game over.");
+    t.means("The object carrying the level's GameManager, whose game over a kill calls; empty, or without one, the kill does nothing.");
     t.field("PlayerJumpSpeed", &KillPlayerTriggerWithSpeed::PlayerJumpSpeed);
-    t.means("The upward speed at entry that lets the player through.");
+    t.means("World units per second, up positive: a player entering at this upward speed or faster passes, slower or falling dies; tested only at entry.");
 }
 
 void KillPlayerTriggerWithSpeed::onTriggerEnter(Collider& other) {
@@ -61,7 +61,7 @@ void KillPlayerTriggerWithSpeed::onTriggerEnter(Collider& other) {
 void DieFall::describe(TypeBuilder<DieFall>& t) {
     t.about("The area below the level that kills a player who falls out.");
     t.link("GameManager", &DieFall::GameManager, "GameManager");
-    t.means("The level controller told of the game over.");
+    t.means("The object carrying the level's GameManager, whose game over a kill calls; empty, or without one, the kill does nothing.");
 }
 
 void DieFall::onTriggerEnter(Collider& other) {
@@ -71,7 +71,7 @@ void DieFall::onTriggerEnter(Collider& other) {
 void GroundThun::describe(TypeBuilder<GroundThun>& t) {
     t.about("Hidden spikes: a sensor area that kills the player or a slime and then shows itself.");
     t.link("GameManager", &GroundThun::GameManager, "GameManager");
-    t.means("The level controller told of the game over.");
+    t.means("The object carrying the level's GameManager, whose game over a kill calls; empty, or without one, the kill does nothing.");
 }
 
 void GroundThun::onTriggerEnter(Collider& other) {

@@ -12,7 +12,7 @@ void KillLine::describe(TypeBuilder<KillLine>& t) {
     t.about("A laser along the object's x axis to the first collider in the way; it kills when that collider is the player.");
     t.link("GameManager", &KillLine::GameManager, "GameManager");
     t.needed();
-    t.means("The level controller told of the game over on each frame the beam's first hit is the player.");
+    t.means("The object carrying the level's GameManager, whose game over is called on each frame the beam's first hit is the player.");
     t.field("Beam", &KillLine::Beam);
     t.means("The line drawn as the beam; the line drawer on the laser's own object replaces it at creation and is switched on.");
     t.field("vector2", &KillLine::vector2, Access::Private);

@@ -17,6 +17,7 @@
 
 #include "platform/loader_passes.h"
 #include "platform/scene_description.h"
+#include "platform/tiled_map.h"
 
 namespace trap {
 
@@ -87,7 +88,10 @@ SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const s
 SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const std::string& text, const json* overrides, const std::string& sceneName,
                          int buildIndex) {
-    const SceneDescription description = readSceneJson(text, loading::joinPath(campaignDir, file));
+    const SceneDescription description =
+        tiled::isMapFile(file) ? tiled::readMapScene(text, campaignDir, file, engine.registry(),
+                                                     engine.settings().physics.layerNames)
+                               : readSceneJson(text, loading::joinPath(campaignDir, file));
     return buildScene(engine, campaignDir, description, overrides, sceneName, buildIndex);
 }
 

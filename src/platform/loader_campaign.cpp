@@ -277,14 +277,14 @@ CampaignCheck checkCampaignFully(const std::string& dir, void (*registerBehaviou
         problems.insert(problems.end(), build.problems.begin(), build.problems.end());
         warnings.insert(warnings.end(), build.warnings.begin(), build.warnings.end());
     }
-    // Every template, used or not, must at least be valid JSON.
+    // Every template (ours and Tiled's .tx), used or not, must at least be valid JSON.
     std::error_code ec;
     const fs::path templates = fs::path(dir) / "templates";
     if (fs::is_directory(templates, ec)) {
         std::vector<std::string> files;
         // Incremented with an error code: an unreadable subfolder must not throw out of check.
         for (fs::recursive_directory_iterator it(templates, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            if (it->is_regular_file(ec) && (it->path().extension() == ".json" || it->path().extension() == ".tx"))
                 files.push_back(it->path().lexically_normal().generic_string());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) {

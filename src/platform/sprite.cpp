@@ -210,7 +210,7 @@ class SpriteReader {
             addProblem(p_, at, "expected a tile object {\"size\": [width, height]}, got " + describeJson(t));
             return false;
         }
-        bool ok = checkKeys(t, at, p_, "a sprite's tile", {"size", "top"});
+        bool ok = checkKeys(t, at, p_, "a tile", {"size", "top"});
         Sprite::Tiling tiling;
         const json* size = t.contains("size") ? &t["size"] : nullptr;
         auto side = [](const json& v) {

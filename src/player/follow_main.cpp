@@ -11,7 +11,7 @@ void FollowMain::describe(TypeBuilder<FollowMain>& t) {
     t.means("The object followed (usually the player).");
     t.field("obj2", &FollowMain::obj2);
     t.needed();
-    t.means("The object moved to the followed x and y (usually the camera).");
+    t.means("The object moved to the followed x and y after all other frame updates (usually the camera); its z is set to 0.");
     t.link("Trigger", &FollowMain::Trigger, "Trigger");
     t.needed();
     t.means(

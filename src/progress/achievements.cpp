@@ -35,9 +35,7 @@ void Achievements::describe(TypeBuilder<Achievements>& t) {
     // In a level it slides its panel in at the player's input mode; the achievements screen has no player.
     t.needsTag("Player", [](const Achievements& a) { return !a.isAchievement; });
     t.link("Achievement", &Achievements::Achievement, "MoveWithTimeY");
-    t.means(
-        "The banner, moved by its own MoveWithTimeY: AchievementShow shows it sliding down, and 4 seconds "
-        "later it is sent up and away for good.");
+    t.means("The banner, moved by its own MoveWithTimeY (whose Trigger must have fired, or it never moves): AchievementShow shows it sliding down, and 4 seconds after the first show it is sent up and away for good.");
     t.field("isShow", &Achievements::isShow, Access::Private);
     t.means("Set by the first AchievementShow and never cleared; from then on the banner's countdown runs.");
     t.field("Timer", &Achievements::Timer, Access::Private);

@@ -24,9 +24,7 @@ void Coin::describe(TypeBuilder<Coin>& t) {
     t.about("A coin: plays the \"CoinSound\" object's sound and vanishes when the player touches it.");
     t.needsTag("CoinSound");
     t.link("CoinSound", &Coin::CoinSound, "Source");
-    t.means(
-        "The object whose sound hub plays the coin sound; set when created to the object tagged "
-        "\"CoinSound\".");
+    t.means("The object whose sound hub plays the coin sound; set when created to the object tagged \"CoinSound\" (none there, or no coin sound on it, and the coin cannot be taken).");
 }
 
 void Coin::onCreate() { CoinSound = object().scene().findByTag("CoinSound"); }
@@ -70,16 +68,14 @@ void Door::describe(TypeBuilder<Door>& t) {
     t.link("Key", &Door::Key, "Key");
     t.means("The object with the Key that opens this door.");
     t.field("obj", &Door::obj);
-    t.means(
-        "For the hidden door: the object shown when the player bumps it holding the ordinary key before the "
-        "hidden key is found (the door stays shut).");
+    t.means("For the hidden door: the object shown when the player bumps it after taking its linked Key while \"HideKey\" is still 0 (the door stays shut).");
     t.field("HideDoor", &Door::HideDoor);
     t.means(
         "When on, this is the hidden door: it opens on a bump once \"HideKey\" holds 1, whatever its own "
         "key.");
     t.link("DoorSource", &Door::DoorSource, "Source");
     t.needed();
-    t.means("The object whose sound hub plays the door's opening sound.");
+    t.means("The object whose sound hub plays the door's opening sound; without it a hidden door never opens (an ordinary one opens all the same).");
 }
 
 void Door::onCollisionEnter(Collider& other) {

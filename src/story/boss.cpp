@@ -75,8 +75,7 @@ void BossFight::describe(TypeBuilder<BossFight>& t) {
     t.field("STrue", &BossFight::STrue);
     t.means("Set once the lying sword has been seen.");
     t.method("Attact", &BossFight::Attact);
-    t.means(
-        "Chooses attack; bind it to the attack button (the first of attack, defence, bribe chosen wins).");
+    t.means("Chooses attack; bind it to the attack button (if more than one answer is chosen, attack wins over defence and defence over the bribe).");
     t.method("Defence", &BossFight::Defence);
     t.means("Chooses defence; bind it to the defence button.");
     t.method("bribrey", &BossFight::bribrey);
@@ -158,9 +157,7 @@ void Boss::describe(TypeBuilder<Boss>& t) {
     t.field("isDie", &Boss::isDie, Access::Private);
     t.means("Set by the player's blow once E has been seen; the boss is replaced Timer seconds later.");
     t.field("Timer", &Boss::Timer, Access::Private);
-    t.means(
-        "Seconds from the fatal blow until the boy takes the boss's place; replaced once the time left is "
-        "below 0.");
+    t.means("Seconds (1.5) from the fatal blow until the boy takes the boss's place; replaced once the time left is below 0.");
     t.field("Boy", &Boss::Boy);
     t.means("The boy who takes the boss's place; his animator gets \"Die\" once.");
     t.field("ETrue", &Boss::ETrue);

@@ -132,7 +132,7 @@ void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
     t.field("CantMove", &TalkMannager::CantMove);
     t.means("When on, the player stays frozen after the last line, for whatever comes next to release it.");
     t.field("HitComputer", &TalkMannager::HitComputer);
-    t.means("When on, the typing sound plays as each line starts (once a line, not per character).");
+    t.means("When on, the typing sound plays as each line starts (once a line, not per character); the box's hub must then have audioWordsSource, or no line is typed.");
     t.field("currentLine", &TalkMannager::currentLine, Access::Private);
     t.means(
         "Index of the line shown, from 0; a tap, click or Space on a fully typed line moves on, and past the "

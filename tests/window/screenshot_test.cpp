@@ -208,6 +208,117 @@ TEST_F(Screenshot, ATalkBoxIsDrawnAwayFromThePlayer) {
     }
 }
 
+// A sprite with "tile" repeats across its box, one copy a world unit from the top left, its top
+// frame on the top row and the last copy cut, not squeezed; a HUD button over something small
+// in play is drawn faint so it shows through, while one over nothing or over a floor is not; an
+// achievement's banner carries a star.
+TEST_F(Screenshot, TiledSpritesRepeatAndTheHudLetsThePlayShowThrough) {
+    const Rgba background{0x20, 0x20, 0x40, 255};
+    const Rgba red{255, 0, 0, 255};
+    const Rgba green{0, 255, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    const Rgba white{255, 255, 255, 255};
+    const fs::path shot = dir_ / "art.png";
+    Outcome run = screenshot(fixture("art"), 3, shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string error;
+    std::optional<Image> image = readPng(shot.string(), error);
+    ASSERT_TRUE(image) << error;
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgba colour;
+    };
+    // The checker's bottom row is at y 126, its top row at y 90; its copies start at x 131, 167
+    // and 203, each red for 18 pixels then green.
+    const Case cases[] = {
+        {"first copy, red half", 140, 126, red},     {"first copy, green half", 158, 126, green},
+        {"second copy, red half", 176, 126, red},    {"second copy, green half", 194, 126, green},
+        {"the cut copy keeps its red half", 212, 126, red}, {"past the box", 226, 126, background},
+        {"top row, first copy", 140, 90, blue},      {"top row, cut copy", 212, 90, blue},
+        {"a button over nothing", 100, 200, white},  {"a button over the floor", 540, 324, white},
+        {"the star on the achievement banner", 48, 280, {255, 242, 140, 255}},
+        {"the banner beside its star", 180, 280, {0x30, 0x50, 0xa0, 255}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image->at(c.x, c.y), c.colour)
+            << c.what << " at (" << c.x << ", " << c.y << ") is " << show(image->at(c.x, c.y));
+    // Over the block the white button is faint: the background shows through it.
+    const Rgba faint = image->at(430, 60);
+    EXPECT_GT(faint.r, background.r + 40) << show(faint);
+    EXPECT_LT(faint.r, 160) << "the button over the block is drawn solid: " << show(faint);
+    EXPECT_LT(image->at(464, 54).r, faint.r) << "the black block shows through the button";
+}
+
+// Something switched off in play breaks into pieces of its colour that fall and are gone within
+// a second: the fixture's yellow crate at the screen's centre goes after 0.2 s (frame 12).
+TEST_F(Screenshot, AThingThatGoesBreaksIntoPiecesThatFade) {
+    auto yellowNearCentre = [&](int frames) {
+        const fs::path shot = dir_ / ("pieces" + std::to_string(frames) + ".png");
+        Outcome run = screenshot(fixture("art"), frames, shot);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        EXPECT_TRUE(image) << error;
+        int n = 0;
+        if (!image) return n;
+        for (int y = 60; y < 300; ++y)
+            for (int x = 220; x < 420; ++x) {
+                const Rgba p = image->at(x, y);
+                if (p.r > 120 && p.g > 120 && p.b < 80) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(yellowNearCentre(6), 36 * 36) << "the crate stands whole before it goes";
+    const int pieces = yellowNearCentre(20);
+    EXPECT_GT(pieces, 40) << "no pieces flew";
+    EXPECT_LT(pieces, 36 * 36 / 2) << "the crate is still drawn whole";
+    EXPECT_EQ(yellowNearCentre(150), 0) << "pieces are left two seconds later";
+}
+
+// The view shakes for a moment when the player dies (the fixture's stand-in dies 0.2 s in, at
+// frame 12), the world's drawing only: the white reference block moves, the overlay panel stays,
+// and both are back in place once the shake has died away.
+TEST_F(Screenshot, TheViewShakesWhenThePlayerDies) {
+    struct Place {
+        int left = -1;  // the first white column on row 180 from x 100 (the block)
+        int top = -1;   // the first white row in column 176 from y 120 (the block)
+        int panelLeft = -1;  // the first white column on row 40 (the panel)
+    };
+    auto placeAt = [&](int frames) {
+        Place p;
+        const fs::path shot = dir_ / ("shake" + std::to_string(frames) + ".png");
+        Outcome run = screenshot(fixture("art"), frames, shot, "--scene Shake");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string error;
+        std::optional<Image> image = readPng(shot.string(), error);
+        EXPECT_TRUE(image) << error;
+        if (!image) return p;
+        auto white = [&](int x, int y) { return image->at(x, y) == Rgba{255, 255, 255, 255}; };
+        for (int x = 100; x < 250 && p.left < 0; ++x)
+            if (white(x, 180)) p.left = x;
+        for (int y = 120; y < 240 && p.top < 0; ++y)
+            if (white(176, y)) p.top = y;
+        for (int x = 0; x < 120 && p.panelLeft < 0; ++x)
+            if (white(x, 40)) p.panelLeft = x;
+        return p;
+    };
+    const Place still = placeAt(6);
+    EXPECT_EQ(still.left, 158);
+    EXPECT_EQ(still.top, 162);
+    EXPECT_EQ(still.panelLeft, 20);
+    int moved = 0;
+    for (int frames = 16; frames <= 20; ++frames) {
+        const Place p = placeAt(frames);
+        if (p.left != still.left || p.top != still.top) ++moved;
+        EXPECT_EQ(p.panelLeft, still.panelLeft) << "the overlay shook at frame " << frames;
+    }
+    EXPECT_GE(moved, 3) << "the view hardly shook after the death";
+    const Place after = placeAt(90);
+    EXPECT_EQ(after.left, still.left);
+    EXPECT_EQ(after.top, still.top);
+}
+
 TEST_F(Screenshot, TheDemoCampaignsStartSceneRenders) {
     const std::string levels = std::string(TRAP_SOURCE_DIR) + "/levels";
     std::ifstream in(levels + "/campaign.json");
