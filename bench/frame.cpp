@@ -8,8 +8,9 @@
 //                   in the worst played frame, and the time of a played frame. Frames that load
 //                   a scene are left out: the one at whose end the load is made and the next one,
 //                   which runs the new scene's creation hooks;
-//   scene_load / bare_build   a scene of N boxes built and run to its first step, against the
-//                   same world built directly with Box2D and stepped once.
+//   scene_load / scene_load_file / bare_build   a scene of N boxes built in code, or loaded from
+//                   a level file, and run to its first step, against the same world built
+//                   directly with Box2D and stepped once.
 //
 // Allocations are counted by replacing the global operator new in this program only.
 #include <benchmark/benchmark.h>
@@ -18,10 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <execinfo.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -30,15 +34,37 @@
 #include "app/headless.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/loader.h"
 
 namespace {
 
 std::atomic<long long> gAllocations{0};
-// Set during the played frames of the level TRAP_ALLOC_TRACE names ("level01"): every allocation
-// then passes through allocatedWhileTracing, where a debugger can break (docs/performance.md).
+// Set during the frames of the level TRAP_ALLOC_TRACE names ("level01"): every allocation then
+// has its call stack kept (in storage made beforehand, so tracing allocates nothing itself), and a
+// played frame that allocated prints those stacks to stderr as addresses in this program
+// (docs/performance.md turns them into function names). It also passes through
+// allocatedWhileTracing, where a debugger can break.
 bool gTracing = false;
+constexpr int kStackDepth = 14;
+constexpr int kStacksKept = 64;
+void* gStacks[kStacksKept][kStackDepth];
+int gStackDepths[kStacksKept];
+int gStacksTaken = 0;
 
-[[gnu::noinline]] void allocatedWhileTracing(std::size_t n) { asm volatile("" : : "r"(n) : "memory"); }
+[[gnu::noinline]] void allocatedWhileTracing(std::size_t n) {
+    asm volatile("" : : "r"(n) : "memory");
+    if (gStacksTaken < kStacksKept) {
+        gStackDepths[gStacksTaken] = backtrace(gStacks[gStacksTaken], kStackDepth);
+        ++gStacksTaken;
+    }
+}
+
+void printStacks(const char* level, int frame) {
+    for (int i = 0; i < gStacksTaken; ++i) {
+        std::fprintf(stderr, "%s: played frame %d, allocation %d:\n", level, frame, i + 1);
+        backtrace_symbols_fd(gStacks[i], gStackDepths[i], 2);
+    }
+}
 
 void* counted(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -165,7 +191,9 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
         const bool traced = trace != nullptr && w.level == trace;
         // The runner calls this after every frame: what happened since the last call is one
         // frame (with the script's input for it). A frame at whose end a scene loaded is left out.
-        o.afterFrame = [&](Engine& e, int) {
+        std::vector<std::pair<int, long long>> allocatingFrames;  // (frame, allocations), traced only
+        if (traced) allocatingFrames.reserve(static_cast<std::size_t>(w.frames) + 1);
+        o.afterFrame = [&](Engine& e, int frame) {
             const long long now = gAllocations.load(std::memory_order_relaxed);
             const auto t = std::chrono::steady_clock::now();
             // The frame after a load runs the new scene's creation hooks: part of the load too.
@@ -175,17 +203,24 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
                 ++played;
                 allocations += n;
                 worst = std::max(worst, n);
+                if (traced && n > 0) {
+                    allocatingFrames.emplace_back(frame, n);
+                    printStacks(w.level.c_str(), frame);
+                }
                 playedSeconds += std::chrono::duration<double>(t - clockMark).count();
             }
             loadsBefore = first ? e.scenesLoaded() : loads;
             loads = e.scenesLoaded();
             first = false;
             gTracing = traced && loads == loadsBefore;  // the next frame, unless it creates a scene
+            gStacksTaken = 0;
             mark = gAllocations.load(std::memory_order_relaxed);
             clockMark = std::chrono::steady_clock::now();
         };
         HeadlessResult r = runHeadless(o);
         gTracing = false;
+        for (const auto& [frame, n] : allocatingFrames)
+            std::fprintf(stderr, "%s: played frame %d made %lld allocations\n", w.level.c_str(), frame, n);
         if (r.exitCode != 0) {
             state.SkipWithError(("the walkthrough did not run: " + (r.messages.empty() ? "" : r.messages[0])).c_str());
             return;
@@ -220,6 +255,35 @@ void sceneLoad(benchmark::State& state) {
     }
 }
 
+// The same boxes written as a level file (once, before timing) and loaded from it: reading and
+// parsing the file, expanding, building, made current and run to the first step.
+void sceneLoadFromFile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("trap_bench_load_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    {
+        nlohmann::json objects = nlohmann::json::array();
+        for (int i = 0; i < n; ++i)
+            objects.push_back({{"name", "Box"},
+                               {"position", {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f}},
+                               {"body", nlohmann::json::object()},
+                               {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
+        std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
+    }
+    for (auto _ : state) {
+        Engine engine;
+        SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
+        if (!build.problems.empty()) {
+            state.SkipWithError(("the level did not load: " + build.problems[0].text()).c_str());
+            break;
+        }
+        engine.setScene(std::move(build.scene));
+        engine.frame(kStep);
+        benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
+    }
+    fs::remove_all(dir);
+}
+
 void bareBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -244,6 +308,10 @@ void bareBuild(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    {
+        void* warm[1];
+        backtrace(warm, 1);  // its first call loads the unwinder, which allocates
+    }
     benchmark::RegisterBenchmark("hook_dispatch", hookDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
     for (const Walkthrough& w : walkthroughs())
         benchmark::RegisterBenchmark(("demo_level/" + w.level).c_str(),
@@ -251,6 +319,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     benchmark::RegisterBenchmark("scene_load", sceneLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scene_load_file", sceneLoadFromFile)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bare_build", bareBuild)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

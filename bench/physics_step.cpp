@@ -10,12 +10,19 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/physics_internal.h"
 
 namespace {
 
@@ -133,8 +140,8 @@ void physicsStep(benchmark::State& state) {
     Conductor* conductor = level.engine.scene().findFirst<Conductor>();
     for (auto _ : state) {
         conductor->onPhysicsStep();
-        physics.step(kStep);
-        physics.dispatchContacts();
+        PhysicsInternal::step(physics, kStep);
+        PhysicsInternal::dispatchContacts(physics);
     }
     state.counters["bodies"] = physics.bodyCount();
 }
@@ -158,9 +165,48 @@ void bareBox2D(benchmark::State& state) {
     state.counters["bodies"] = level.world.GetBodyCount();
 }
 
+// --ratio=STEPS: the engine frame against the bare step without the benchmark library, for a
+// measure that holds on a loaded machine. For 1,000 and 10,000 objects both worlds are built and
+// settled, then each runs STEPS steps with nothing else in the loop. Under callgrind
+// (bench/frame_ratio.sh) only those loops are counted, one dump each, and the instruction counts
+// give the ratio exactly; run plainly, it prints CPU times per step, the best of five rounds.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+int ratio(int steps) {
+    for (const int n : {1000, 10000}) {
+        EngineLevel engine(n);
+        BareLevel bare(n);
+        double best[2] = {1e30, 1e30};
+        const int rounds = RUNNING_ON_VALGRIND ? 1 : 5;
+        for (int round = 0; round < rounds; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                const std::string name = (side == 0 ? "engine_frame/" : "bare_box2d/") + std::to_string(n);
+                const double t0 = cpuSeconds();
+                CALLGRIND_TOGGLE_COLLECT;
+                if (side == 0)
+                    for (int i = 0; i < steps; ++i) engine.engine.frame(kStep);
+                else
+                    for (int i = 0; i < steps; ++i) bare.step();
+                CALLGRIND_TOGGLE_COLLECT;
+                CALLGRIND_DUMP_STATS_AT(name.c_str());
+                best[side] = std::min(best[side], (cpuSeconds() - t0) / steps);
+            }
+        }
+        if (!RUNNING_ON_VALGRIND)
+            std::printf("%d objects: engine frame %.1f us, bare step %.1f us, ratio %.3f\n", n, best[0] * 1e6,
+                        best[1] * 1e6, best[0] / best[1]);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--ratio=", 8) == 0) return ratio(std::atoi(argv[1] + 8));
     for (auto [name, fn] : {std::pair{"engine_frame", &engineFrame}, std::pair{"physics_step", &physicsStep},
                             std::pair{"bare_box2d", &bareBox2D}, std::pair{"raycast", &raycast}})
         benchmark::RegisterBenchmark(name, fn)->Arg(100)->Arg(1000)->Arg(10000)->Unit(

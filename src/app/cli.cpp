@@ -25,71 +25,75 @@ namespace trap {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  trapworks [--touch] [--set TYPE.FIELD=VALUE]...\n"
-    "                                     play the demo campaign (levels/) in a window;\n"
-    "                                     without a display, play it headless and print what happened\n"
-    "  trapworks run --headless [--campaign DIR] [--scene NAME|INDEX] --frames N [--dt SECONDS]\n"
-    "                [--input FILE] [--store FILE] [--dump FILE|-] [--dump-every K] [--verbose]\n"
-    "                                     run frames without a window and write a JSON state dump\n"
-    "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--frames N --screenshot "
-    "FILE.png]\n"
-    "                                     play in a window; with --screenshot, render N frames with\n"
-    "                                     the dummy video driver and save the last one;\n"
-    "                                     --press FRAME:KEY (repeatable) presses a window key\n"
-    "                                     (Escape, F11, Alt+Enter, M, F2, Up, Down, Enter) there\n"
-    "      every form of play and run also takes:\n"
-    "      --set TYPE.FIELD=VALUE         give a public field of every behaviour of that type this\n"
-    "                                     value in every scene (VALUE as in level files: false, 7,\n"
-    "                                     '\"text\"'); repeatable, the last one of a field wins\n"
-    "      --touch                        touch mode: --set Player.Computer=false (on-screen\n"
-    "                                     joystick and buttons; F2 switches it in the window)\n"
-    "  trapworks tolerance --scene NAME|INDEX --input FILE --frames N [--campaign DIR] [--dt SECONDS]\n"
-    "                [--spread K] [--tries N] [--seed S] [--goal SCENE] [--windows] [--reach R]\n"
-    "                [--lost] [--require RATE] [--set TYPE.FIELD=VALUE]... [--touch]\n"
-    "                                     play a level's input script many times with every event\n"
-    "                                     moved by up to K frames (default 3) and print how often it\n"
-    "                                     still wins; --windows: how far each event alone may move\n"
-    "  trapworks check [DIR] [--strict]   load every scene of a campaign (default levels/) and every\n"
-    "                                     file it names, and report every problem as\n"
-    "                                     file:pointer: message; likely mistakes are warnings, which\n"
-    "                                     fail the check only with --strict\n"
-    "  trapworks behaviours               list the registered behaviour types\n"
-    "  trapworks describe TYPE|--all [--markdown]\n"
-    "                                     a behaviour's fields (kind, starting value, meaning) and\n"
-    "                                     methods; --all --markdown writes docs/behaviours.md\n"
-    "  trapworks --help | --version\n"
+// The help of each command; `trapworks --help` prints them all, `trapworks COMMAND --help` its own.
+struct CommandHelp {
+    const char* command;
+    const char* text;
+};
+
+constexpr CommandHelp kHelp[] = {
+    {"",
+     "  trapworks [--touch] [--set TYPE.FIELD=VALUE]...\n"
+     "                                     play the demo campaign (levels/) in a window;\n"
+     "                                     without a display, play it headless and print what happened\n"},
+    {"run",
+     "  trapworks run --headless [--campaign DIR] [--scene NAME|INDEX] --frames N [--dt SECONDS]\n"
+     "                [--input FILE] [--store FILE] [--dump FILE|-] [--dump-every K] [--verbose]\n"
+     "                                     run frames without a window and write a JSON state dump\n"
+     "  trapworks run [--campaign DIR] [--scene NAME|INDEX] [--store FILE] [--record FILE]\n"
+     "                [--frames N --screenshot FILE.png]\n"
+     "                                     play in a window; --record writes the session as an input\n"
+     "                                     script that run --headless --input plays again; with\n"
+     "                                     --screenshot, render N frames with the dummy video driver\n"
+     "                                     and save the last one; --press FRAME:KEY (repeatable)\n"
+     "                                     presses a window key (Escape, F11, Alt+Enter, M, F2, Up,\n"
+     "                                     Down, Enter) there\n"
+     "      every form of play and run also takes:\n"
+     "      --set TYPE.FIELD=VALUE         give a public field of every behaviour of that type this\n"
+     "                                     value in every scene (VALUE as in level files: false, 7,\n"
+     "                                     '\"text\"'); repeatable, the last one of a field wins\n"
+     "      --touch                        touch mode: --set Player.Computer=false (on-screen\n"
+     "                                     joystick and buttons; F2 switches it in the window)\n"},
+    {"tolerance",
+     "  trapworks tolerance --scene NAME|INDEX --input FILE --frames N [--campaign DIR] [--dt SECONDS]\n"
+     "                [--spread K] [--tries N] [--seed S] [--goal SCENE] [--windows] [--reach R]\n"
+     "                [--lost] [--require RATE] [--set TYPE.FIELD=VALUE]... [--touch]\n"
+     "                                     play a level's input script many times with every event\n"
+     "                                     moved by up to K frames (default 3) and print how often it\n"
+     "                                     still wins; --windows: how far each event alone may move\n"},
+    {"check",
+     "  trapworks check [DIR] [--strict]   load every scene of a campaign (default levels/) and every\n"
+     "                                     file it names, and report every problem as\n"
+     "                                     file:pointer: message; likely mistakes are warnings, which\n"
+     "                                     fail the check only with --strict\n"},
+    {"behaviours", "  trapworks behaviours               list the registered behaviour types\n"},
+    {"describe",
+     "  trapworks describe TYPE|--all [--markdown]\n"
+     "                                     a behaviour's fields (kind, starting value, meaning) and\n"
+     "                                     methods; --all --markdown writes docs/behaviours.md\n"},
+};
+
+constexpr const char* kHelpFooter =
     "\n"
     "Headless and screenshot runs use an in-memory settings store unless --store names a file;\n"
     "windowed runs use --store or the per-user store. Formats: docs/headless.md,\n"
     "docs/level-format.md.\n";
 
-// The most frames one run may ask for (about 19 days of play at 60 frames a second).
-constexpr long long kMaxFrames = 100000000;
+// The help of one command, or of all of them for "".
+void printHelp(std::ostream& out, const std::string& command) {
+    out << "usage:\n";
+    for (const CommandHelp& h : kHelp)
+        if (command.empty() || command == h.command) out << h.text;
+    if (command.empty()) out << "  trapworks --help | --version\n";
+    out << kHelpFooter;
+}
+
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 // A usage error: the message, then a pointer to --help; exit code 2.
 int usageError(std::ostream& err, const std::string& message) {
     err << "trapworks: " << message << "\n(see trapworks --help)\n";
-    return 2;
-}
-
-std::optional<long long> parseInteger(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno != 0 || end != s.c_str() + s.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<double> parseDecimal(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return kExitUsage;
 }
 
 void printResult(const HeadlessResult& r, std::ostream& out, std::ostream& err) {
@@ -119,131 +123,189 @@ bool readOverrideOption(const std::vector<std::string>& args, std::size_t& i, st
     return true;
 }
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const CliHooks& hooks) {
+// The options a command takes besides --set and --touch: those with a value, and flags.
+struct OptionSpec {
+    std::vector<std::string> valued;
+    std::vector<std::string> flags;
+    bool presses = false;  // --press FRAME:KEY, repeatable
+};
+
+// A command's options as given, each checked against its spec.
+struct Options {
     std::map<std::string, std::string> values;
+    std::vector<std::string> flags;
     std::vector<FieldOverride> overrides;
     std::vector<WindowPress> presses;
-    bool headless = false;
-    bool verbose = false;
-    static const char* const kValued[] = {"--campaign", "--scene", "--frames",     "--dt",        "--input",
-                                          "--store",    "--dump",  "--dump-every", "--screenshot"};
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--headless") {
-            headless = true;
-            continue;
-        }
-        if (a == "--verbose") {
-            verbose = true;
-            continue;
-        }
-        if (std::string error; readOverrideOption(args, i, overrides, error)) {
-            if (!error.empty()) return usageError(err, "run: " + error);
-            continue;
-        }
-        if (a == "--press") {
-            std::string error;
-            std::optional<WindowPress> press =
-                i + 1 < args.size() ? parseWindowPress(args[++i], error) : std::nullopt;
-            if (!press) return usageError(err, "run: --press " + (error.empty() ? "needs FRAME:KEY" : error));
-            presses.push_back(*press);
-            continue;
-        }
-        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
-            return usageError(err, "run: unknown option " + a);
-        if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
-            return usageError(err, "run: " + a + " needs a value");
-        if (values.count(a)) return usageError(err, "run: " + a + " given twice");
-        values[a] = args[++i];
-    }
-    auto value = [&](const char* k) { return values.count(k) ? values[k] : std::string(); };
 
-    int frames = 0;
-    if (values.count("--frames")) {
-        auto n = parseInteger(values["--frames"]);
-        if (!n || *n < 0 || *n > kMaxFrames)
-            return usageError(err, "run: --frames expects a whole number of frames 0 or more (at most " +
-                                       std::to_string(kMaxFrames) + "), got " + values["--frames"]);
-        frames = static_cast<int>(*n);
+    [[nodiscard]] bool has(const std::string& option) const { return values.count(option) != 0; }
+    [[nodiscard]] bool flag(const std::string& f) const {
+        return std::find(flags.begin(), flags.end(), f) != flags.end();
     }
-    if (values.count("--scene") && values["--scene"].empty())
-        return usageError(err, "run: --scene expects a scene name or build index, got an empty one");
-    float dt = 1.0f / 60.0f;
-    if (values.count("--dt")) {
-        auto d = parseDecimal(values["--dt"]);
-        if (!d || *d <= 0.0 || *d > 10.0)
-            return usageError(err, "run: --dt expects seconds above 0 and at most 10, got " + values["--dt"]);
-        dt = static_cast<float>(*d);
+    [[nodiscard]] std::string value(const std::string& option) const {
+        auto it = values.find(option);
+        return it != values.end() ? it->second : std::string();
     }
+};
 
-    if (headless) {
-        if (values.count("--screenshot"))
-            return usageError(err, "run: --screenshot needs a window; leave out --headless");
-        if (!presses.empty()) return usageError(err, "run: --press needs a window; leave out --headless");
-        if (!values.count("--frames")) return usageError(err, "run --headless: --frames N is required");
-        HeadlessOptions o;
-        if (values.count("--campaign")) o.campaignDir = value("--campaign");
-        else if (std::string why; (o.campaignDir = defaultCampaignOrExplain(why)).empty())
-            return usageError(err, "run: " + why);
-        o.scene = value("--scene");
-        o.frames = frames;
-        if (values.count("--dt")) o.dt = dt;
-        o.inputFile = value("--input");
-        o.storePath = value("--store");
-        const std::string dump = value("--dump");
-        if (dump != "-") o.dumpFile = dump;
-        if (values.count("--dump-every")) {
-            auto k = parseInteger(values["--dump-every"]);
-            if (!k || *k < 1 || *k > kMaxFrames)
-                return usageError(err, "run: --dump-every expects a whole number of frames 1 or more (at most " +
-                                           std::to_string(kMaxFrames) + "), got " + values["--dump-every"]);
-            if (dump.empty()) return usageError(err, "run: --dump-every needs --dump FILE");
-            o.dumpEvery = static_cast<int>(*k);
-        }
-        o.echoLog = verbose;
-        o.fieldOverrides = std::move(overrides);
-        HeadlessResult r = runHeadless(o);
-        printResult(r, dump == "-" ? err : out, err);
-        if (dump == "-" && !r.dump.is_null())
-            out << dumpDocument(r, o.dumpEvery).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-                << "\n";
-        return r.exitCode;
+// Reads args[i] (and its value) into `out`; "" or the usage error.
+std::string readOption(const std::vector<std::string>& args, std::size_t& i, const OptionSpec& spec,
+                       Options& out) {
+    const std::string& a = args[i];
+    if (std::find(spec.flags.begin(), spec.flags.end(), a) != spec.flags.end()) {
+        out.flags.push_back(a);
+        return {};
     }
+    if (std::string error; readOverrideOption(args, i, out.overrides, error)) return error;
+    if (spec.presses && a == "--press") {
+        std::string error;
+        std::optional<WindowPress> press = i + 1 < args.size() ? parseWindowPress(args[++i], error) : std::nullopt;
+        if (!press) return "--press " + (error.empty() ? "needs FRAME:KEY" : error);
+        out.presses.push_back(*press);
+        return {};
+    }
+    if (std::find(spec.valued.begin(), spec.valued.end(), a) == spec.valued.end()) return "unknown option " + a;
+    if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
+        return a + " needs a value";
+    if (out.has(a)) return a + " given twice";
+    out.values[a] = args[++i];
+    return {};
+}
 
+// Every option after the command name; "" or the usage error.
+std::string readOptions(const std::vector<std::string>& args, const OptionSpec& spec, Options& out) {
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (std::string error = readOption(args, i, spec, out); !error.empty()) return error;
+    return {};
+}
+
+// A whole number option within [least, most] into `value` (left as it is when not given); "" or
+// the usage error, in the frame-count form when `frames`.
+std::string readWhole(const Options& o, const std::string& option, long long least, long long most,
+                      long long& value, bool frames = false) {
+    if (!o.has(option)) return {};
+    const std::optional<long long> n = parseInteger(o.value(option));
+    if (n && *n >= least && *n <= most) {
+        value = *n;
+        return {};
+    }
+    const std::string expected = frames ? framesExpected(option, least)
+                                        : option + " expects a whole number from " + std::to_string(least) +
+                                              " to " + std::to_string(most);
+    return expected + ", got " + o.value(option);
+}
+
+// --dt into `dt` (left unset when not given); "" or the usage error.
+std::string readFrameTime(const Options& o, std::optional<float>& dt) {
+    if (!o.has("--dt")) return {};
+    const std::optional<double> d = parseDecimal(o.value("--dt"));
+    if (!d || !frameTimeOk(*d)) return frameTimeExpected("--dt") + ", got " + o.value("--dt");
+    dt = static_cast<float>(*d);
+    return {};
+}
+
+// --campaign, else the campaign found from where the program is; "" or the usage error.
+std::string readCampaign(const Options& o, std::string& dir) {
+    if (o.has("--campaign")) {
+        dir = o.value("--campaign");
+        return {};
+    }
+    std::string why;
+    dir = defaultCampaignOrExplain(why);
+    return dir.empty() ? why : std::string();
+}
+
+// What both kinds of run read the same way.
+struct RunBasics {
+    long long frames = 0;
+    std::optional<float> dt;
+    std::string campaignDir;
+};
+
+std::string readRunBasics(const Options& o, RunBasics& basics) {
+    if (std::string e = readWhole(o, "--frames", 0, kMaxFrames, basics.frames, true); !e.empty()) return e;
+    if (o.has("--scene") && o.value("--scene").empty())
+        return "--scene expects a scene name or build index, got an empty one";
+    return readFrameTime(o, basics.dt);
+}
+
+int runHeadlessCommand(const Options& o, const RunBasics& basics, std::ostream& out, std::ostream& err) {
+    if (o.has("--screenshot")) return usageError(err, "run: --screenshot needs a window; leave out --headless");
+    if (o.has("--record")) return usageError(err, "run: --record needs a window; leave out --headless");
+    if (!o.presses.empty()) return usageError(err, "run: --press needs a window; leave out --headless");
+    if (!o.has("--frames")) return usageError(err, "run --headless: --frames N is required");
+    HeadlessOptions h;
+    if (std::string e = readCampaign(o, h.campaignDir); !e.empty()) return usageError(err, "run: " + e);
+    h.scene = o.value("--scene");
+    h.frames = static_cast<int>(basics.frames);
+    h.dt = basics.dt;
+    h.inputFile = o.value("--input");
+    h.storePath = o.value("--store");
+    const std::string dump = o.value("--dump");
+    if (dump != "-") h.dumpFile = dump;
+    long long every = 0;
+    if (std::string e = readWhole(o, "--dump-every", 1, kMaxFrames, every, true); !e.empty())
+        return usageError(err, "run: " + e);
+    if (o.has("--dump-every") && dump.empty()) return usageError(err, "run: --dump-every needs --dump FILE");
+    h.dumpEvery = static_cast<int>(every);
+    h.echoLog = o.flag("--verbose");
+    h.fieldOverrides = o.overrides;
+    HeadlessResult r = runHeadless(h);
+    printResult(r, dump == "-" ? err : out, err);
+    if (dump == "-" && !r.dump.is_null())
+        out << dumpDocument(r, h.dumpEvery).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return r.exitCode;
+}
+
+int runWindowCommand(const Options& o, const RunBasics& basics, std::ostream& err, const CliHooks& hooks) {
     for (const char* headlessOnly : {"--input", "--dump", "--dump-every"})
-        if (values.count(headlessOnly))
-            return usageError(err,
-                              std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
+        if (o.has(headlessOnly))
+            return usageError(err, std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
     if (!hooks.window) {
         err << "trapworks: this build has no window (SDL2 was not found); use run --headless\n";
-        return 1;
+        return kExitFailed;
     }
     WindowOptions w;
-    if (values.count("--campaign")) w.campaignDir = value("--campaign");
-    else if (std::string why; (w.campaignDir = defaultCampaignOrExplain(why)).empty())
-        return usageError(err, "run: " + why);
-    w.scene = value("--scene");
-    w.storePath = value("--store");
-    w.frames = frames;
-    w.fieldOverrides = std::move(overrides);
-    w.presses = std::move(presses);
-    w.screenshot = value("--screenshot");
+    if (std::string e = readCampaign(o, w.campaignDir); !e.empty()) return usageError(err, "run: " + e);
+    w.scene = o.value("--scene");
+    w.storePath = o.value("--store");
+    w.frames = static_cast<int>(basics.frames);
+    w.fieldOverrides = o.overrides;
+    w.presses = o.presses;
+    w.screenshot = o.value("--screenshot");
+    w.recordFile = o.value("--record");
     if (!w.screenshot.empty()) {
-        if (frames < 1) return usageError(err, "run: --screenshot needs --frames N (1 or more)");
+        if (w.frames < 1) return usageError(err, "run: --screenshot needs --frames N (1 or more)");
         w.dummyVideo = true;
-        w.dt = values.count("--dt") ? dt : 1.0f / 60.0f;
-    } else if (values.count("--dt")) {
-        w.dt = dt;
+        w.dt = basics.dt.value_or(kDefaultFrameTime);
+    } else if (basics.dt) {
+        w.dt = *basics.dt;
     }
     return hooks.window(w);
+}
+
+const OptionSpec kRunOptions{
+    .valued = {"--campaign", "--scene", "--frames", "--dt", "--input", "--store", "--dump", "--dump-every",
+               "--screenshot", "--record"},
+    .flags = {"--headless", "--verbose"},
+    .presses = true,
+};
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const CliHooks& hooks) {
+    Options o;
+    if (std::string e = readOptions(args, kRunOptions, o); !e.empty()) return usageError(err, "run: " + e);
+    RunBasics basics;
+    if (std::string e = readRunBasics(o, basics); !e.empty()) return usageError(err, "run: " + e);
+    return o.flag("--headless") ? runHeadlessCommand(o, basics, out, err) : runWindowCommand(o, basics, err, hooks);
 }
 
 std::string signedFrames(int n, bool early) { return (early ? "-" : "+") + std::to_string(n); }
 
 void printTolerance(const ToleranceOptions& o, const ToleranceResult& r, bool showLost, std::ostream& out) {
-    out << o.scene << " with " << o.inputFile << " at " << r.dt << " s a frame, won on reaching " << r.goal
-        << "\n";
+    out << o.scene << " with " << o.inputFile << " at ";
+    if (r.dt > 0.0f) out << r.dt << " s a frame";
+    else out << "the script's own frame times";
+    out << ", won on reaching " << r.goal << "\n";
     out << "  as written: " << (r.unperturbedWins ? "wins" : "does not win") << "\n";
     const long long percent = std::llround(r.winRate() * 100.0);
     out << "  " << r.wins << " of " << r.tries << " tries won (" << percent
@@ -274,94 +336,61 @@ void printTolerance(const ToleranceOptions& o, const ToleranceResult& r, bool sh
     }
 }
 
-int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ToleranceOptions o;
-    std::map<std::string, std::string> values;
-    bool showLost = false;
-    static const char* const kValued[] = {"--campaign", "--scene",  "--input",  "--frames",
-                                          "--dt",       "--spread", "--tries",  "--seed",
-                                          "--goal",     "--reach",  "--require"};
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--windows") {
-            o.windows = true;
-            continue;
-        }
-        if (a == "--lost") {
-            showLost = true;
-            continue;
-        }
-        if (std::string error; readOverrideOption(args, i, o.fieldOverrides, error)) {
-            if (!error.empty()) return usageError(err, "tolerance: " + error);
-            continue;
-        }
-        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
-            return usageError(err, "tolerance: unknown option " + a);
-        if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
-            return usageError(err, "tolerance: " + a + " needs a value");
-        if (values.count(a)) return usageError(err, "tolerance: " + a + " given twice");
-        values[a] = args[++i];
-    }
-    for (const char* required : {"--scene", "--input", "--frames"})
-        if (!values.count(required))
-            return usageError(err, std::string("tolerance: ") + required + " is required");
-    // Whole numbers within [low, high]; false (with the usage error written) otherwise.
-    auto whole = [&](const char* option, long long low, long long high, long long& outValue) {
-        if (!values.count(option)) return true;
-        auto n = parseInteger(values[option]);
-        if (!n || *n < low || *n > high) {
-            usageError(err, std::string("tolerance: ") + option + " expects a whole number from " +
-                                std::to_string(low) + " to " + std::to_string(high) + ", got " +
-                                values[option]);
-            return false;
-        }
-        outValue = *n;
-        return true;
-    };
-    long long frames = 0, spread = o.spread, tries = o.tries, seed = static_cast<long long>(o.seed),
-              reachFrames = o.windowReach;
-    if (!whole("--frames", 1, 100000000, frames) || !whole("--spread", 0, 1000, spread) ||
-        !whole("--tries", 1, 1000000, tries) || !whole("--seed", 0, 9007199254740991LL, seed) ||
-        !whole("--reach", 1, 100000, reachFrames))
-        return 2;
-    o.frames = static_cast<int>(frames);
-    o.spread = static_cast<int>(spread);
-    o.tries = static_cast<int>(tries);
-    o.seed = static_cast<std::uint64_t>(seed);
-    o.windowReach = static_cast<int>(reachFrames);
-    if (values.count("--dt")) {
-        auto d = parseDecimal(values["--dt"]);
-        if (!d || *d <= 0.0 || *d > 10.0)
-            return usageError(
-                err, "tolerance: --dt expects seconds above 0 and at most 10, got " + values["--dt"]);
-        o.dt = static_cast<float>(*d);
-    }
-    std::optional<double> require;
-    if (values.count("--require")) {
-        require = parseDecimal(values["--require"]);
-        if (!require || *require < 0.0 || *require > 1.0)
-            return usageError(
-                err, "tolerance: --require expects a win rate from 0 to 1, got " + values["--require"]);
-    }
-    if (values.count("--campaign")) o.campaignDir = values["--campaign"];
-    else if (std::string why; (o.campaignDir = defaultCampaignOrExplain(why)).empty())
-        return usageError(err, "tolerance: " + why);
-    o.scene = values["--scene"];
-    o.inputFile = values["--input"];
-    o.goal = values.count("--goal") ? values["--goal"] : std::string();
+const OptionSpec kToleranceOptions{
+    .valued = {"--campaign", "--scene", "--input", "--frames", "--dt", "--spread", "--tries", "--seed", "--goal",
+               "--reach", "--require"},
+    .flags = {"--windows", "--lost"},
+};
 
-    const ToleranceResult r = measureTolerance(o);
+// The measure's options from the command line; "" or the usage error.
+std::string readToleranceOptions(const Options& o, ToleranceOptions& t) {
+    for (const char* required : {"--scene", "--input", "--frames"})
+        if (!o.has(required)) return std::string(required) + " is required";
+    long long frames = 0, spread = t.spread, tries = t.tries, seed = static_cast<long long>(t.seed),
+              reach = t.windowReach;
+    for (std::string e : {readWhole(o, "--frames", 1, kMaxFrames, frames, true),
+                          readWhole(o, "--spread", 0, 1000, spread), readWhole(o, "--tries", 1, 1000000, tries),
+                          readWhole(o, "--seed", 0, 9007199254740991LL, seed),
+                          readWhole(o, "--reach", 1, 100000, reach), readFrameTime(o, t.dt)})
+        if (!e.empty()) return e;
+    t.frames = static_cast<int>(frames);
+    t.spread = static_cast<int>(spread);
+    t.tries = static_cast<int>(tries);
+    t.seed = static_cast<std::uint64_t>(seed);
+    t.windowReach = static_cast<int>(reach);
+    t.windows = o.flag("--windows");
+    t.scene = o.value("--scene");
+    t.inputFile = o.value("--input");
+    t.goal = o.value("--goal");
+    t.fieldOverrides = o.overrides;
+    return readCampaign(o, t.campaignDir);
+}
+
+int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options o;
+    ToleranceOptions t;
+    if (std::string e = readOptions(args, kToleranceOptions, o); !e.empty())
+        return usageError(err, "tolerance: " + e);
+    if (std::string e = readToleranceOptions(o, t); !e.empty()) return usageError(err, "tolerance: " + e);
+    std::optional<double> require;
+    if (o.has("--require")) {
+        require = parseDecimal(o.value("--require"));
+        if (!require || *require < 0.0 || *require > 1.0)
+            return usageError(err, "tolerance: --require expects a win rate from 0 to 1, got " + o.value("--require"));
+    }
+    const ToleranceResult r = measureTolerance(t);
     for (const auto& m : r.messages) err << m << "\n";
     if (r.exitCode != 0) return r.exitCode;
-    printTolerance(o, r, showLost, out);
+    printTolerance(t, r, o.flag("--lost"), out);
     if (require && r.winRate() < *require) {
         err << "trapworks: the win rate " << r.winRate() << " is below the required " << *require << "\n";
-        return 1;
+        return kExitFailed;
     }
     return 0;
 }
 
-int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const CliHooks& hooks) {
     bool strict = false;
     std::optional<std::string> folder;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -373,18 +402,15 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string why;
     const std::string dir = folder ? *folder : defaultCampaignOrExplain(why);
     if (dir.empty()) return usageError(err, "check: " + why);
-    const CampaignCheck check = checkCampaignFully(dir, registerGameBehaviours);
+    const CampaignCheck check = checkCampaignFully(dir, registerGameBehaviours, hooks.decode);
     for (const auto& p : check.problems) out << p.text() << "\n";
-    for (const auto& w : check.warnings)
-        out << w.file << ":" << w.pointer << ": warning: " << w.message << "\n";
-    auto count = [](std::size_t n, const char* one) {
-        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-    };
+    for (const auto& w : check.warnings) out << w.file << ":" << w.pointer << ": warning: " << w.message << "\n";
+    auto count = [](std::size_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); };
     if (!check.problems.empty() || (strict && !check.warnings.empty())) {
         err << count(check.problems.size(), "problem");
         if (!check.warnings.empty()) err << " and " << count(check.warnings.size(), "warning");
         err << " in " << dir << (check.problems.empty() ? " (--strict fails on warnings)" : "") << "\n";
-        return 1;
+        return kExitFailed;
     }
     CampaignLoad load = loadCampaign(dir);
     out << dir << ": " << load.campaign.scenes.size() << " scenes load without problems";
@@ -464,6 +490,46 @@ std::string cell(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// One type's section of the behaviour reference: its meaning, public fields, methods and tags.
+void referenceSection(Engine& engine, const TypeInfo& type, std::ostream& out) {
+    const Registry& registry = engine.registry();
+    const nlohmann::json defaults = defaultsOf(engine, type);
+    out << "\n### " << type.name << "\n\n" << (type.meaning.empty() ? kNoMeaning : type.meaning) << "\n";
+    bool anyPublic = false;
+    for (const auto& f : type.fields) anyPublic = anyPublic || f.access == Access::Public;
+    if (anyPublic) {
+        out << "\n| field | kind | starts as | meaning |\n|---|---|---|---|\n";
+        for (const auto& f : type.fields) {
+            if (f.access != Access::Public) continue;
+            std::string kind = std::string(kindName(f.kind)) + (f.isArray ? "[]" : "");
+            if (const std::string target = linkTarget(registry, f); !target.empty()) kind += " -> " + target;
+            if (f.needed) kind += ", needed";
+            out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name)) << "` | "
+                << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
+        }
+    }
+    if (!type.methods.empty()) {
+        out << "\n| method | meaning |\n|---|---|\n";
+        for (const auto& m : type.methods) {
+            std::string meaning = m.meaning.empty() ? kNoMeaning : m.meaning;
+            if (m.sceneOffset)
+                meaning += " (loads scene " + std::string(*m.sceneOffset < 0 ? "" : "+") +
+                           std::to_string(*m.sceneOffset) + ")";
+            out << "| `" << m.name << "(" << argName(m.arg) << ")` | " << cell(meaning) << " |\n";
+        }
+    }
+    if (!type.tagsNeeded.empty()) {
+        out << "\nLooks up the tag" << (type.tagsNeeded.size() == 1 ? "" : "s");
+        for (std::size_t i = 0; i < type.tagsNeeded.size(); ++i)
+            out << (i == 0 ? " " : ", ") << "\"" << type.tagsNeeded[i].tag << "\"";
+        out << " in its scene.\n";
+    }
+}
+
+}  // namespace
+
 void writeBehaviourReference(std::ostream& out) {
     Engine engine;
     registerGameBehaviours(engine.registry());
@@ -481,42 +547,8 @@ void writeBehaviourReference(std::ostream& out) {
     }
     for (const auto& group : groups) {
         out << "\n## " << (group.empty() ? "other" : group) << "\n";
-        for (const auto& name : registry.names()) {
-            const TypeInfo& type = *registry.find(name);
-            if (type.group != group) continue;
-            const nlohmann::json defaults = defaultsOf(engine, type);
-            out << "\n### " << type.name << "\n\n" << (type.meaning.empty() ? kNoMeaning : type.meaning) << "\n";
-            bool anyPublic = false;
-            for (const auto& f : type.fields) anyPublic = anyPublic || f.access == Access::Public;
-            if (anyPublic) {
-                out << "\n| field | kind | starts as | meaning |\n|---|---|---|---|\n";
-                for (const auto& f : type.fields) {
-                    if (f.access != Access::Public) continue;
-                    std::string kind = std::string(kindName(f.kind)) + (f.isArray ? "[]" : "");
-                    if (const std::string target = linkTarget(registry, f); !target.empty())
-                        kind += " -> " + target;
-                    if (f.needed) kind += ", needed";
-                    out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name))
-                        << "` | " << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
-                }
-            }
-            if (!type.methods.empty()) {
-                out << "\n| method | meaning |\n|---|---|\n";
-                for (const auto& m : type.methods) {
-                    std::string meaning = m.meaning.empty() ? kNoMeaning : m.meaning;
-                    if (m.sceneOffset)
-                        meaning += " (loads scene " + std::string(*m.sceneOffset < 0 ? "" : "+") +
-                                   std::to_string(*m.sceneOffset) + ")";
-                    out << "| `" << m.name << "(" << argName(m.arg) << ")` | " << cell(meaning) << " |\n";
-                }
-            }
-            if (!type.tagsNeeded.empty()) {
-                out << "\nLooks up the tag" << (type.tagsNeeded.size() == 1 ? "" : "s");
-                for (std::size_t i = 0; i < type.tagsNeeded.size(); ++i)
-                    out << (i == 0 ? " " : ", ") << "\"" << type.tagsNeeded[i].tag << "\"";
-                out << " in its scene.\n";
-            }
-        }
+        for (const auto& name : registry.names())
+            if (const TypeInfo& type = *registry.find(name); type.group == group) referenceSection(engine, type, out);
     }
 }
 
@@ -571,6 +603,30 @@ void pushJoystick(Engine& engine, int framesRun) {
     if (framesRun == 200 || framesRun == 360) input.setPointerButton(false);
 }
 
+// What the headless demo did: the scenes, where the player ended, the log and the sounds.
+void reportDemo(const HeadlessResult& r, std::ostream& out) {
+    std::string scenes;
+    for (const auto& s : r.scenesVisited) scenes += (scenes.empty() ? "" : " -> ") + s;
+    out << "scenes visited: " << scenes << "\n";
+    for (const auto& o2 : r.dump["objects"]) {
+        if (o2["tag"] == "Player") {
+            const auto& p = o2["position"];
+            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1]
+                << ")\n";
+        }
+    }
+    const auto& log = r.dump["log"];
+    out << "debug log (" << log.size() << " lines):\n";
+    for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
+    std::map<std::string, int> plays;
+    for (const auto& e : r.dump["soundEvents"])
+        if (e["play"].get<bool>())
+            ++plays[e["object"].get<std::string>() + ":" + e["source"].get<std::string>()];
+    out << "sounds played:" << (plays.empty() ? " none" : "");
+    for (const auto& [sound, count] : plays) out << " " << sound << " x" << count;
+    out << "\n";
+}
+
 // No window: play the demo campaign headless for a while with a short walk, and tell what happened.
 int demoHeadless(std::ostream& out, std::ostream& err, std::vector<FieldOverride> overrides) {
     std::string why;
@@ -609,27 +665,7 @@ int demoHeadless(std::ostream& out, std::ostream& err, std::vector<FieldOverride
     o.fieldOverrides = std::move(overrides);
     HeadlessResult r = runHeadless(o);
     for (const auto& m : r.messages) err << m << "\n";
-    if (r.dump.is_null()) return r.exitCode;
-    std::string scenes;
-    for (const auto& s : r.scenesVisited) scenes += (scenes.empty() ? "" : " -> ") + s;
-    out << "scenes visited: " << scenes << "\n";
-    for (const auto& o2 : r.dump["objects"]) {
-        if (o2["tag"] == "Player") {
-            const auto& p = o2["position"];
-            out << "player \"" << o2["id"].get<std::string>() << "\" ends at (" << p[0] << ", " << p[1]
-                << ")\n";
-        }
-    }
-    const auto& log = r.dump["log"];
-    out << "debug log (" << log.size() << " lines):\n";
-    for (const auto& line : log) out << "  " << line.get<std::string>() << "\n";
-    std::map<std::string, int> plays;
-    for (const auto& e : r.dump["soundEvents"])
-        if (e["play"].get<bool>())
-            ++plays[e["object"].get<std::string>() + ":" + e["source"].get<std::string>()];
-    out << "sounds played:" << (plays.empty() ? " none" : "");
-    for (const auto& [sound, count] : plays) out << " " << sound << " x" << count;
-    out << "\n";
+    if (!r.dump.is_null()) reportDemo(r, out);
     return r.exitCode;
 }
 
@@ -657,16 +693,26 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return demoHeadless(out, err, std::move(w.fieldOverrides));
     }
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
+    const auto known = [](const std::string& name) {
+        return std::any_of(std::begin(kHelp), std::end(kHelp), [&](const CommandHelp& h) { return name == h.command; });
+    };
+    if (isHelp(command) || command == "help") {
+        const std::string topic = args.size() > 1 && command == "help" ? args[1] : "";
+        if (!known(topic)) return usageError(err, "help: unknown command " + topic);
+        printHelp(out, topic);
         return 0;
     }
     if (command == "--version") {
         out << "trapworks " << kVersion << "\n";
         return 0;
     }
+    // COMMAND --help anywhere among its arguments: that command's help, whatever else is there.
+    if (known(command) && std::any_of(args.begin() + 1, args.end(), isHelp)) {
+        printHelp(out, command);
+        return 0;
+    }
     if (command == "run") return runCommand(args, out, err, hooks);
-    if (command == "check") return checkCommand(args, out, err);
+    if (command == "check") return checkCommand(args, out, err, hooks);
     if (command == "tolerance") return toleranceCommand(args, out, err);
     if (command == "behaviours") {
         if (args.size() != 1) return usageError(err, "behaviours takes no arguments");

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "app/window.h"
+#include "platform/loader.h"
 
 namespace trap {
 
 struct CliHooks {
     // The window front end, when the program was built with SDL2; empty otherwise.
     std::function<int(const WindowOptions&)> window;
+    // How `check` opens images and sounds: with the window's libraries when the program has them;
+    // empty = the header check (readableAsset).
+    AssetDecoder decode;
 };
 
 // Runs one command. `args` excludes the program name. Returns the process exit code.

@@ -11,6 +11,7 @@
 #include "app/input_script.h"
 #include "game.h"
 #include "platform/dump.h"
+#include "app/launch.h"
 #include "platform/loader.h"
 
 namespace trap {
@@ -26,31 +27,6 @@ std::string dumpPathProblem(const std::string& path) {
     return {};
 }
 
-// Writes next to the target and renames over it, so a reader never sees half a dump.
-std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& text) {
-    if (std::string problem = dumpPathProblem(path); !problem.empty()) return problem;
-    const std::string tmp = path + ".tmp";
-    {
-        errno = 0;
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
-        out << text;
-        out.flush();
-        if (!out) return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return "cannot write " + path + ": " + ec.message();
-    }
-    return std::nullopt;
-}
-
-void addProblems(HeadlessResult& r, const std::vector<LoadProblem>& problems) {
-    for (const auto& p : problems) r.messages.push_back(p.text());
-}
-
 }  // namespace
 
 json dumpDocument(const HeadlessResult& r, int dumpEvery) {
@@ -61,155 +37,155 @@ json dumpDocument(const HeadlessResult& r, int dumpEvery) {
     return out;
 }
 
-int sceneNamed(const std::vector<SceneEntry>& scenes, const std::string& nameOrIndex) {
-    const bool digits = !nameOrIndex.empty() && nameOrIndex.size() < 6 &&
-                        std::all_of(nameOrIndex.begin(), nameOrIndex.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digits) {
-        const int index = std::stoi(nameOrIndex);
-        return index < static_cast<int>(scenes.size()) ? index : -1;
-    }
-    for (std::size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i].name == nameOrIndex) return static_cast<int>(i);
-    return -1;
+namespace {
+
+// Why the options cannot run ("" when they can). The CLI reads the same ranges from text.
+std::string optionsProblem(const HeadlessOptions& o) {
+    if (!framesOk(o.frames)) return framesExpected("--frames") + ", got " + std::to_string(o.frames);
+    if (o.dt && !frameTimeOk(*o.dt)) return frameTimeExpected("--dt") + ", got " + std::to_string(*o.dt);
+    if (o.dumpEvery < 0 || !framesOk(o.dumpEvery))
+        return framesExpected("--dump-every", 1) + ", got " + std::to_string(o.dumpEvery);
+    if (!o.dumpFile.empty())
+        if (std::string problem = dumpPathProblem(o.dumpFile); !problem.empty()) return "--dump: " + problem;
+    return {};
 }
+
+std::optional<InputScript> readScript(const HeadlessOptions& o, std::vector<LoadProblem>& problems) {
+    if (o.script) return *o.script;
+    if (!o.inputFile.empty()) return loadInputScript(o.inputFile, problems);
+    if (!o.inputText.empty()) return parseInputScript(o.inputText, "<input script>", problems);
+    return InputScript{};
+}
+
+// One run from its first frame to its report: the engine, the script and what happened so far.
+class Run {
+public:
+    // `dt`: every frame's time; 0 = the script's own frame times.
+    Run(const HeadlessOptions& options, HeadlessResult& result, InputScript script, float dt)
+        : o_(options), r_(result), script_(std::move(script)), dt_(dt) {
+        if (dt_ <= 0.0f) frameTimes_ = script_.frameTimes;
+    }
+
+    // The start: the launch's checks, the engine and the start scene. False when it did not start.
+    bool start() {
+        LaunchRequest request{.campaignDir = o_.campaignDir, .scene = o_.scene, .install = o_.install};
+        request.fieldOverrides = script_.fieldOverrides;
+        request.fieldOverrides.insert(request.fieldOverrides.end(), o_.fieldOverrides.begin(),
+                                      o_.fieldOverrides.end());
+        // A scene that fails to build during the run stops it: headless runs report, never limp on.
+        request.onBuild = [failed = failedLoads_](const SceneBuild& b) {
+            failed->insert(failed->end(), b.problems.begin(), b.problems.end());
+        };
+        LaunchCheck check = prepareLaunch(std::move(request));
+        if (!check.launch) return stop(check.exitCode, std::move(check.messages));
+        std::string storeProblem;
+        std::unique_ptr<Store> store = openStore(o_.storePath, storeProblem);
+        if (!storeProblem.empty()) r_.messages.push_back("settings store: " + storeProblem);
+        engine_ = check.launch->makeEngine(std::move(store), std::make_unique<RecordingSoundBackend>());
+        engine_->log().echo = o_.echoLog;
+        if (std::vector<std::string> lines = check.launch->loadStartScene(*engine_); !lines.empty())
+            return stop(kExitFailed, std::move(lines));
+        failedLoads_->clear();
+        r_.scenesVisited.push_back(engine_->sceneName());
+        loads_ = engine_->scenesLoaded();
+        return true;
+    }
+
+    // Every frame the options ask for, or until something ends the run early.
+    void play() {
+        ScriptPlayer player(std::move(script_));
+        int ran = 0;
+        while (ran < o_.frames && step(player, ran)) {
+        }
+        for (const auto& note : player.notes()) r_.messages.push_back(note);
+        if (std::size_t late = player.eventsAfter(ran); late > 0 && r_.exitCode == 0)
+            r_.messages.push_back(std::to_string(late) + " input event(s) fall after the last frame run (" +
+                                  std::to_string(ran) + ") and never happened");
+    }
+
+    // The store written back, the final dump taken and, with --dump, written.
+    void finish() {
+        if (engine_->store().dirty() && !engine_->store().flush()) {
+            auto* file = dynamic_cast<FileStore*>(&engine_->store());
+            failLate("settings store: " + (file ? file->problem() : std::string("cannot write")));
+        }
+        r_.dump = dumpState(*engine_);
+        if (o_.dumpFile.empty()) return;
+        const std::string text =
+            dumpDocument(r_, o_.dumpEvery).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        if (auto error = writeFileAtomically(o_.dumpFile, text)) failLate(*error);
+    }
+
+private:
+    bool stop(int code, std::vector<std::string> lines) {
+        r_.exitCode = code;
+        r_.messages.insert(r_.messages.end(), lines.begin(), lines.end());
+        return false;
+    }
+    void failLate(std::string message) {
+        r_.messages.push_back(std::move(message));
+        if (r_.exitCode == 0) r_.exitCode = kExitFailed;
+    }
+
+    // Frame `ran`: its input, the frame, and what the run watches after it. False ends the run.
+    bool step(ScriptPlayer& player, int& ran) {
+        if (auto error = player.feed(*engine_, ran)) return stop(kExitFailed, {*error});
+        engine_->frame(frameTimes_.empty() ? dt_ : frameTimes_[std::min<std::size_t>(ran, frameTimes_.size() - 1)]);
+        ++ran;
+        if (!failedLoads_->empty()) {
+            for (const auto& p : *failedLoads_) r_.messages.push_back(p.text());
+            return stop(kExitFailed, {"a scene failed to load after frame " + std::to_string(ran - 1) +
+                                      "; the run stops"});
+        }
+        if (engine_->scenesLoaded() != loads_) {
+            loads_ = engine_->scenesLoaded();
+            r_.scenesVisited.push_back(engine_->sceneName());
+        }
+        if (o_.afterFrame) o_.afterFrame(*engine_, ran);
+        if (o_.dumpEvery > 0 && ran % o_.dumpEvery == 0) r_.dumps.push_back(dumpState(*engine_));
+        if (engine_->quitRequested()) {
+            r_.messages.push_back("the game quit after frame " + std::to_string(ran - 1));
+            return false;
+        }
+        return !(o_.stopAfter && o_.stopAfter(*engine_));
+    }
+
+    const HeadlessOptions& o_;
+    HeadlessResult& r_;
+    InputScript script_;  // until play() hands it to the player
+    float dt_;
+    std::vector<float> frameTimes_;  // a recorded session's, when the run names no frame time
+    std::shared_ptr<std::vector<LoadProblem>> failedLoads_ = std::make_shared<std::vector<LoadProblem>>();
+    std::unique_ptr<Engine> engine_;
+    int loads_ = 0;
+};
+
+}  // namespace
 
 HeadlessResult runHeadless(const HeadlessOptions& o) {
     HeadlessResult r;
-    auto fail = [&r](int code, std::string message) {
-        r.exitCode = code;
-        if (!message.empty()) r.messages.push_back(std::move(message));
+    if (std::string problem = optionsProblem(o); !problem.empty()) {
+        r.exitCode = kExitUsage;
+        r.messages.push_back(std::move(problem));
         return r;
-    };
-    if (o.frames < 0) return fail(2, "--frames: expected 0 or more frames, got " + std::to_string(o.frames));
-    if (o.dt && (!(*o.dt > 0.0f) || !std::isfinite(*o.dt) || *o.dt > 10.0f))
-        return fail(2, "--dt: expected a frame time in seconds, above 0 and at most 10");
-    if (o.dumpEvery < 0) return fail(2, "--dump-every: expected a positive number of frames");
-    if (!o.dumpFile.empty())
-        if (std::string problem = dumpPathProblem(o.dumpFile); !problem.empty()) return fail(2, "--dump: " + problem);
-
+    }
     // The script first: a typo in it should not cost a whole run.
     std::vector<LoadProblem> problems;
-    std::optional<InputScript> script = InputScript{};
-    if (o.script) script = *o.script;
-    else if (!o.inputFile.empty()) script = loadInputScript(o.inputFile, problems);
-    else if (!o.inputText.empty()) script = parseInputScript(o.inputText, "<input script>", problems);
+    std::optional<InputScript> script = readScript(o, problems);
     if (!script) {
-        addProblems(r, problems);
-        return fail(2, "");
+        for (const auto& p : problems) r.messages.push_back(p.text());
+        r.exitCode = kExitUsage;
+        return r;
     }
-    r.dt = o.dt ? *o.dt : script->dt ? *script->dt : 1.0f / 60.0f;
-    script = retimed(*script, r.dt);
-
-    CampaignLoad load = loadCampaign(o.campaignDir);
-    if (!load.ok()) {
-        addProblems(r, load.problems);
-        return fail(1, "");
+    // A frame time named for the run wins; a script's own frame times play as they were made.
+    if (o.dt || script->frameTimes.empty()) {
+        r.dt = o.dt ? *o.dt : script->dt ? *script->dt : kDefaultFrameTime;
+        script = retimed(*script, r.dt);
     }
-    Campaign& campaign = load.campaign;
-
-    std::unique_ptr<Store> store;
-    if (o.storePath.empty()) {
-        store = std::make_unique<MemoryStore>();
-    } else {
-        auto file = std::make_unique<FileStore>(o.storePath);
-        if (!file->problem().empty()) r.messages.push_back("settings store: " + file->problem());
-        store = std::move(file);
-    }
-    Engine engine(campaign.settings, std::move(store), std::make_unique<RecordingSoundBackend>());
-    engine.log().echo = o.echoLog;
-    if (o.install) o.install(engine);
-    else installGame(engine);
-
-    std::vector<FieldOverride> overrides = script->fieldOverrides;
-    overrides.insert(overrides.end(), o.fieldOverrides.begin(), o.fieldOverrides.end());
-    problems = checkFieldOverrides(overrides, engine.registry(), campaign.settings.physics.layerNames);
-    if (!problems.empty()) {
-        addProblems(r, problems);
-        return fail(2, "");
-    }
-
-    // A scene that fails to build during the run stops it: headless runs report, never limp on.
-    auto failedLoads = std::make_shared<std::vector<LoadProblem>>();
-    std::vector<SceneEntry> list = withFieldOverrides(campaign.scenes, std::move(overrides));
-    for (auto& entry : list) {
-        if (!entry.build) continue;
-        entry.build = [inner = entry.build, failedLoads](Engine& e, int index) {
-            SceneBuild build = inner(e, index);
-            failedLoads->insert(failedLoads->end(), build.problems.begin(), build.problems.end());
-            return build;
-        };
-    }
-    engine.setSceneList(std::move(list));
-
-    int start = campaign.startScene;
-    if (!o.scene.empty()) {
-        start = sceneNamed(engine.sceneList(), o.scene);
-        if (start < 0)
-            return fail(2, "--scene: no scene " + o.scene + " in " + o.campaignDir + "/campaign.json (" +
-                               std::to_string(engine.sceneList().size()) + " scenes)");
-    }
-    problems = engine.loadSceneNow(start);
-    if (!problems.empty()) {
-        addProblems(r, problems);
-        return fail(
-            1, "cannot load scene " + std::to_string(start) + " (" + engine.sceneList()[start].name + ")");
-    }
-    failedLoads->clear();
-    r.scenesVisited.push_back(engine.sceneName());
-    int loads = engine.scenesLoaded();
-
-    ScriptPlayer player(std::move(*script));
-    int ran = 0;
-    for (; ran < o.frames; ++ran) {
-        if (auto error = player.feed(engine, ran)) {
-            r.exitCode = 1;
-            r.messages.push_back(*error);
-            break;
-        }
-        engine.frame(r.dt);
-        if (!failedLoads->empty()) {
-            addProblems(r, *failedLoads);
-            r.messages.push_back("a scene failed to load after frame " + std::to_string(ran) +
-                                 "; the run stops");
-            r.exitCode = 1;
-            ++ran;
-            break;
-        }
-        if (engine.scenesLoaded() != loads) {
-            loads = engine.scenesLoaded();
-            r.scenesVisited.push_back(engine.sceneName());
-        }
-        if (o.afterFrame) o.afterFrame(engine, ran + 1);
-        if (o.dumpEvery > 0 && (ran + 1) % o.dumpEvery == 0) r.dumps.push_back(dumpState(engine));
-        if (engine.quitRequested()) {
-            r.messages.push_back("the game quit after frame " + std::to_string(ran));
-            ++ran;
-            break;
-        }
-        if (o.stopAfter && o.stopAfter(engine)) {
-            ++ran;
-            break;
-        }
-    }
-    for (const auto& note : player.notes()) r.messages.push_back(note);
-    if (std::size_t late = player.eventsAfter(ran); late > 0 && r.exitCode == 0)
-        r.messages.push_back(std::to_string(late) + " input event(s) fall after the last frame run (" +
-                             std::to_string(ran) + ") and never happened");
-    if (engine.store().dirty() && !engine.store().flush()) {
-        auto* file = dynamic_cast<FileStore*>(&engine.store());
-        r.messages.push_back("settings store: " + (file ? file->problem() : std::string("cannot write")));
-        if (r.exitCode == 0) r.exitCode = 1;
-    }
-
-    r.dump = dumpState(engine);
-    if (!o.dumpFile.empty()) {
-        if (auto error = writeFileAtomically(o.dumpFile, dumpDocument(r, o.dumpEvery).dump(
-                                                             2, ' ', false, json::error_handler_t::replace) +
-                                                             "\n")) {
-            r.messages.push_back(*error);
-            if (r.exitCode == 0) r.exitCode = 1;
-        }
-    }
+    Run run(o, r, std::move(*script), r.dt);
+    if (!run.start()) return r;
+    run.play();
+    run.finish();
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/input_script.h"
+#include "app/launch.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
 
@@ -21,7 +22,8 @@ struct HeadlessOptions {
     std::string campaignDir = "levels";
     std::string scene;  // start scene by name or build index; "" = the campaign's start
     int frames = 0;     // frames to run (>= 0)
-    // Real seconds per frame (> 0); unset = the script's "dt", or 1/60 when it has none.
+    // Real seconds per frame (> 0); unset = the script's "dt" (one time, or a recorded session's
+    // time for each frame), or 1/60 when it has none.
     std::optional<float> dt;
     std::string inputFile;  // input script file; "" = none
     std::string inputText;  // or the script itself (tests); used when inputFile is ""
@@ -48,14 +50,14 @@ struct HeadlessResult {
     nlohmann::json dump;                     // the state after the last frame (null when nothing ran)
     std::vector<nlohmann::json> dumps;       // with dumpEvery: the dumps taken every K frames
     std::vector<std::string> scenesVisited;  // scene names in the order they became current
-    float dt = 0.0f;                         // the frame time the run used
+    // The frame time the run used; 0 when it played a script's own frame times (a recording).
+    float dt = 0.0f;
 };
 
-HeadlessResult runHeadless(const HeadlessOptions& options);
+// The frame time of a run that names none and plays a script that declares none.
+inline constexpr float kDefaultFrameTime = 1.0f / 60.0f;
 
-// The scene a command line names: a build index written in digits, or a scene's name; -1 when the
-// list has no such scene.
-[[nodiscard]] int sceneNamed(const std::vector<SceneEntry>& scenes, const std::string& nameOrIndex);
+HeadlessResult runHeadless(const HeadlessOptions& options);
 
 // What --dump writes (to a file or to standard output): the final dump, or with dumpEvery > 0 the
 // array of the dumps taken every K frames, ending with the final one.

@@ -45,6 +45,117 @@ bool readKey(const json& v, const JsonPlace& at, Problems& p, Key& out) {
     return false;
 }
 
+// The extras of each action ("value", "at", ...); true when `e` has no other.
+bool allowOnly(const json& e, const JsonPlace& at, Problems& p, const std::string& action) {
+    static const std::pair<const char*, std::vector<const char*>> kExtrasOf[] = {
+        {"axis", {"value"}}, {"pointer", {"at", "finger"}}, {"advert", {"thread"}}};
+    std::vector<const char*> extras;
+    for (const auto& [name, allowed] : kExtrasOf)
+        if (action == name) extras = allowed;
+    bool ok = true;
+    for (const char* k : {"value", "at", "finger", "thread"}) {
+        bool allowed =
+            std::any_of(extras.begin(), extras.end(), [&](const char* a) { return std::string(a) == k; });
+        if (!allowed && e.contains(k)) {
+            addProblem(p, at / k, std::string("\"") + k + "\" does not go with \"" + action + "\"");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool readKeyEvent(const std::string& action, const json& v, const JsonPlace& aAt, Problems& p, ScriptEvent& out) {
+    out.kind = action == "down" ? ScriptEvent::Kind::KeyDown
+               : action == "up" ? ScriptEvent::Kind::KeyUp
+                                : ScriptEvent::Kind::KeyTap;
+    return readKey(v, aAt, p, out.key);
+}
+
+bool readAxisEvent(const json& e, const json& v, const JsonPlace& at, Problems& p, ScriptEvent& out) {
+    out.kind = ScriptEvent::Kind::Axis;
+    if (!v.is_string() || v.get<std::string>() != "Horizontal") {
+        addProblem(p, at / "axis", "expected the axis \"Horizontal\", got " + describeJson(v));
+        return false;
+    }
+    if (!e.contains("value")) {
+        addProblem(p, at, "expected a \"value\" of -1, 0 or 1 for the axis");
+        return false;
+    }
+    const json& value = e["value"];
+    if (!value.is_number_integer() || value.get<long long>() < -1 || value.get<long long>() > 1) {
+        addProblem(p, at / "value", "expected -1, 0 or 1, got " + describeJson(value));
+        return false;
+    }
+    out.axis = value.get<int>();
+    return true;
+}
+
+bool readPointerEvent(const json& e, const json& v, const JsonPlace& at, Problems& p, ScriptEvent& out) {
+    const std::string what = v.is_string() ? v.get<std::string>() : "";
+    if (what == "move") out.kind = ScriptEvent::Kind::PointerMove;
+    else if (what == "down") out.kind = ScriptEvent::Kind::PointerDown;
+    else if (what == "up") out.kind = ScriptEvent::Kind::PointerUp;
+    else {
+        addProblem(p, at / "pointer", "expected \"move\", \"down\" or \"up\", got " + describeJson(v));
+        return false;
+    }
+    if (e.contains("finger")) {
+        const json& f = e["finger"];
+        if (!f.is_number_integer() || f.get<long long>() < 0 || f.get<long long>() >= kFingers) {
+            addProblem(p, at / "finger",
+                       "expected a finger number from 0 to " + std::to_string(kFingers - 1) + ", got " +
+                           describeJson(f));
+            return false;
+        }
+        out.finger = f.get<int>();
+    }
+    if (e.contains("at")) {
+        out.hasAt = readValue(e["at"], at / "at", p, out.at);
+        return out.hasAt;
+    }
+    if (out.kind == ScriptEvent::Kind::PointerMove) {
+        addProblem(p, at, "expected \"at\": [x, y] in screen pixels for a pointer move");
+        return false;
+    }
+    if (out.finger >= 0 && out.kind == ScriptEvent::Kind::PointerDown) {
+        addProblem(p, at,
+                   "expected \"at\": [x, y] in screen pixels where finger " + std::to_string(out.finger) +
+                       " touches the screen");
+        return false;
+    }
+    return true;
+}
+
+bool readClickEvent(const json& v, const JsonPlace& aAt, Problems& p, ScriptEvent& out) {
+    out.kind = ScriptEvent::Kind::Click;
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        addProblem(p, aAt, "expected the id of an object with a button, got " + describeJson(v));
+        return false;
+    }
+    out.id = v.get<std::string>();
+    return true;
+}
+
+bool readAdvertEvent(const json& e, const json& v, const JsonPlace& at, Problems& p, ScriptEvent& out) {
+    const std::string what = v.is_string() ? v.get<std::string>() : "";
+    if (what == "reward") out.kind = ScriptEvent::Kind::AdvertReward;
+    else if (what == "dismiss") out.kind = ScriptEvent::Kind::AdvertDismiss;
+    else {
+        addProblem(p, at / "advert", "expected \"reward\" or \"dismiss\", got " + describeJson(v));
+        return false;
+    }
+    if (e.contains("thread")) {
+        const json& t = e["thread"];
+        if (out.kind != ScriptEvent::Kind::AdvertReward || !t.is_string() ||
+            (t.get<std::string>() != "main" && t.get<std::string>() != "other")) {
+            addProblem(p, at / "thread", "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
+            return false;
+        }
+        out.otherThread = t.get<std::string>() == "other";
+    }
+    return true;
+}
+
 bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& out) {
     if (!e.is_object()) {
         addProblem(p, at, "expected an event {\"frame\": N, ...}, got " + describeJson(e));
@@ -86,107 +197,15 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
                                 : "expected exactly one action per event, got " + std::to_string(actions));
         return false;
     }
-    auto allowOnly = [&](std::initializer_list<const char*> extras) {
-        for (const char* k : {"value", "at", "finger", "thread"}) {
-            bool allowed =
-                std::any_of(extras.begin(), extras.end(), [&](const char* a) { return std::string(a) == k; });
-            if (!allowed && e.contains(k)) {
-                addProblem(p, at / k, std::string("\"") + k + "\" does not go with \"" + action + "\"");
-                ok = false;
-            }
-        }
-    };
     const json& v = e[action];
     const JsonPlace aAt = at / action;
-    if (action == "down" || action == "up" || action == "tap") {
-        allowOnly({});
-        out.kind = action == "down" ? ScriptEvent::Kind::KeyDown
-                   : action == "up" ? ScriptEvent::Kind::KeyUp
-                                    : ScriptEvent::Kind::KeyTap;
-        return readKey(v, aAt, p, out.key) && ok;
-    }
-    if (action == "axis") {
-        allowOnly({"value"});
-        out.kind = ScriptEvent::Kind::Axis;
-        if (!v.is_string() || v.get<std::string>() != "Horizontal") {
-            addProblem(p, aAt, "expected the axis \"Horizontal\", got " + describeJson(v));
-            return false;
-        }
-        if (!e.contains("value")) {
-            addProblem(p, at, "expected a \"value\" of -1, 0 or 1 for the axis");
-            return false;
-        }
-        const json& value = e["value"];
-        if (!value.is_number_integer() || value.get<long long>() < -1 || value.get<long long>() > 1) {
-            addProblem(p, at / "value", "expected -1, 0 or 1, got " + describeJson(value));
-            return false;
-        }
-        out.axis = value.get<int>();
-        return ok;
-    }
-    if (action == "pointer") {
-        allowOnly({"at", "finger"});
-        const std::string what = v.is_string() ? v.get<std::string>() : "";
-        if (what == "move") out.kind = ScriptEvent::Kind::PointerMove;
-        else if (what == "down") out.kind = ScriptEvent::Kind::PointerDown;
-        else if (what == "up") out.kind = ScriptEvent::Kind::PointerUp;
-        else {
-            addProblem(p, aAt, "expected \"move\", \"down\" or \"up\", got " + describeJson(v));
-            return false;
-        }
-        if (e.contains("finger")) {
-            const json& f = e["finger"];
-            if (!f.is_number_integer() || f.get<long long>() < 0 || f.get<long long>() >= kFingers) {
-                addProblem(p, at / "finger",
-                           "expected a finger number from 0 to " + std::to_string(kFingers - 1) + ", got " +
-                               describeJson(f));
-                return false;
-            }
-            out.finger = f.get<int>();
-        }
-        if (e.contains("at")) {
-            out.hasAt = readValue(e["at"], at / "at", p, out.at);
-            ok = ok && out.hasAt;
-        } else if (out.kind == ScriptEvent::Kind::PointerMove) {
-            addProblem(p, at, "expected \"at\": [x, y] in screen pixels for a pointer move");
-            return false;
-        } else if (out.finger >= 0 && out.kind == ScriptEvent::Kind::PointerDown) {
-            addProblem(p, at,
-                       "expected \"at\": [x, y] in screen pixels where finger " + std::to_string(out.finger) +
-                           " touches the screen");
-            return false;
-        }
-        return ok;
-    }
-    if (action == "click") {
-        allowOnly({});
-        out.kind = ScriptEvent::Kind::Click;
-        if (!v.is_string() || v.get<std::string>().empty()) {
-            addProblem(p, aAt, "expected the id of an object with a button, got " + describeJson(v));
-            return false;
-        }
-        out.id = v.get<std::string>();
-        return ok;
-    }
-    allowOnly({"thread"});
-    const std::string what = v.is_string() ? v.get<std::string>() : "";
-    if (what == "reward") out.kind = ScriptEvent::Kind::AdvertReward;
-    else if (what == "dismiss") out.kind = ScriptEvent::Kind::AdvertDismiss;
-    else {
-        addProblem(p, aAt, "expected \"reward\" or \"dismiss\", got " + describeJson(v));
-        return false;
-    }
-    if (e.contains("thread")) {
-        const json& t = e["thread"];
-        if (out.kind != ScriptEvent::Kind::AdvertReward || !t.is_string() ||
-            (t.get<std::string>() != "main" && t.get<std::string>() != "other")) {
-            addProblem(p, at / "thread",
-                       "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
-            return false;
-        }
-        out.otherThread = t.get<std::string>() == "other";
-    }
-    return ok;
+    // Each action takes its own extras; any other is a mistake.
+    ok = allowOnly(e, at, p, action) && ok;
+    if (action == "down" || action == "up" || action == "tap") return readKeyEvent(action, v, aAt, p, out) && ok;
+    if (action == "axis") return readAxisEvent(e, v, at, p, out) && ok;
+    if (action == "pointer") return readPointerEvent(e, v, at, p, out) && ok;
+    if (action == "click") return readClickEvent(v, aAt, p, out) && ok;
+    return readAdvertEvent(e, v, at, p, out) && ok;
 }
 
 // "set": {"Player.Computer": false, ...}: field overrides for the whole run, checked against
@@ -212,6 +231,27 @@ void readFieldOverrides(const json& v, const JsonPlace& at, Problems& p, std::ve
         o.pointer = where.pointer;
         out.push_back(std::move(o));
     }
+}
+
+bool readFrameTime(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    if (v.is_number() && v.get<double>() > 0.0 && v.get<double>() <= 10.0) {
+        out = v.get<float>();
+        return true;
+    }
+    addProblem(p, at, "expected a frame time in seconds, above 0 and at most 10, got " + describeJson(v));
+    return false;
+}
+
+// "dt": one frame time for every frame, or a list of them, one per frame (a recorded session).
+void readFrameTimes(const json& v, const JsonPlace& at, Problems& p, InputScript& out) {
+    if (!v.is_array()) {
+        float dt = 0.0f;
+        if (readFrameTime(v, at, p, dt)) out.dt = dt;
+        return;
+    }
+    if (v.empty()) addProblem(p, at, "expected a frame time or a list of frame times, got an empty list");
+    out.frameTimes.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) readFrameTime(v[i], at / i, p, out.frameTimes[i]);
 }
 
 // Each finger goes down, moves and comes up in that order: a finger is on the screen only from
@@ -248,6 +288,12 @@ std::optional<Key> keyFromName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* keyName(Key key) {
+    for (const auto& [n, k] : kKeyNames)
+        if (k == key) return n;
+    return "?";
+}
+
 std::optional<InputScript> parseInputScript(const std::string& text, const std::string& file,
                                             Problems& problems) {
     const std::size_t before = problems.size();
@@ -266,13 +312,7 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
     }
     InputScript script;
     if (j->contains("set")) readFieldOverrides((*j)["set"], root / "set", problems, script.fieldOverrides);
-    if (j->contains("dt")) {
-        const json& dt = (*j)["dt"];
-        if (dt.is_number() && dt.get<double>() > 0.0 && dt.get<double>() <= 10.0) script.dt = dt.get<float>();
-        else
-            addProblem(problems, root / "dt",
-                       "expected a frame time in seconds, above 0 and at most 10, got " + describeJson(dt));
-    }
+    if (j->contains("dt")) readFrameTimes((*j)["dt"], root / "dt", problems, script);
     for (std::size_t i = 0; i < events.size(); ++i) {
         ScriptEvent e;
         const JsonPlace at = root / "events" / i;
@@ -296,12 +336,59 @@ std::optional<InputScript> loadInputScript(const std::string& path, Problems& pr
 
 namespace {
 
+// How long frame `frame` of a recorded session lasted (frames past its list: the last time).
+float frameTimeOf(const InputScript& script, long long frame) {
+    return script.frameTimes[std::min(static_cast<std::size_t>(frame), script.frameTimes.size() - 1)];
+}
+
 // Events without a finger are the mouse, which is always the primary pointer.
 PointerId pointerOf(const ScriptEvent& e) { return e.finger < 0 ? kMousePointer : fingerPointer(e.finger); }
+
+// A click on the button of the object with the event's id; the message when there is none.
+std::optional<std::string> click(Engine& engine, const ScriptEvent& e, long long frame, std::vector<std::string>& notes) {
+    SceneObject* o = engine.hasScene() ? engine.scene().findById(e.id) : nullptr;
+    if (o == nullptr)
+        return e.place + ": no object with id \"" + e.id + "\" in scene \"" +
+               (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " + std::to_string(frame);
+    auto* button = o->get<OverlayButton>();
+    if (button == nullptr)
+        return e.place + ": object \"" + e.id + "\" has no button (at frame " + std::to_string(frame) + ")";
+    if (!button->pressable())
+        notes.push_back(e.place + ": the button \"" + e.id + "\" is not pressable at frame " + std::to_string(frame) +
+                        "; the click does nothing");
+    button->click();
+    return std::nullopt;
+}
+
+void reward(Engine& engine, const ScriptEvent& e, long long frame, std::vector<std::string>& notes) {
+    if (e.otherThread) {
+        bool delivered = true;
+        std::thread other([&] { delivered = engine.adverts().reward(); });
+        other.join();
+        notes.push_back(e.place + ": advert reward from another thread at frame " + std::to_string(frame) +
+                        (delivered ? " was delivered" : " was dropped"));
+    } else if (!engine.adverts().reward()) {
+        notes.push_back(e.place + ": advert reward at frame " + std::to_string(frame) +
+                        " was dropped: no advert was asked for and showing");
+    }
+}
 
 }  // namespace
 
 InputScript retimed(const InputScript& script, float dt) {
+    if (!script.frameTimes.empty()) {
+        // The moments of a recorded session, summed frame by frame in the order the run adds them.
+        InputScript out = script;
+        double moment = 0.0;
+        long long frame = 0;
+        for (ScriptEvent& e : out.events) {
+            for (; frame < e.frame; ++frame) moment += frameTimeOf(script, frame);
+            e.frame = std::llround(moment / dt);
+        }
+        out.frameTimes.clear();
+        out.dt = dt;
+        return out;
+    }
     if (!script.dt || *script.dt == dt) return script;
     InputScript out = script;
     const double scale = static_cast<double>(*script.dt) / dt;
@@ -320,67 +407,45 @@ std::optional<std::string> ScriptPlayer::feed(Engine& engine, long long frame) {
             ++it;
         }
     }
-    for (; next_ < script_.events.size() && script_.events[next_].frame <= frame; ++next_) {
-        const ScriptEvent& e = script_.events[next_];
-        switch (e.kind) {
-            case ScriptEvent::Kind::KeyDown:
-                input.setKey(e.key, true);
-                break;
-            case ScriptEvent::Kind::KeyUp:
-                input.setKey(e.key, false);
-                break;
-            case ScriptEvent::Kind::KeyTap:
-                // Held for exactly this frame.
-                input.setKey(e.key, true);
-                releases_.push_back({frame + 1, e.key});
-                break;
-            case ScriptEvent::Kind::Axis:
-                input.setKey(Key::D, e.axis > 0);
-                input.setKey(Key::A, e.axis < 0);
-                break;
-            case ScriptEvent::Kind::PointerMove:
-                input.setPointer(pointerOf(e), e.at);
-                break;
-            case ScriptEvent::Kind::PointerDown:
-                if (e.hasAt) input.setPointer(pointerOf(e), e.at);
-                input.setPointerButton(pointerOf(e), true);
-                break;
-            case ScriptEvent::Kind::PointerUp:
-                if (e.hasAt) input.setPointer(pointerOf(e), e.at);
-                input.setPointerButton(pointerOf(e), false);
-                break;
-            case ScriptEvent::Kind::Click: {
-                SceneObject* o = engine.hasScene() ? engine.scene().findById(e.id) : nullptr;
-                if (o == nullptr)
-                    return e.place + ": no object with id \"" + e.id + "\" in scene \"" +
-                           (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " +
-                           std::to_string(frame);
-                auto* button = o->get<OverlayButton>();
-                if (button == nullptr)
-                    return e.place + ": object \"" + e.id + "\" has no button (at frame " +
-                           std::to_string(frame) + ")";
-                if (!button->pressable())
-                    notes_.push_back(e.place + ": the button \"" + e.id + "\" is not pressable at frame " +
-                                     std::to_string(frame) + "; the click does nothing");
-                button->click();
-                break;
-            }
-            case ScriptEvent::Kind::AdvertReward:
-                if (e.otherThread) {
-                    bool delivered = true;
-                    std::thread other([&] { delivered = engine.adverts().reward(); });
-                    other.join();
-                    notes_.push_back(e.place + ": advert reward from another thread at frame " +
-                                     std::to_string(frame) + (delivered ? " was delivered" : " was dropped"));
-                } else if (!engine.adverts().reward()) {
-                    notes_.push_back(e.place + ": advert reward at frame " + std::to_string(frame) +
-                                     " was dropped: no advert was asked for and showing");
-                }
-                break;
-            case ScriptEvent::Kind::AdvertDismiss:
-                engine.adverts().dismiss();
-                break;
-        }
+    for (; next_ < script_.events.size() && script_.events[next_].frame <= frame; ++next_)
+        if (auto error = apply(engine, script_.events[next_], frame)) return error;
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptPlayer::apply(Engine& engine, const ScriptEvent& e, long long frame) {
+    Input& input = engine.input();
+    switch (e.kind) {
+        case ScriptEvent::Kind::KeyDown:
+            input.setKey(e.key, true);
+            break;
+        case ScriptEvent::Kind::KeyUp:
+            input.setKey(e.key, false);
+            break;
+        case ScriptEvent::Kind::KeyTap:
+            // Held for exactly this frame.
+            input.setKey(e.key, true);
+            releases_.push_back({frame + 1, e.key});
+            break;
+        case ScriptEvent::Kind::Axis:
+            input.setKey(Key::D, e.axis > 0);
+            input.setKey(Key::A, e.axis < 0);
+            break;
+        case ScriptEvent::Kind::PointerMove:
+            input.setPointer(pointerOf(e), e.at);
+            break;
+        case ScriptEvent::Kind::PointerDown:
+        case ScriptEvent::Kind::PointerUp:
+            if (e.hasAt) input.setPointer(pointerOf(e), e.at);
+            input.setPointerButton(pointerOf(e), e.kind == ScriptEvent::Kind::PointerDown);
+            break;
+        case ScriptEvent::Kind::Click:
+            return click(engine, e, frame, notes_);
+        case ScriptEvent::Kind::AdvertReward:
+            reward(engine, e, frame, notes_);
+            break;
+        case ScriptEvent::Kind::AdvertDismiss:
+            engine.adverts().dismiss();
+            break;
     }
     return std::nullopt;
 }

@@ -347,7 +347,7 @@ void Painter::draw(Engine& engine, const Viewport& viewport, const Extras& extra
         placeTalkBoxes(engine, screen);
         findBanners(engine);
         drawOverlay(engine, screen);
-        if (extras.debug) drawDebug(engine, view);
+        if (extras.debug) drawDebug(engine, view, extras.recording);
     }
     if (extras.advert) drawAdvert(screen, extras.advertSecondsLeft);
     if (extras.pause != nullptr && extras.pause->open()) drawPause(screen, *extras.pause);
@@ -544,7 +544,7 @@ void Painter::drawText(const std::string& text, float fontSize, OverlayRect::Box
     SDL_RenderCopyF(renderer_, entry->texture.get(), nullptr, &dst);
 }
 
-void Painter::drawDebug(Engine& engine, const View& view) {
+void Painter::drawDebug(Engine& engine, const View& view, const std::string& recording) {
     for (SceneObject* o : engine.scene().objects()) {
         if (!o->activeInHierarchy()) continue;
         bool flagged = false;
@@ -572,7 +572,8 @@ void Painter::drawDebug(Engine& engine, const View& view) {
 
     std::string status = "debug  scene \"" + engine.sceneName() + "\" #" +
                          std::to_string(engine.sceneIndex()) + "  time scale " +
-                         std::to_string(engine.timeScale()).substr(0, 4) + "  F5 reload";
+                         std::to_string(engine.timeScale()).substr(0, 4) + "  F5 reload" +
+                         (recording.empty() ? std::string() : "  recording to " + recording);
     float h = 26.0f * uiScale_;
     OverlayRect::Box bar{{0.0f, view.screen.y - h}, view.screen};
     fillBox(renderer_, bar, {0.0f, 0.0f, 0.0f, 0.6f});

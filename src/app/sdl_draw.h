@@ -52,6 +52,7 @@ struct Extras {
     bool advert = false;
     float advertSecondsLeft = 0.0f;
     const PauseMenu* pause = nullptr;  // the pause overlay, when it is open
+    std::string recording;             // the file a recording goes to; "" when not recording
 };
 
 // Rendered text textures, keyed by text, pixel size, wrap width and alignment; entries not
@@ -100,7 +101,7 @@ class Painter {
     // The screen boxes of what moves or kills this frame, which the HUD must not hide.
     void collectPlay(Engine& engine);
     void drawOverlay(Engine& engine, Vec2 screen);
-    void drawDebug(Engine& engine, const View& view);
+    void drawDebug(Engine& engine, const View& view, const std::string& recording);
     void drawAdvert(Vec2 screen, float secondsLeft);
     void drawNotice(Vec2 screen, const std::vector<std::string>& lines, bool problem);
     void drawPause(Vec2 screen, const PauseMenu& menu);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/launch.h"
+#include "app/recorder.h"
 #include "app/sdl_audio.h"
 #include "app/sdl_draw.h"
 #include "app/touch_mode.h"
@@ -234,43 +236,29 @@ void printLines(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) std::fprintf(stderr, "trapworks: %s\n", l.c_str());
 }
 
-// Which scene to start: by index or name, else the campaign's start.
-std::optional<int> startScene(const Engine& engine, const Campaign& campaign, const std::string& wanted,
-                              std::string& error) {
-    if (wanted.empty()) return campaign.startScene;
-    int count = static_cast<int>(engine.sceneList().size());
-    bool digits = std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digits && wanted.size() < 9) {
-        int index = std::stoi(wanted);
-        if (index < count) return index;
-        error = "scene index " + wanted + " is out of range: the campaign has " + std::to_string(count) +
-                " scenes";
-        return std::nullopt;
-    }
-    int index = engine.sceneIndexOf(wanted);
-    if (index >= 0) return index;
-    error = "no scene named \"" + wanted + "\" in the campaign's scene list";
-    return std::nullopt;
-}
-
 class Window {
 public:
-    Window(const WindowOptions& options, Target& target, Engine& engine, const std::string& campaignDir,
-           std::vector<SceneEntry> scenes, WindowConfig config)
+    // `replayScreen`: the screen a headless replay of a recording has.
+    Window(const WindowOptions& options, Target& target, Engine& engine, const Launch& launch,
+           WindowConfig config, Vec2 replayScreen)
         : options_(options),
           target_(target),
           engine_(engine),
-          painter_(target.renderer.get(), campaignDir),
-          scenes_(std::move(scenes)),
+          input_(engine.input(), !options.recordFile.empty(), replayScreen),
+          painter_(target.renderer.get(), launch.campaignDir()),
+          scenes_(launch.campaign().scenes),
           overrides_(options.fieldOverrides),
           config_(config) {
         sdl::setMuted(config_.muted);
+        input_.setFieldOverrides(overrides_);
     }
     ~Window() { closePad(); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     int run(int startIndex);
+    // Writes the recording, when there is one; false when it could not be written.
+    bool saveRecording();
     // Shows problem lines over the scene for a while (and prints them).
     void notice(std::vector<std::string> lines);
     // A short notice that is no problem (F2, mute): shown quietly for a few seconds.
@@ -280,6 +268,8 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    bool handleSystem(const SDL_Event& e);
+    void handleGame(const SDL_Event& e);
     bool handleWindowKey(const SDL_KeyboardEvent& key);
     void handlePaused(const SDL_Event& e);
     void pause();
@@ -298,10 +288,18 @@ private:
     void watchLoadProblems();
     void tickAdvert(float realDt);
     bool saveScreenshot(const Viewport& viewport);
+    // One pass of the frame loop: input, the game's frame (unless paused) and the picture.
+    // False ends the loop; `code` is then the exit code.
+    bool loopOnce(int& framesRun, int& code);
+    // The frame time of the frame about to run: fixed, or the real time since the last one.
+    float nextFrameTime(float& real);
+    void render();
+    void pace(Uint64 frameStart) const;
 
     const WindowOptions& options_;
     Target& target_;
     Engine& engine_;
+    SessionRecorder input_;  // every piece of device input goes through it to the engine
     sdl::Painter painter_;
     std::vector<SceneEntry> scenes_;        // the campaign's, without field overrides
     std::vector<FieldOverride> overrides_;  // what every scene loads with now (F2 changes it)
@@ -321,6 +319,12 @@ private:
     SDL_GameController* pad_ = nullptr;
     SDL_JoystickID padId_ = -1;
     WindowSize windowedSize_{};  // the window's size before it went fullscreen
+    // The frame loop's clock.
+    bool fixed_ = false;  // a fixed frame time (--dt, or a run of --frames)
+    float fixedDt_ = kScreenshotFrameTime;
+    bool vsync_ = false;
+    float ticksPerSecond_ = 1.0f;
+    Uint64 last_ = 0;
 };
 
 void Window::notice(std::vector<std::string> lines) {
@@ -354,6 +358,7 @@ void Window::reload() {
 // starts the scene over.
 void Window::switchTouchMode() {
     const bool touch = !inTouchMode(overrides_);
+    input_.note("F2 touch mode switch");
     overrides_ = withTouchMode(std::move(overrides_), touch);
     engine_.setSceneList(withFieldOverrides(scenes_, overrides_));
     reload();
@@ -374,7 +379,7 @@ void Window::watchLoadProblems() {
 
 void Window::pointerAt(PointerId p, float windowX, float windowY) {
     Vec2 scale = target_.outputPerWindow();
-    engine_.input().setPointer(p, {windowX * scale.x - static_cast<float>(viewport_.x),
+    input_.setPointer(p, {windowX * scale.x - static_cast<float>(viewport_.x),
                                    windowY * scale.y - static_cast<float>(viewport_.y)});
 }
 
@@ -385,6 +390,7 @@ void Window::pointerButton(PointerId p, bool down) {
     bool& swallow = swallowPointerUp_[static_cast<std::size_t>(p)];
     if (down && advertShown_ >= 0.0f) {
         engine_.adverts().dismiss();
+        input_.advertDismissed();
         advertShown_ = -1.0f;
         swallow = true;
         return;
@@ -393,7 +399,7 @@ void Window::pointerButton(PointerId p, bool down) {
         swallow = false;
         return;
     }
-    engine_.input().setPointerButton(p, down);
+    input_.setPointerButton(p, down);
 }
 
 // Each finger takes a free slot at its down and keeps it until its up; an eleventh finger is
@@ -421,17 +427,18 @@ void Window::finger(const SDL_TouchFingerEvent& e, Uint32 type) {
     }
 }
 
-void Window::handle(const SDL_Event& e) {
+// The window's and the devices' own events; true when `e` was one of them.
+bool Window::handleSystem(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
-            return;
+            return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             // Keys, fingers and buttons released while another window had the focus would
             // otherwise stay held; and a game left alone waits for its player.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                engine_.input().releaseAll();
+                input_.releaseAll();
                 pause();
             }
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && target_.window &&
@@ -440,25 +447,34 @@ void Window::handle(const SDL_Event& e) {
                 config_.width = e.window.data1;
                 config_.height = e.window.data2;
             }
-            return;
+            return true;
         case SDL_CONTROLLERDEVICEADDED:
             if (pad_ == nullptr) openPad(e.cdevice.which);
-            return;
+            return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (pad_ != nullptr && e.cdevice.which == padId_) {
                 closePad();
                 for (int i = 0; i < SDL_NumJoysticks() && pad_ == nullptr; ++i)
                     if (SDL_IsGameController(i)) openPad(i);
             }
-            return;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+void Window::handle(const SDL_Event& e) {
+    if (handleSystem(e)) return;
     if (e.type == SDL_KEYDOWN && !e.key.repeat && handleWindowKey(e.key)) return;
     if (pause_.open()) {
         handlePaused(e);
         return;
     }
+    handleGame(e);
+}
+
+// What the game plays with: keys, the mouse, fingers and the pad, fed through the recorder.
+void Window::handleGame(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -466,9 +482,12 @@ void Window::handle(const SDL_Event& e) {
             std::optional<Key> key = keyOf(e.key.keysym.scancode);
             if (!key) break;
             bool down = e.type == SDL_KEYDOWN;
-            engine_.input().setKey(*key, down);
+            input_.setKey(*key, down);
             if (down && *key == Key::F1) debug_ = !debug_;
-            if (down && *key == Key::F5) reload();
+            if (down && *key == Key::F5) {
+                input_.note("F5 reload");
+                reload();
+            }
             break;
         }
         // Touch screens also send synthesised mouse events; those are dropped so a tap counts once.
@@ -493,7 +512,7 @@ void Window::handle(const SDL_Event& e) {
                 (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
                 const float x = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
                 const float y = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;
-                engine_.input().setPadStick({std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)});
+                input_.setPadStick({std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)});
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -615,7 +634,7 @@ void Window::handlePaused(const SDL_Event& e) {
 // Opens the pause menu. Whatever is held lets go, so nothing is still pressed on resuming.
 void Window::pause() {
     if (pause_.open()) return;
-    engine_.input().releaseAll();
+    input_.releaseAll();
     fingers_ = {};
     pause_.show();
 }
@@ -625,6 +644,7 @@ void Window::carryOut(PauseMenu::Item item) {
         case PauseMenu::Item::Resume:
             break;
         case PauseMenu::Item::StartMenu: {
+            input_.note("the pause menu's start menu");
             const int menu = engine_.sceneIndexOf("MeanMune");
             std::vector<LoadProblem> problems = engine_.loadSceneNow(menu >= 0 ? menu : 0);
             if (!problems.empty())
@@ -680,7 +700,7 @@ void Window::closePad() {
     SDL_GameControllerClose(pad_);
     pad_ = nullptr;
     padId_ = -1;
-    engine_.input().clearPad();
+    input_.clearPad();
 }
 
 void Window::padButton(Uint8 button, bool down) {
@@ -691,7 +711,7 @@ void Window::padButton(Uint8 button, bool down) {
         if (down) pause();
         return;
     }
-    engine_.input().setPadButton(*b, down);
+    input_.setPadButton(*b, down);
 }
 
 // --press: the key goes down and up through SDL's event queue, the way the keyboard's would.
@@ -723,6 +743,7 @@ void Window::tickAdvert(float realDt) {
     advertShown_ = advertShown_ < 0.0f ? 0.0f : advertShown_ + realDt;
     if (advertShown_ >= kAdvertSeconds) {
         engine_.adverts().reward();
+        input_.advertRewarded();
         advertShown_ = -1.0f;
     }
 }
@@ -745,153 +766,164 @@ bool Window::saveScreenshot(const Viewport& viewport) {
 
 int Window::run(int startIndex) {
     wantedScene_ = startIndex;
-    bool fixed = options_.dt > 0.0f || options_.frames > 0;
-    float fixedDt = options_.dt > 0.0f ? options_.dt : kScreenshotFrameTime;
-    SDL_Renderer* renderer = target_.renderer.get();
+    fixed_ = options_.dt > 0.0f || options_.frames > 0;
+    fixedDt_ = options_.dt > 0.0f ? options_.dt : kScreenshotFrameTime;
     SDL_RendererInfo info{};
-    bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    const float ticksPerSecond = static_cast<float>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    int framesRun = 0;
-
-    while (!quit_) {
-        auto [outW, outH] = target_.outputSize();
-        viewport_ = sdl::letterbox(outW, outH, engine_.settings().referenceResolution);
-        engine_.setScreenSize({static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
-
-        pressWindowKeys(framesRun);
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        if (quit_) break;
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        float real = static_cast<float>(now - last) / ticksPerSecond;
-        last = now;
-        float dt = fixed ? fixedDt : std::clamp(real, 0.0f, kMaxFrameTime);
-
-        // Paused, the frame loop stands still: no frame runs, so neither game time nor the
-        // frame count moves, and the time scale is the game's own.
-        if (!pause_.open()) {
-            engine_.frame(dt);
-            watchLoadProblems();
-            tickAdvert(fixed ? dt : real);
-        }
-        ++framesRun;  // frames rendered: a paused one renders without running the game
-        if (quit_) break;
-        noticeLeft_ -= fixed ? dt : real;
-        if (noticeLeft_ <= 0.0f) notice_.clear();
-
-        SDL_RenderSetViewport(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_Rect area{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
-        SDL_RenderSetViewport(renderer, &area);
-        SDL_Rect clip{0, 0, viewport_.w, viewport_.h};
-        SDL_RenderSetClipRect(renderer, &clip);
-        sdl::Extras extras;
-        extras.debug = debug_;
-        extras.notice = notice_;
-        extras.noticeIsProblem = noticeIsProblem_;
-        extras.pause = &pause_;
-        extras.advert = advertShown_ >= 0.0f;
-        extras.advertSecondsLeft = kAdvertSeconds - std::max(0.0f, advertShown_);
-        painter_.draw(engine_, viewport_, extras);
-
-        bool lastFrame = options_.frames > 0 && framesRun >= options_.frames;
-        if (lastFrame && !options_.screenshot.empty() && !saveScreenshot(viewport_)) return 1;
-        SDL_RenderPresent(renderer);
-        if (lastFrame || engine_.quitRequested()) break;
-        // Without vsync an idle scene would spin a core; rendered-frame runs go flat out.
-        if (!vsync && !fixed) {
-            float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-            if (spent < kPacedFrameTime) SDL_Delay(static_cast<Uint32>((kPacedFrameTime - spent) * 1000.0f));
-        }
+    vsync_ = SDL_GetRendererInfo(target_.renderer.get(), &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    ticksPerSecond_ = static_cast<float>(SDL_GetPerformanceFrequency());
+    last_ = SDL_GetPerformanceCounter();
+    if (input_.recording()) {
+        const std::string line = "Recording to " + options_.recordFile + " (written when the window closes)";
+        // A problem shown at the start stays; the recording is one more line of it.
+        if (notice_.empty()) inform(line);
+        else notice_.push_back(line);
     }
-    return 0;
+    int framesRun = 0;
+    int code = 0;
+    while (!quit_ && loopOnce(framesRun, code)) {
+    }
+    return code;
+}
+
+bool Window::loopOnce(int& framesRun, int& code) {
+    auto [outW, outH] = target_.outputSize();
+    viewport_ = sdl::letterbox(outW, outH, engine_.settings().referenceResolution);
+    engine_.setScreenSize({static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
+    input_.setScreen(engine_.screenSize());
+
+    pressWindowKeys(framesRun);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (quit_) return false;
+
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    float real = 0.0f;
+    const float dt = nextFrameTime(real);
+    // Paused, the frame loop stands still: no frame runs, so neither game time nor the
+    // frame count moves, and the time scale is the game's own.
+    if (!pause_.open()) {
+        engine_.frame(dt);
+        input_.frameRan(dt);
+        watchLoadProblems();
+        tickAdvert(fixed_ ? dt : real);
+    }
+    ++framesRun;  // frames rendered: a paused one renders without running the game
+    if (quit_) return false;
+    noticeLeft_ -= fixed_ ? dt : real;
+    if (noticeLeft_ <= 0.0f) notice_.clear();
+
+    render();
+    const bool lastFrame = options_.frames > 0 && framesRun >= options_.frames;
+    if (lastFrame && !options_.screenshot.empty() && !saveScreenshot(viewport_)) {
+        code = 1;
+        return false;
+    }
+    SDL_RenderPresent(target_.renderer.get());
+    if (lastFrame || engine_.quitRequested()) return false;
+    pace(frameStart);
+    return true;
+}
+
+float Window::nextFrameTime(float& real) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    real = static_cast<float>(now - last_) / ticksPerSecond_;
+    last_ = now;
+    return fixed_ ? fixedDt_ : std::clamp(real, 0.0f, kMaxFrameTime);
+}
+
+void Window::render() {
+    SDL_Renderer* renderer = target_.renderer.get();
+    SDL_RenderSetViewport(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_Rect area{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    SDL_RenderSetViewport(renderer, &area);
+    SDL_Rect clip{0, 0, viewport_.w, viewport_.h};
+    SDL_RenderSetClipRect(renderer, &clip);
+    sdl::Extras extras;
+    extras.debug = debug_;
+    extras.notice = notice_;
+    extras.noticeIsProblem = noticeIsProblem_;
+    extras.pause = &pause_;
+    extras.advert = advertShown_ >= 0.0f;
+    extras.advertSecondsLeft = kAdvertSeconds - std::max(0.0f, advertShown_);
+    extras.recording = input_.recording() ? options_.recordFile : std::string();
+    painter_.draw(engine_, viewport_, extras);
+}
+
+// Without vsync an idle scene would spin a core; rendered-frame runs go flat out.
+void Window::pace(Uint64 frameStart) const {
+    if (vsync_ || fixed_) return;
+    const float spent = static_cast<float>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond_;
+    if (spent < kPacedFrameTime) SDL_Delay(static_cast<Uint32>((kPacedFrameTime - spent) * 1000.0f));
+}
+
+bool Window::saveRecording() {
+    if (!input_.recording()) return true;
+    if (std::string problem = input_.save(options_.recordFile); !problem.empty()) {
+        std::fprintf(stderr, "trapworks: the recording: %s\n", problem.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "trapworks: recorded %lld frames to %s\n", input_.framesRun(), options_.recordFile.c_str());
+    return true;
 }
 
 }  // namespace
 
-int runWindow(const WindowOptions& options) {
-    CampaignLoad load = loadCampaign(options.campaignDir);
-    if (!load.ok()) {
-        printLines(problemLines("cannot load the campaign in " + options.campaignDir + ":", load.problems));
-        return 1;
-    }
-    const Campaign& campaign = load.campaign;
-    const std::string campaignDir = campaign.dir.empty() ? options.campaignDir : campaign.dir;
-    Vec2 reference = campaign.settings.referenceResolution;
-    int refW = static_cast<int>(reference.x);
-    int refH = static_cast<int>(reference.y);
-    if (refW <= 0 || refH <= 0) {
-        std::fprintf(stderr, "trapworks: %s/campaign.json: the reference resolution %dx%d is not usable\n",
-                     options.campaignDir.c_str(), refW, refH);
-        return 1;
-    }
+namespace {
 
-    {
-        // Before anything opens: a typo in --set is a usage error, not a window of problems.
-        Registry registry;
-        registerGameBehaviours(registry);
-        std::vector<LoadProblem> problems =
-            checkFieldOverrides(options.fieldOverrides, registry, campaign.settings.physics.layerNames);
-        if (!problems.empty()) {
-            printLines(problemLines("bad field overrides:", problems));
-            return 2;
-        }
-    }
+LaunchRequest launchRequest(const WindowOptions& options) {
+    return {.campaignDir = options.campaignDir, .scene = options.scene, .fieldOverrides = options.fieldOverrides};
+}
 
-    SdlSession session(options.dummyVideo);
-    if (!session.error().empty()) {
-        std::fprintf(stderr, "trapworks: %s\n", session.error().c_str());
-        // The dummy driver needs no display; when even it fails, something else is wrong.
-        return session.noVideo() && !options.dummyVideo ? kNoDisplay : 1;
-    }
-    std::string error;
-    std::string title = campaign.title.empty() ? "Trapworks" : campaign.title;
-    // The window's own settings live beside the store; screenshot runs neither read nor write them.
-    const std::string storePath = options.storePath.empty() ? FileStore::defaultPath() : options.storePath;
-    const std::string configPath = windowConfigPath(storePath);
-    std::vector<LoadProblem> configProblems;
-    const WindowConfig config =
-        options.dummyVideo ? WindowConfig{} : loadWindowConfig(configPath, configProblems);
-    std::optional<Target> target = openTarget(options, config, title, refW, refH, error);
-    if (!target) {
-        std::fprintf(stderr, "trapworks: %s\n", error.c_str());
-        return options.dummyVideo ? 1 : kNoDisplay;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+// The campaign's reference resolution in whole pixels; false (and said why) when it is unusable.
+bool referenceSize(const Launch& launch, const WindowOptions& options, int& w, int& h) {
+    const Vec2 reference = launch.campaign().settings.referenceResolution;
+    w = static_cast<int>(reference.x);
+    h = static_cast<int>(reference.y);
+    if (w > 0 && h > 0) return true;
+    std::fprintf(stderr, "trapworks: %s/campaign.json: the reference resolution %dx%d is not usable\n",
+                 options.campaignDir.c_str(), w, h);
+    return false;
+}
 
-    // A screenshot run renders frames for a script or a test: like a headless run it keeps the
-    // player's saved game out of it unless a store is named.
-    std::unique_ptr<Store> store;
+// The recording file is written once before play, so a session is never played for nothing.
+bool recordingWritable(const WindowOptions& options) {
+    if (options.recordFile.empty()) return true;
+    const std::optional<std::string> problem =
+        writeFileAtomically(options.recordFile, "{\"comment\": \"a session being recorded\", \"events\": []}\n");
+    if (problem) std::fprintf(stderr, "trapworks: --record: %s\n", problem->c_str());
+    return !problem;
+}
+
+// A screenshot run renders frames for a script or a test: like a headless run it keeps the
+// player's saved game out of it unless a store is named.
+std::unique_ptr<Store> windowStore(const WindowOptions& options, std::string& problem) {
+    const bool scratch = !options.screenshot.empty() && options.storePath.empty();
+    return openStore(scratch ? std::string() : options.storePath.empty() ? FileStore::defaultPath() : options.storePath,
+                     problem);
+}
+
+// The window's own settings live beside the store; screenshot runs neither read nor write them.
+std::string configPathOf(const WindowOptions& options) {
+    return windowConfigPath(options.storePath.empty() ? FileStore::defaultPath() : options.storePath);
+}
+
+// From an open window to the end of play: the engine, the start scene, the frame loop.
+int play(const WindowOptions& options, const Launch& launch, Target& target, const WindowConfig& config,
+         const std::vector<LoadProblem>& configProblems) {
     std::string storeProblem;
-    if (!options.screenshot.empty() && options.storePath.empty()) {
-        store = std::make_unique<MemoryStore>();
-    } else {
-        auto file = std::make_unique<FileStore>(storePath);
-        storeProblem = file->problem();
-        store = std::move(file);
-    }
+    std::unique_ptr<Store> store = windowStore(options, storeProblem);
     // Screenshot runs are for machines without a sound card: no audio device is opened.
-    std::unique_ptr<SoundBackend> sound = sdl::openSoundBackend(campaignDir, options.dummyVideo);
-    Engine engine(campaign.settings, std::move(store), std::move(sound));
-    installGame(engine);
-    engine.setSceneList(withFieldOverrides(campaign.scenes, options.fieldOverrides));
-    engine.setScreenSize(reference);
-
-    std::optional<int> start = startScene(engine, campaign, options.scene, error);
-    if (!start) {
-        std::fprintf(stderr, "trapworks: %s\n", error.c_str());
-        return 2;
-    }
-    Window window(options, *target, engine, campaignDir, campaign.scenes, config);
+    std::unique_ptr<Engine> engine =
+        launch.makeEngine(std::move(store), sdl::openSoundBackend(launch.campaignDir(), options.dummyVideo));
+    const Vec2 headlessScreen = engine->screenSize();  // what a headless replay plays at
+    engine->setScreenSize(launch.campaign().settings.referenceResolution);
+    Window window(options, target, *engine, launch, config, headlessScreen);
     if (!storeProblem.empty()) window.notice({"settings store: " + storeProblem});
     if (!configProblems.empty()) window.notice(problemLines("window settings:", configProblems));
-    std::vector<LoadProblem> problems = engine.loadSceneNow(*start);
-    if (!problems.empty()) {
-        std::vector<std::string> lines =
-            problemLines("cannot load scene " + std::to_string(*start) + ":", problems);
+    if (std::vector<std::string> lines = launch.loadStartScene(*engine); !lines.empty()) {
         // A run that only renders frames cannot show anything useful without its scene.
         if (options.frames > 0) {
             printLines(lines);
@@ -899,11 +931,46 @@ int runWindow(const WindowOptions& options) {
         }
         window.notice(std::move(lines));
     }
-    const int code = window.run(*start);
+    const int code = window.run(launch.startScene());
+    const bool recorded = window.saveRecording();
     if (!options.dummyVideo)
-        if (std::string problem = saveWindowConfig(configPath, window.config()); !problem.empty())
+        if (std::string problem = saveWindowConfig(configPathOf(options), window.config()); !problem.empty())
             std::fprintf(stderr, "trapworks: window settings: %s\n", problem.c_str());
-    return code;
+    return code != 0 ? code : recorded ? 0 : 1;
+}
+
+}  // namespace
+
+int runWindow(const WindowOptions& options) {
+    // Before anything opens: a typo in --set or --scene is a usage error, not a window of problems.
+    LaunchCheck check = prepareLaunch(launchRequest(options));
+    if (!check.launch) {
+        printLines(check.messages);
+        return check.exitCode;
+    }
+    int refW = 0;
+    int refH = 0;
+    if (!referenceSize(*check.launch, options, refW, refH)) return 1;
+    if (!recordingWritable(options)) return 2;
+    SdlSession session(options.dummyVideo);
+    if (!session.error().empty()) {
+        std::fprintf(stderr, "trapworks: %s\n", session.error().c_str());
+        // The dummy driver needs no display; when even it fails, something else is wrong.
+        return session.noVideo() && !options.dummyVideo ? kNoDisplay : 1;
+    }
+    std::vector<LoadProblem> configProblems;
+    const WindowConfig config =
+        options.dummyVideo ? WindowConfig{} : loadWindowConfig(configPathOf(options), configProblems);
+    const std::string& title = check.launch->campaign().title;
+    std::string error;
+    std::optional<Target> target =
+        openTarget(options, config, title.empty() ? "Trapworks" : title, refW, refH, error);
+    if (!target) {
+        std::fprintf(stderr, "trapworks: %s\n", error.c_str());
+        return options.dummyVideo ? 1 : kNoDisplay;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    return play(options, *check.launch, *target, config, configProblems);
 }
 
 }  // namespace trap

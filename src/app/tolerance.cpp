@@ -61,13 +61,6 @@ bool shareChannel(const ScriptEvent& a, const ScriptEvent& b) {
                        [&](int c) { return std::find(cb.begin(), cb.end(), c) != cb.end(); });
 }
 
-std::string keyName(Key k) {
-    for (const char* name :
-         {"Space", "J", "R", "O", "A", "D", "Left", "Right", "Up", "Down", "Escape", "F1", "F5"})
-        if (keyFromName(name) == k) return name;
-    return "?";
-}
-
 std::string fingerOf(const ScriptEvent& e) {
     return e.finger >= 0 ? " (finger " + std::to_string(e.finger) + ")" : std::string();
 }
@@ -75,11 +68,11 @@ std::string fingerOf(const ScriptEvent& e) {
 std::string actionOf(const ScriptEvent& e) {
     switch (e.kind) {
         case ScriptEvent::Kind::KeyDown:
-            return "down " + keyName(e.key);
+            return std::string("down ") + keyName(e.key);
         case ScriptEvent::Kind::KeyUp:
-            return "up " + keyName(e.key);
+            return std::string("up ") + keyName(e.key);
         case ScriptEvent::Kind::KeyTap:
-            return "tap " + keyName(e.key);
+            return std::string("tap ") + keyName(e.key);
         case ScriptEvent::Kind::Axis:
             return e.axis > 0 ? "axis +1" : e.axis < 0 ? "axis -1" : "axis 0";
         case ScriptEvent::Kind::PointerMove:
@@ -206,104 +199,133 @@ InputScript movedScript(const InputScript& script, const std::vector<int>& moves
     return out;
 }
 
-ToleranceResult measureTolerance(const ToleranceOptions& o) {
-    ToleranceResult r;
-    auto fail = [&r](int code, std::string message) {
-        r.exitCode = code;
-        if (!message.empty()) r.messages.push_back(std::move(message));
-        return r;
-    };
-    if (o.scene.empty()) return fail(2, "--scene: the level's start scene is required");
-    if (o.inputFile.empty()) return fail(2, "--input: the input script that wins the level is required");
-    if (o.frames <= 0) return fail(2, "--frames: expected 1 or more frames, got " + std::to_string(o.frames));
-    if (o.spread < 0) return fail(2, "--spread: expected 0 or more frames, got " + std::to_string(o.spread));
-    if (o.tries <= 0) return fail(2, "--tries: expected 1 or more tries, got " + std::to_string(o.tries));
-    if (o.windowReach <= 0)
-        return fail(2, "--reach: expected 1 or more frames, got " + std::to_string(o.windowReach));
-    if (o.dt && (!(*o.dt > 0.0f) || !std::isfinite(*o.dt) || *o.dt > 10.0f))
-        return fail(2, "--dt: expected a frame time in seconds, above 0 and at most 10");
+namespace {
 
-    Problems problems;
-    std::optional<InputScript> script = loadInputScript(o.inputFile, problems);
-    if (!script) {
-        for (const auto& p : problems) r.messages.push_back(p.text());
-        return fail(2, "");
-    }
-    r.dt = o.dt ? *o.dt : script->dt ? *script->dt : 1.0f / 60.0f;
-    // Moves count frames of the run, not of the frame time the script was made for.
-    script = retimed(*script, r.dt);
+ToleranceResult& failed(ToleranceResult& r, int code, std::string message) {
+    r.exitCode = code;
+    if (!message.empty()) r.messages.push_back(std::move(message));
+    return r;
+}
 
+bool refuse(ToleranceResult& r, int code, std::string message) {
+    failed(r, code, std::move(message));
+    return false;
+}
+
+std::string optionsProblem(const ToleranceOptions& o) {
+    if (o.scene.empty()) return "--scene: the level's start scene is required";
+    if (o.inputFile.empty()) return "--input: the input script that wins the level is required";
+    if (!framesOk(o.frames, 1)) return framesExpected("--frames", 1) + ", got " + std::to_string(o.frames);
+    if (o.spread < 0) return "--spread: expected 0 or more frames, got " + std::to_string(o.spread);
+    if (o.tries <= 0) return "--tries: expected 1 or more tries, got " + std::to_string(o.tries);
+    if (o.windowReach <= 0) return "--reach: expected 1 or more frames, got " + std::to_string(o.windowReach);
+    if (o.dt && !frameTimeOk(*o.dt)) return frameTimeExpected("--dt") + ", got " + std::to_string(*o.dt);
+    return {};
+}
+
+// The scene whose arrival wins: the one named, else the first after the level's start that is
+// not the same file again (a continue point's scene).
+bool findGoal(const ToleranceOptions& o, ToleranceResult& r, int& goal) {
     CampaignLoad load = loadCampaign(o.campaignDir);
     if (!load.ok()) {
         for (const auto& p : load.problems) r.messages.push_back(p.text());
-        return fail(1, "");
+        return refuse(r, 1, "");
     }
     const std::vector<SceneEntry>& scenes = load.campaign.scenes;
-    auto indexOf = [&scenes](const std::string& name) { return sceneNamed(scenes, name); };
-    const int start = indexOf(o.scene);
-    if (start < 0) return fail(2, "--scene: no scene " + o.scene + " in " + o.campaignDir + "/campaign.json");
-    int goal = -1;
+    const int start = sceneNamed(scenes, o.scene);
+    if (start < 0) return refuse(r, 2, noSceneMessage("--scene", o.scene, o.campaignDir, scenes.size()));
     if (!o.goal.empty()) {
-        goal = indexOf(o.goal);
-        if (goal < 0)
-            return fail(2, "--goal: no scene " + o.goal + " in " + o.campaignDir + "/campaign.json");
+        goal = sceneNamed(scenes, o.goal);
+        if (goal < 0) return refuse(r, 2, noSceneMessage("--goal", o.goal, o.campaignDir, scenes.size()));
     } else {
         Problems fileProblems;
         const std::vector<std::string> files = sceneFiles(o.campaignDir, fileProblems);
         goal = start + 1;
         while (goal < static_cast<int>(files.size()) && files[goal] == files[start]) ++goal;
         if (goal >= static_cast<int>(scenes.size()))
-            return fail(2, "--goal: no scene follows " + scenes[start].name + " in " + o.campaignDir +
-                               "/campaign.json; name the scene that wins");
+            return refuse(r, 2,
+                          "--goal: no scene follows " + scenes[start].name + " in " + o.campaignDir +
+                              "/campaign.json; name the scene that wins");
     }
     r.goal = scenes[goal].name;
+    return true;
+}
 
-    const Trial trial{o, goal};
-    std::vector<Vec3> positions;  // positions[k]: the player after frame k, as written
+// The script as written; with windows, where the player is after each frame. False when it
+// cannot be played at all.
+bool playWritten(const Trial& trial, const InputScript& script, std::vector<Vec3>& positions, ToleranceResult& r) {
     std::function<void(Engine&, int)> record;
-    if (o.windows)
+    if (trial.options.windows)
         record = [&positions](Engine& e, int) {
             SceneObject* p = e.hasScene() ? e.scene().findById("player") : nullptr;
-            positions.push_back(p ? p->transform().position()
-                                  : (positions.empty() ? Vec3{} : positions.back()));
+            positions.push_back(p ? p->transform().position() : (positions.empty() ? Vec3{} : positions.back()));
         };
-    const Outcome written = trial.play(*script, std::move(record));
+    const Outcome written = trial.play(script, std::move(record));
     if (written.exitCode != 0) {
         r.messages = written.messages;
-        return fail(written.exitCode,
-                    "the script as written cannot be played (exit " + std::to_string(written.exitCode) + ")");
+        return refuse(r, written.exitCode,
+                      "the script as written cannot be played (exit " + std::to_string(written.exitCode) + ")");
     }
     r.unperturbedWins = written.won;
+    return true;
+}
 
+void playTries(const Trial& trial, const InputScript& script, ToleranceResult& r) {
+    const ToleranceOptions& o = trial.options;
     for (int t = 0; t < o.tries; ++t) {
-        std::vector<int> moves = spreadMoves(script->events.size(), o.spread, o.seed, t);
-        const Outcome out = trial.play(movedScript(*script, moves));
+        std::vector<int> moves = spreadMoves(script.events.size(), o.spread, o.seed, t);
+        const Outcome out = trial.play(movedScript(script, moves));
         ++r.tries;
         if (out.won) ++r.wins;
         else
-            r.lost.push_back(
-                {.index = t, .moves = std::move(moves), .lastScene = out.lastScene, .player = out.player});
+            r.lost.push_back({.index = t, .moves = std::move(moves), .lastScene = out.lastScene, .player = out.player});
     }
+}
 
-    if (o.windows) {
-        for (int i = 0; i < static_cast<int>(script->events.size()); ++i) {
-            const ScriptEvent& e = script->events[i];
-            EventWindow w;
-            w.place = e.place;
-            w.action = actionOf(e);
-            w.frame = e.frame;
-            if (!positions.empty())
-                w.player =
-                    positions[std::min<std::size_t>(static_cast<std::size_t>(e.frame), positions.size() - 1)];
-            if (r.unperturbedWins) {
-                std::tie(w.early, w.earlyEnd) = reach(trial, *script, i, -1);
-                std::tie(w.late, w.lateEnd) = reach(trial, *script, i, +1);
-            } else {
-                w.earlyEnd = w.lateEnd = "loses";
-            }
-            r.windows.push_back(std::move(w));
+void measureWindows(const Trial& trial, const InputScript& script, const std::vector<Vec3>& positions,
+                    ToleranceResult& r) {
+    for (int i = 0; i < static_cast<int>(script.events.size()); ++i) {
+        const ScriptEvent& e = script.events[i];
+        EventWindow w;
+        w.place = e.place;
+        w.action = actionOf(e);
+        w.frame = e.frame;
+        if (!positions.empty())
+            w.player = positions[std::min<std::size_t>(static_cast<std::size_t>(e.frame), positions.size() - 1)];
+        if (r.unperturbedWins) {
+            std::tie(w.early, w.earlyEnd) = reach(trial, script, i, -1);
+            std::tie(w.late, w.lateEnd) = reach(trial, script, i, +1);
+        } else {
+            w.earlyEnd = w.lateEnd = "loses";
         }
+        r.windows.push_back(std::move(w));
     }
+}
+
+}  // namespace
+
+ToleranceResult measureTolerance(const ToleranceOptions& o) {
+    ToleranceResult r;
+    if (std::string problem = optionsProblem(o); !problem.empty()) return failed(r, 2, std::move(problem));
+    Problems problems;
+    std::optional<InputScript> script = loadInputScript(o.inputFile, problems);
+    if (!script) {
+        for (const auto& p : problems) r.messages.push_back(p.text());
+        return failed(r, 2, "");
+    }
+    // Moves count frames of the run, not of the frame time the script was made for; a recorded
+    // session's own frame times play as they were unless a frame time is named.
+    if (o.dt || script->frameTimes.empty()) {
+        r.dt = o.dt ? *o.dt : script->dt ? *script->dt : kDefaultFrameTime;
+        script = retimed(*script, r.dt);
+    }
+    int goal = -1;
+    if (!findGoal(o, r, goal)) return r;
+    const Trial trial{o, goal};
+    std::vector<Vec3> positions;  // positions[k]: the player after frame k, as written
+    if (!playWritten(trial, *script, positions, r)) return r;
+    playTries(trial, *script, r);
+    if (o.windows) measureWindows(trial, *script, positions, r);
     return r;
 }
 

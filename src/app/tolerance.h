@@ -56,7 +56,7 @@ struct ToleranceResult {
     int exitCode = 0;                   // 0 measured; 1 a load failed; 2 bad options or script
     std::vector<std::string> messages;  // problems, each a full line
     std::string goal;                   // the scene whose arrival wins
-    float dt = 0.0f;                    // the frame time the tries ran at
+    float dt = 0.0f;                    // the frame time the tries ran at; 0: the script's own times
     bool unperturbedWins = false;       // the script as written wins
     int tries = 0;
     int wins = 0;

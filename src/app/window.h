@@ -21,6 +21,9 @@ struct WindowOptions {
     std::vector<FieldOverride> fieldOverrides;
     // Window keys pressed at rendered frames (--press), for screenshots of the window's own keys.
     std::vector<WindowPress> presses;
+    // "" = no recording; else the session is written here as an input script when the window
+    // closes (src/app/recorder.h).
+    std::string recordFile;
 };
 
 // What runWindow returns when no window can be opened: SDL's video does not start (no display,

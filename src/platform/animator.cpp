@@ -20,10 +20,22 @@ const std::string kNoState;
 
 }  // namespace
 
-Animator::Animator() : Component(kKind) {}
+namespace {
+constexpr std::size_t kUndeclaredRoom = 2;  // parameters of each kind code may set undeclared
+}  // namespace
+
+Animator::Animator() : Animator(nullptr) {}
 
 Animator::Animator(std::shared_ptr<const AnimatorController> controller)
     : Component(kKind), controller_(std::move(controller)) {
+    spareBools_.keep(kUndeclaredRoom);
+    spareFloats_.keep(kUndeclaredRoom);
+    spareTriggers_.keep(kUndeclaredRoom);
+    std::size_t triggers = 0;
+    if (controller_)
+        for (const auto& p : controller_->parameters)
+            if (p.kind == AnimatorController::Parameter::Kind::Trigger) ++triggers;
+    spareCounts_.keep(triggers + kUndeclaredRoom);
     if (!controller_) return;
     for (const auto& p : controller_->parameters) {
         switch (p.kind) {
@@ -43,14 +55,18 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller)
 
 Animator::~Animator() = default;
 
-void Animator::setBool(const std::string& name, bool value) { params_.bools[name] = value; }
+void Animator::setBool(const std::string& name, bool value) {
+    spareBools_.at(params_.bools, name) = value;
+}
 
 bool Animator::getBool(const std::string& name) const {
     auto it = params_.bools.find(name);
     return it != params_.bools.end() && it->second;
 }
 
-void Animator::setFloat(const std::string& name, float value) { params_.floats[name] = value; }
+void Animator::setFloat(const std::string& name, float value) {
+    spareFloats_.at(params_.floats, name) = value;
+}
 
 float Animator::getFloat(const std::string& name) const {
     auto it = params_.floats.find(name);
@@ -58,11 +74,13 @@ float Animator::getFloat(const std::string& name) const {
 }
 
 void Animator::setTrigger(const std::string& name) {
-    params_.triggers[name] = true;
-    ++params_.triggerCounts[name];
+    spareTriggers_.at(params_.triggers, name) = true;
+    ++spareCounts_.at(params_.triggerCounts, name);
 }
 
-void Animator::resetTrigger(const std::string& name) { params_.triggers[name] = false; }
+void Animator::resetTrigger(const std::string& name) {
+    spareTriggers_.at(params_.triggers, name) = false;
+}
 
 bool Animator::isTriggerSet(const std::string& name) const {
     auto it = params_.triggers.find(name);

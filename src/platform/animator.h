@@ -34,6 +34,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/spare_nodes.h"
 
 namespace trap {
 
@@ -85,6 +86,12 @@ private:
     void warnOnce(const std::string& text);
 
     Params params_;
+    // Nodes for the names code sets that the controller did not declare, and for each trigger's
+    // first count: setting a parameter in play allocates nothing.
+    SpareNodes<std::map<std::string, bool>> spareBools_;
+    SpareNodes<std::map<std::string, float>> spareFloats_;
+    SpareNodes<std::map<std::string, bool>> spareTriggers_;
+    SpareNodes<std::map<std::string, int>> spareCounts_;
     std::shared_ptr<const AnimatorController> controller_;
     int state_ = -1;
     float stateTime_ = 0.0f;

@@ -7,14 +7,17 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <charconv>
+#include <map>
 #include <optional>
-#include <set>
 
 #include "platform/animator.h"
 #include "platform/engine_internal.h"
 #include "platform/focus.h"
 #include "platform/overlay.h"
+#include "platform/physics_internal.h"
 #include "platform/render.h"
+#include "platform/spare_nodes.h"
 
 namespace trap {
 
@@ -31,17 +34,29 @@ namespace {
 // level with the frame's game time would sometimes run one step too many.
 constexpr float kStepSlack = 1e-6f;
 
-std::string typeNameOf(const Behaviour& b, const Registry& registry) {
-    if (const TypeInfo* t = b.type() ? b.type() : registry.of(b)) return t->name;
+// New store keys a scene may set in play without allocating (achievements, collectibles, saves).
+constexpr std::size_t kStoreKeyRoom = 16;
+// Characters of an aborted hook's report (and of its key) that need no allocation.
+constexpr std::size_t kReportRoom = 256;
+
+void appendTypeName(std::string& out, const Behaviour& b, const Registry& registry) {
+    if (const TypeInfo* t = b.type() ? b.type() : registry.of(b)) {
+        out += t->name;
+        return;
+    }
     int status = 0;
     char* demangled = abi::__cxa_demangle(typeid(b).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(b).name();
+    out += status == 0 && demangled != nullptr ? demangled : typeid(b).name();
     std::free(demangled);
-    return name;
 }
 
-std::string pathOf(const SceneObject& o) {
-    return o.parent() == nullptr ? o.name() : pathOf(*o.parent()) + "/" + o.name();
+// "Parent/Child/Object".
+void appendPath(std::string& out, const SceneObject& o) {
+    if (o.parent() != nullptr) {
+        appendPath(out, *o.parent());
+        out += '/';
+    }
+    out += o.name();
 }
 
 std::size_t indexOnObject(const Behaviour& b) {
@@ -70,9 +85,13 @@ struct Engine::Impl {
     std::vector<Behaviour*> afterFrameHooks;
     std::vector<Behaviour*> physicsStepHooks;
     std::vector<Behaviour*> pendingCreation;
+    std::vector<Behaviour*> creating;  // the frame's batch of pendingCreation, storage kept
     std::vector<Animator*> animators;
     std::vector<Camera*> cameras;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
+    // Entries of finished routines, kept for the next start: starting a routine in play takes
+    // one of these (and its frame from RoutineFrames), so it allocates nothing.
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;
 
     // Each pointer's current press: the objects that got onPress (they get the matching
     // onRelease) and the button held down, which clicks when that pointer comes up on it.
@@ -83,8 +102,12 @@ struct Engine::Impl {
     std::array<Press, kPointers> presses;
 
     // Aborts already reported, across scene loads, so a level reloaded after each death does not
-    // repeat the same line.
-    std::set<std::string> abortsNoted;
+    // repeat the same line. A hook that aborts every frame builds its key in `abortKey` and finds
+    // it there; a first report takes a spare node and a spare line, so neither allocates.
+    std::map<std::string, bool> abortsNoted;
+    SpareNodes<std::map<std::string, bool>, kReportRoom> spareAbortNodes;
+    std::vector<std::string> spareLines;
+    std::string abortKey;
 
     OverlayButton* focused = nullptr;
     std::function<bool(const Engine&)> focusGate;
@@ -100,6 +123,7 @@ struct Engine::Impl {
         pendingCreation.clear();
         animators.clear();
         cameras.clear();
+        for (auto& e : routines) recycle(std::move(e));
         routines.clear();
         for (Press& p : presses) {
             p.objects.clear();
@@ -107,6 +131,45 @@ struct Engine::Impl {
         }
         focused = nullptr;
     }
+
+    std::unique_ptr<RoutineEntry> freshRoutine() {
+        if (spareRoutines.empty()) return std::make_unique<RoutineEntry>();
+        std::unique_ptr<RoutineEntry> e = std::move(spareRoutines.back());
+        spareRoutines.pop_back();
+        return e;
+    }
+    void recycle(std::unique_ptr<RoutineEntry> e) {
+        if (e == nullptr) return;
+        *e = RoutineEntry{};  // destroys its routine
+        spareRoutines.push_back(std::move(e));
+    }
+    // Room, made while a scene loads, for what play adds to the lists as it goes: a creation
+    // per behaviour, routines, presses.
+    void reserveFor(const Scene& scene) {
+        std::size_t behaviours = 0;
+        for (const SceneObject* o : scene.objects())
+            for (const auto& c : o->components())
+                if (c->kind() == ComponentKind::Behaviour) ++behaviours;
+        pendingCreation.reserve(behaviours);
+        creating.reserve(behaviours);
+        routines.reserve(std::max<std::size_t>(routines.capacity(), kRoutineRoom));
+        spareRoutines.reserve(routines.capacity());
+        while (spareRoutines.size() < kSpareRoutines) spareRoutines.push_back(std::make_unique<RoutineEntry>());
+        for (Press& p : presses) p.objects.reserve(1);
+    }
+    // Made at each scene load: room for a few first reports in play.
+    void keepRoomForReports(DebugLog& log) {
+        spareAbortNodes.keep(kReports);
+        while (spareLines.size() < kReports) {
+            spareLines.emplace_back();
+            spareLines.back().reserve(kReportRoom);
+        }
+        abortKey.reserve(kReportRoom);
+        log.keepRoom(kReports);
+    }
+    static constexpr std::size_t kReports = 4;
+    static constexpr std::size_t kRoutineRoom = 64;
+    static constexpr std::size_t kSpareRoutines = 16;
 };
 
 Engine::Engine(EngineSettings settings, std::unique_ptr<Store> store, std::unique_ptr<SoundBackend> sound)
@@ -116,6 +179,7 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<Store> store, std::uniqu
       impl_(std::make_unique<Impl>()),
       screenSize_(settings_.referenceResolution) {
     adverts_.setLog(&log_);
+    RoutineFrames::prepare();
 }
 
 Engine::~Engine() {
@@ -206,6 +270,9 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     time_ = 0.0f;
     accumulator_ = 0.0f;
     ++scenesLoaded_;
+    impl_->reserveFor(*scene_);
+    impl_->keepRoomForReports(log_);
+    store_->keepRoomForKeys(kStoreKeyRoom);
     for (SceneObject* o : scene_->objects())
         for (std::size_t i = 0; i < o->components().size(); ++i) componentAttached(*o->components()[i]);
     if (impl_->sceneSetUp) impl_->sceneSetUp(*scene_);
@@ -256,7 +323,7 @@ void Engine::startRoutine(Behaviour& owner, Routine routine) {
     // Like the engines this follows, a routine cannot start on an inactive object: it would be
     // stopped at once anyway.
     if (!scene_ || &owner.object().scene() != scene_.get() || !owner.object().activeInHierarchy()) return;
-    impl_->routines.push_back(std::make_unique<Impl::RoutineEntry>());
+    impl_->routines.push_back(impl_->freshRoutine());
     Impl::RoutineEntry& e = *impl_->routines.back();
     e.owner = &owner;
     e.routine = std::move(routine);
@@ -281,14 +348,44 @@ void Engine::stopRoutines(Behaviour& owner) {
 // ---- hooks ----
 
 void Engine::noteAbort(Behaviour& b, const char* hook, const std::string& what) {
+    Impl& im = *impl_;
     const SceneObject& o = b.object();
-    const std::string type = typeNameOf(b, registry_);
-    std::string key = o.scene().name() + '\x1f' + pathOf(o) + '\x1f' + o.id() + '\x1f' +
-                      std::to_string(indexOnObject(b)) + '\x1f' + what;
-    if (!impl_->abortsNoted.insert(std::move(key)).second) return;
-    std::string line = "hook aborted: " + type + "." + hook + " on object \"" + pathOf(o) + "\"";
-    if (!o.id().empty()) line += " (id \"" + o.id() + "\")";
-    line += " in scene \"" + o.scene().name() + "\": missing " + what;
+    std::string& key = im.abortKey;
+    key.clear();
+    key += o.scene().name();
+    key += '\x1f';
+    appendPath(key, o);
+    key += '\x1f';
+    key += o.id();
+    key += '\x1f';
+    char index[24];
+    const auto printed = std::to_chars(index, index + sizeof index, indexOnObject(b));
+    key.append(index, printed.ptr);
+    key += '\x1f';
+    key += what;
+    if (im.abortsNoted.contains(key)) return;
+    im.spareAbortNodes.at(im.abortsNoted, key) = true;
+    std::string line;
+    if (!im.spareLines.empty()) {
+        line = std::move(im.spareLines.back());
+        im.spareLines.pop_back();
+    }
+    line += "hook aborted: ";
+    appendTypeName(line, b, registry_);
+    line += '.';
+    line += hook;
+    line += " on object \"";
+    appendPath(line, o);
+    line += '"';
+    if (!o.id().empty()) {
+        line += " (id \"";
+        line += o.id();
+        line += "\")";
+    }
+    line += " in scene \"";
+    line += o.scene().name();
+    line += "\": missing ";
+    line += what;
     log_.line(std::move(line));
 }
 
@@ -358,13 +455,15 @@ void Engine::frame(float dt) {
 
         // 2. creation. Only what was pending when the frame began: anything activated by a
         // creation hook waits for the next frame, like any other late activation.
-        std::vector<Behaviour*> batch;
-        batch.swap(im.pendingCreation);
-        for (Behaviour* b : batch) {
+        // The two lists trade storage, so neither allocates once it has room.
+        im.creating.clear();
+        im.creating.swap(im.pendingCreation);
+        for (Behaviour* b : im.creating) {
             if (b->created() || !b->enabled() || !b->object().activeInHierarchy()) continue;
             b->created_ = true;
             if (b->hooks() & kHookCreate) callHook(*b, "onCreate", [b] { b->onCreate(); });
         }
+        im.creating.clear();
 
         // Frame time is taken after creation, so a scene whose creation sets the time scale runs
         // its first frame at that scale.
@@ -381,8 +480,8 @@ void Engine::frame(float dt) {
         int steps = 0;
         while (step > 0.0f && accumulator_ > kStepSlack && steps < maxSteps) {
             runList(*this, im.physicsStepHooks, "onPhysicsStep", [](Behaviour& b) { b.onPhysicsStep(); });
-            scene_->physics().step(step);
-            scene_->physics().dispatchContacts();
+            PhysicsInternal::step(scene_->physics(), step);
+            PhysicsInternal::dispatchContacts(scene_->physics());
             accumulator_ -= step;
             ++steps;
         }
@@ -441,7 +540,14 @@ void Engine::runRoutines() {
         e.running = false;
         if (e.stopped) e.routine.reset();
     }
-    std::erase_if(im.routines, [](const auto& e) { return e->stopped || e->routine.done(); });
+    // Finished entries go back to the spares, in the order the rest keep theirs.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < im.routines.size(); ++i) {
+        auto& e = im.routines[i];
+        if (e->stopped || e->routine.done()) im.recycle(std::move(e));
+        else im.routines[kept++] = std::move(e);
+    }
+    im.routines.resize(kept);
 }
 
 void Engine::routePointers() {

@@ -6,8 +6,12 @@ namespace trap {
 
 namespace {
 
-// The key each pad button stands for (Count: none).
-constexpr Key keyOfPad(PadButton b) {
+
+bool validPointer(PointerId p) { return p >= 0 && p < kPointers; }
+
+}  // namespace
+
+Key keyOfPad(PadButton b) {
     switch (b) {
         case PadButton::South:
             return Key::Space;
@@ -29,10 +33,6 @@ constexpr Key keyOfPad(PadButton b) {
             return Key::Count;
     }
 }
-
-bool validPointer(PointerId p) { return p >= 0 && p < kPointers; }
-
-}  // namespace
 
 float Input::axisRaw(std::string_view name) const {
     auto held = [this](Key k) { return now_.held[index(k)] != 0; };

@@ -45,6 +45,9 @@ struct PointerState {
 
 enum class PadButton { South, East, West, North, DpadLeft, DpadRight, DpadUp, DpadDown, Start, Count };
 
+// The key a pad button stands for in play (Key::Count: none).
+Key keyOfPad(PadButton b);
+
 class Input {
 public:
     // Stick values at or below this (0..1) read as centred.

@@ -17,6 +17,9 @@ struct DebugRay {
 class DebugLog {
 public:
     void line(std::string text);
+    // Room for `n` more lines, so a line moved in from a string with room of its own allocates
+    // nothing (the engine keeps such strings for reports made in play).
+    void keepRoom(std::size_t n) { lines_.reserve(lines_.size() + n); }
     [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
     // Whether some line contains `text`.
     [[nodiscard]] bool contains(const std::string& text) const;

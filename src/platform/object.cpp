@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
 #include "platform/physics.h"
+#include "platform/physics_internal.h"
 #include "platform/scene.h"
 #include "platform/sound.h"
 
@@ -23,14 +24,14 @@ float divided(float v, float by) { return by == 0.0f ? 0.0f : v / by; }
 void Transform::touchedPose() {
     ++poseVersion_;
     if (owner_ == nullptr) return;
-    owner_->scene().physics().transformWritten();
+    PhysicsInternal::transformWritten(owner_->scene().physics());
     for (auto* child : owner_->children()) child->transform().touchedPose();
 }
 
 void Transform::touchedScale() {
     ++scaleVersion_;
     if (owner_ == nullptr) return;
-    owner_->scene().physics().transformWritten();
+    PhysicsInternal::transformWritten(owner_->scene().physics());
     for (auto* child : owner_->children()) child->transform().touchedScale();
 }
 
@@ -167,7 +168,7 @@ void SceneObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32);
     if (layer < 0 || layer > 31 || layer == layer_) return;
     layer_ = layer;
-    scene_->physics().layerChanged(*this);
+    PhysicsInternal::layerChanged(scene_->physics(), *this);
 }
 
 void SceneObject::setActive(bool on) {
@@ -211,8 +212,9 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     if (auto* b = as<Behaviour>(c); b != nullptr && b->type_ == nullptr)
         b->type_ = engine().registry().of(*b);
     components_.push_back(std::move(component));
-    if (auto* body = as<Body>(c)) scene_->physics().registerBody(*body);
-    if (auto* collider = as<Collider>(c)) scene_->physics().registerCollider(*collider);
+    lookups_ = {};  // an answer "none" may be wrong now
+    if (auto* body = as<Body>(c)) PhysicsInternal::registerBody(scene_->physics(), *body);
+    if (auto* collider = as<Collider>(c)) PhysicsInternal::registerCollider(scene_->physics(), *collider);
     SceneInternal::componentAdded(*scene_, c);
     EngineInternal::componentAttached(engine(), c);
 }

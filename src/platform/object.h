@@ -5,7 +5,9 @@
 // rotations degrees counter-clockwise about z, y up.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,12 +120,27 @@ public:
     // Components and behaviours in the order they were added.
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // The first component or behaviour of type T on this object, or nullptr.
+    // The first component or behaviour of type T on this object, or nullptr. An engine component
+    // is told by its kind; for a behaviour class the object remembers its last few answers
+    // (components are never removed, so an answer holds until the next one is attached), and only
+    // a class asked for the first time is looked for by casting.
     template <class T>
     [[nodiscard]] T* get() const {
-        for (const auto& c : components_)
-            if (T* t = as<T>(*c)) return t;
-        return nullptr;
+        if constexpr (EngineComponent<T> || std::is_same_v<T, Behaviour> || std::is_same_v<T, Component>) {
+            for (const auto& c : components_)
+                if (T* t = as<T>(*c)) return t;
+            return nullptr;
+        } else {
+            const void* key = &kLookupKey<T>;
+            for (const Lookup& l : lookups_)
+                if (l.type == key) return static_cast<T*>(l.found);
+            T* found = nullptr;
+            for (const auto& c : components_)
+                if ((found = as<T>(*c)) != nullptr) break;
+            lookups_[nextLookup_] = {key, found};
+            nextLookup_ = (nextLookup_ + 1) % lookups_.size();
+            return found;
+        }
     }
     // All components of type T on this object, in order.
     template <class T>
@@ -219,6 +236,16 @@ private:
     std::vector<SceneObject*> children_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    // get<T>()'s remembered answers for behaviour classes, keyed by kLookupKey<T>'s address;
+    // cleared by attach.
+    struct Lookup {
+        const void* type = nullptr;
+        void* found = nullptr;  // the T*, or nullptr: the object has none
+    };
+    template <class T>
+    static constexpr char kLookupKey = 0;
+    mutable std::array<Lookup, 4> lookups_{};
+    mutable std::uint8_t nextLookup_ = 0;
 };
 
 }  // namespace trap

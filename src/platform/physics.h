@@ -92,11 +92,14 @@ public:
     [[nodiscard]] bool simulated() const;
 
     [[nodiscard]] const Desc& desc() const { return desc_; }
-    [[nodiscard]] BodyImpl* impl() const { return impl_.get(); }
     void onActivityChanged() override;
 
 private:
     friend class PhysicsWorld;
+    // The physics layer's files reach the Box2D side through PhysicsInternal
+    // (platform/physics_internal.h).
+    friend class PhysicsInternal;
+    [[nodiscard]] BodyImpl* impl() const { return impl_.get(); }
     void settingsChanged();
     // Logs (once per body) a write outside PhysicsLimits that was refused; returns false.
     bool refuse(const char* what, const std::string& why);
@@ -155,11 +158,12 @@ public:
     };
     [[nodiscard]] Bounds bounds() const;
 
-    [[nodiscard]] ColliderImpl* impl() const { return impl_.get(); }
     void onActivityChanged() override;
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsInternal;  // the Box2D side, for the physics layer's files
+    [[nodiscard]] ColliderImpl* impl() const { return impl_.get(); }
     bool refuse(const char* what, const std::string& why);
     Desc desc_;
     std::unique_ptr<ColliderImpl> impl_;
@@ -231,7 +235,16 @@ public:
     };
     [[nodiscard]] std::vector<RangeProblem> rangeProblems() const;
 
-    // ---- engine side ----
+    // Number of bodies Box2D holds (with the static bodies of lone colliders and the anchors of
+    // frozen bodies), for benchmarks and tests.
+    [[nodiscard]] int bodyCount() const;
+
+    struct Impl;  // the Box2D side (platform/physics_impl.h)
+
+private:
+    // The engine (the frame's steps), scene objects (registration, layers, transform writes) and
+    // the physics layer's files reach these through PhysicsInternal (platform/physics_internal.h).
+    friend class PhysicsInternal;
     // Runs one fixed step: pushes code-written transforms, steps Box2D, pulls poses back and
     // queues the contact events; dispatchContacts() then delivers them to the behaviours.
     void step(float dt);
@@ -242,14 +255,8 @@ public:
     void layerChanged(SceneObject& object);
     // Called by Transform for every write made by code (the next step or query pushes it).
     void transformWritten();
-    // Number of bodies Box2D holds (with the static bodies of lone colliders and the anchors of
-    // frozen bodies), for benchmarks and tests.
-    [[nodiscard]] int bodyCount() const;
-
-    struct Impl;
     [[nodiscard]] Impl& impl() const { return *impl_; }
 
-private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -15,13 +15,22 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics.h"
+#include "platform/physics_internal.h"
 
 namespace trap {
 
 class Transform;
 
 using PhysicsId = std::uint32_t;
+
+// A collider pair's key: the lower id in the high half, so each pair has one key and keys sort
+// by their first collider.
+inline std::uint64_t pairKey(PhysicsId a, PhysicsId b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+inline PhysicsId firstOf(std::uint64_t key) { return static_cast<PhysicsId>(key >> 32); }
+inline PhysicsId secondOf(std::uint64_t key) { return static_cast<PhysicsId>(key & 0xffffffffu); }
 
 // A collider's shape as plain geometry in one frame (the world, or the frame of the body that
 // carries it). Polygons are convex and counter-clockwise once prepared.
@@ -68,6 +77,10 @@ struct ShapeGeometry {
         }
         void close() { ends_.push_back(points_.size()); }
         void drop() { points_.resize(ends_.empty() ? 0 : ends_.back()); }
+        void reserve(std::size_t points, std::size_t polygons) {
+            points_.reserve(points);
+            ends_.reserve(polygons);
+        }
 
     private:
         std::vector<Vec2> points_;
@@ -83,6 +96,14 @@ struct ShapeGeometry {
         circles.clear();
         edges.clear();
     }
+    // Room for the geometry of a shape with `points` points (worldGeometry or frameGeometry of
+    // it), so working it out again allocates nothing.
+    void reserveFor(std::size_t points) {
+        const std::size_t n = std::max<std::size_t>(points, 4);
+        polygons.reserve(2 * n + 8, n);
+        circles.reserve(2);
+        edges.reserve(n);
+    }
 };
 
 // Working space for frameGeometry, kept by the world so a shape check allocates nothing.
@@ -92,6 +113,14 @@ struct GeometryScratch {
     std::vector<Vec2> hull;
     ShapeGeometry world;
     ShapeGeometry frame;
+    // Room for a shape of `points` points; the world calls it as colliders are registered, so
+    // play allocates nothing here.
+    void reserveFor(std::size_t points) {
+        const std::size_t n = std::max<std::size_t>(points, 4);
+        for (auto* v : {&this->points, &welded, &hull}) v->reserve(n);
+        world.reserveFor(n);
+        frame.reserveFor(n);
+    }
 };
 
 // The collider's shape in world units and world space: offset, size and points pass through the
@@ -197,7 +226,13 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     b2World world;
     std::vector<Body*> bodies;         // by id; nullptr once destroyed
     std::vector<Collider*> colliders;  // by id; nullptr once destroyed
-    std::vector<Body*> writeOrder;     // parents before children
+    // The write-back's list, parents before children: each body's Box2D side and the transform
+    // it writes, so the pass reads no component on the way.
+    struct WriteEntry {
+        BodyImpl* impl;
+        Transform* transform;
+    };
+    std::vector<WriteEntry> writeOrder;
     bool structureDirty = true;
     bool orderDirty = true;
     bool syncWanted = true;  // something sync() reads has changed since it last ran
@@ -254,6 +289,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
             slots_[i].used = false;
             --size_;
         }
+        // Room for `n` pairs without growing.
+        void reserve(std::size_t n) {
+            while (n * 2 > slots_.size()) grow();
+        }
         // Calls f(key, pair) for every pair, in no particular order; f must not add or erase.
         template <class F>
         void forEach(F&& f) {
@@ -305,6 +344,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Event> events;
     std::vector<std::uint64_t> stayKeys;  // deliverStays' working list
     GeometryScratch geometryScratch;      // rebuild's shape check
+    // Grows the working lists above with the number of colliders, at registration (load time),
+    // so a step in play allocates nothing for them.
+    void reserveForColliders();
 
 private:
     void contactChanged(b2Contact* contact, int delta);

@@ -1,11 +1,18 @@
-// The scene's Box2D world: lazy building and syncing of bodies and fixtures, the step and its
-// write-back, contact bookkeeping and dispatch, and the queries.
+// The scene's Box2D world: building and syncing bodies and fixtures, the step and its write-back,
+// and the queries (contacts are in physics_contacts.cpp).
+//
+// Components register as they are attached, and Box2D objects are made from them lazily: sync()
+// runs before each step and each query, and only when something it reads has changed since it
+// last ran (a registration, a flag raised by a setter, a transform written by code). It then
+// builds what is missing, applies activity, settings, teleports and rescales, and checks each
+// collider's shape against what its fixtures were built from, rebuilding only on a difference.
+// After the step the write-back copies the pose of every awake body to its transform, parents
+// first, without counting as a write by code. Values outside PhysicsLimits never reach Box2D.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
-#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/physics_impl.h"
 
@@ -25,13 +32,6 @@ std::string checkPose(const Transform& t, float upm) {
     if (!std::isfinite(t.rotation())) return "the rotation is not a finite number";
     return PhysicsLimits::checkDistance(t.position().xy() * (1.0f / upm));
 }
-
-std::uint64_t pairKey(PhysicsId a, PhysicsId b) {
-    if (a > b) std::swap(a, b);
-    return (static_cast<std::uint64_t>(a) << 32) | b;
-}
-PhysicsId firstOf(std::uint64_t key) { return static_cast<PhysicsId>(key >> 32); }
-PhysicsId secondOf(std::uint64_t key) { return static_cast<PhysicsId>(key & 0xffffffffu); }
 
 b2BodyType b2TypeOf(BodyType t) {
     switch (t) {
@@ -138,6 +138,21 @@ void PhysicsWorld::Impl::addCollider(Collider& collider) {
     ci.layer = collider.object().layer();
     colliders.push_back(&collider);
     structureDirty = true;
+    geometryScratch.reserveFor(collider.desc().points.size());
+    ci.built.reserveFor(collider.desc().points.size());
+    ci.fixtures.reserve(std::max<std::size_t>(3, collider.desc().points.size()));  // a capsule makes 3
+    reserveForColliders();
+}
+
+// A collider touches a few others at a time: room for four pairs each covers the levels with
+// plenty to spare, and anything beyond simply grows.
+void PhysicsWorld::Impl::reserveForColliders() {
+    const std::size_t want = 4 * colliders.size();
+    if (want <= stayKeys.capacity()) return;
+    const std::size_t room = 2 * want;  // doubling: a load of many colliders reserves a few times only
+    pairs.reserve(room);
+    for (auto* v : {&endingKeys, &changedPairs, &stayKeys}) v->reserve(room);
+    events.reserve(room);
 }
 
 void PhysicsWorld::Impl::forgetBody(Body& body) {
@@ -210,8 +225,7 @@ void PhysicsWorld::Impl::sensorChanged(Collider& collider) {
     // Box2D keeps a contact whose sensor flag flips: the contacts end here and the rebuilt
     // fixture begins them again with the new kind.
     if (isLive(collider)) endContactsOf(collider.impl()->id);
-    collider.impl()->mustRebuild = true;
-    syncWanted = true;
+    shapeChanged(collider);
 }
 
 void PhysicsWorld::Impl::bodySettingsChanged(Body& body) {
@@ -225,6 +239,8 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& body) {
 }
 
 void PhysicsWorld::Impl::shapeChanged(Collider& collider) {
+    geometryScratch.reserveFor(collider.desc().points.size());
+    collider.impl()->built.reserveFor(collider.desc().points.size());
     collider.impl()->mustRebuild = true;
     syncWanted = true;
 }
@@ -594,7 +610,7 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
         fd.shape = &s;
         ci.fixtures.push_back(host->CreateFixture(&fd));
     }
-    std::swap(ci.built, g);  // the old geometry's storage becomes the next check's
+    ci.built = g;  // copied into the room it was given at registration: no allocation
     ci.host = host;
     ci.isBuilt = true;
     ci.mustRebuild = false;
@@ -637,9 +653,9 @@ void PhysicsWorld::Impl::rebuildOrder() {
     orderDirty = false;
     writeOrder.clear();
     for (Body* b : bodies)
-        if (b != nullptr) writeOrder.push_back(b);
+        if (b != nullptr) writeOrder.push_back({b->impl(), &b->object().transform()});
     std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                     [](const Body* a, const Body* b) { return a->impl()->depth < b->impl()->depth; });
+                     [](const WriteEntry& a, const WriteEntry& b) { return a.impl->depth < b.impl->depth; });
 }
 
 // ---- the step ----
@@ -657,183 +673,24 @@ void PhysicsWorld::Impl::step(float dt) {
 }
 
 // Parents first, so a child body's local pose is computed against its parent's new one.
+// The pass reads three places per body (its Box2D side here and in Box2D, and its transform):
+// they are fetched a few bodies ahead, which in a large level halves the pass's time.
 void PhysicsWorld::Impl::writeBack() {
+    constexpr std::size_t kAhead = 8;
     const float u = upm();
-    for (Body* b : writeOrder) {
-        BodyImpl& bi = *b->impl();
+    const std::size_t n = writeOrder.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        BodyImpl& bi = *writeOrder[i].impl;
         if (bi.body == nullptr || !bi.live || bi.body->GetType() == b2_staticBody) continue;
         const bool awake = bi.body->IsAwake();
         if (!awake && !bi.moving) continue;
         bi.moving = awake;
-        b->object().transform().setWorldPoseFromPhysics(fromB2(bi.body->GetPosition(), u),
-                                                        bi.body->GetAngle() / kDegToRad);
+        writeOrder[i].transform->setWorldPoseFromPhysics(fromB2(bi.body->GetPosition(), u),
+                                                         bi.body->GetAngle() / kDegToRad);
         if (bi.pin != nullptr) {
             // A frozen body reads as still; the pin holds it whatever was written.
             bi.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
             bi.body->SetAngularVelocity(0.0f);
-        }
-    }
-}
-
-// ---- contacts ----
-
-void PhysicsWorld::Impl::contactChanged(b2Contact* contact, int delta) {
-    const Collider* a = colliderOf(contact->GetFixtureA());
-    const Collider* b = colliderOf(contact->GetFixtureB());
-    if (a == nullptr || b == nullptr || a == b) return;
-    const std::uint64_t key = pairKey(a->impl()->id, b->impl()->id);
-    Pair& p = pairs[key];
-    p.count = std::max(0, p.count + delta);
-    markChanged(key, p);
-}
-
-void PhysicsWorld::Impl::markChanged(std::uint64_t key, Pair& p) {
-    if (p.changed) return;
-    p.changed = true;
-    changedPairs.push_back(key);
-}
-
-// Turns what Box2D reported since the last step into enter and exit events. A pair whose
-// fixtures were rebuilt (scale change, re-parent) ends and begins again within one step and so
-// reports nothing.
-void PhysicsWorld::Impl::resolvePairs() {
-    for (const std::uint64_t key : changedPairs) {
-        Pair* found = pairs.find(key);
-        if (found == nullptr) continue;
-        Pair& p = *found;
-        p.changed = false;
-        const Collider* a = colliders[firstOf(key)];
-        const Collider* b = colliders[secondOf(key)];
-        const bool bothLive = a != nullptr && b != nullptr && isLive(*a) && isLive(*b) &&
-                              layersCollide(a->impl()->layer, b->impl()->layer);
-        if (p.count > 0 && !p.reported && bothLive) {
-            p.reported = true;
-            p.trigger = a->isSensor() || b->isSensor();
-            events.push_back({p.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, firstOf(key),
-                              secondOf(key)});
-        } else if (p.count == 0 && p.reported) {
-            p.reported = false;
-            if (p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
-        }
-        if (p.count == 0 && !p.reported) pairs.erase(key);
-    }
-    changedPairs.clear();
-}
-
-// The collider stops touching everything it touched: its partners (and itself, if its object
-// still receives hooks) get the exit.
-void PhysicsWorld::Impl::endContactsOf(PhysicsId id) {
-    pairs.sortedKeys([&](std::uint64_t key,
-                         const Pair& p) { return p.reported && (firstOf(key) == id || secondOf(key) == id); },
-                     endingKeys);
-    for (const std::uint64_t key : endingKeys) endPair(key, *pairs.find(key));
-}
-
-// Ends a reported pair now: its trigger exit is queued, or, when its enter has not been delivered
-// yet, the enter is dropped instead.
-void PhysicsWorld::Impl::endPair(std::uint64_t key, Pair& p) {
-    p.reported = false;
-    markChanged(key, p);
-    bool cancelled = false;
-    for (Event& e : events) {
-        if (!e.done && e.kind != EventKind::TriggerExit && pairKey(e.a, e.b) == key) {
-            e.done = true;
-            cancelled = true;
-        }
-    }
-    if (!cancelled && p.trigger) events.push_back({EventKind::TriggerExit, firstOf(key), secondOf(key)});
-}
-
-void PhysicsWorld::Impl::dispatchContacts() {
-    if (stepping) return;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (events[i].done || !events[i].early) continue;
-        events[i].done = true;
-        Event e = events[i];
-        deliver(e);
-    }
-    deliverPhase(EventKind::TriggerEnter);
-    deliverPhase(EventKind::TriggerExit);
-    deliverPhase(EventKind::CollisionEnter);
-    deliverStays();
-    // Exits caused by the hooks of this dispatch go out now rather than a step later.
-    deliverPhase(EventKind::TriggerExit);
-    std::erase_if(events, [](const Event& e) { return e.done; });
-}
-
-void PhysicsWorld::Impl::deliverPhase(EventKind kind) {
-    // By index and by copy: hooks may append events (exits) while this runs.
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (events[i].done || events[i].kind != kind) continue;
-        events[i].done = true;
-        Event e = events[i];
-        deliver(e);
-    }
-}
-
-namespace {
-
-void sendContact(Collider& receiver, Collider& other, Hook hook) {
-    Engine& engine = receiver.object().engine();
-    SceneObject& o = receiver.object();
-    switch (hook) {
-        case kHookTriggerEnter:
-            EngineInternal::callHooks(engine, o, hook, "onTriggerEnter",
-                                      [&](Behaviour& b) { b.onTriggerEnter(other); });
-            break;
-        case kHookTriggerStay:
-            EngineInternal::callHooks(engine, o, hook, "onTriggerStay",
-                                      [&](Behaviour& b) { b.onTriggerStay(other); });
-            break;
-        case kHookTriggerExit:
-            EngineInternal::callHooks(engine, o, hook, "onTriggerExit",
-                                      [&](Behaviour& b) { b.onTriggerExit(other); });
-            break;
-        case kHookCollisionEnter:
-            EngineInternal::callHooks(engine, o, hook, "onCollisionEnter",
-                                      [&](Behaviour& b) { b.onCollisionEnter(other); });
-            break;
-        default:
-            break;
-    }
-}
-
-}  // namespace
-
-void PhysicsWorld::Impl::deliver(Event& e) {
-    const std::uint64_t key = pairKey(e.a, e.b);
-    auto stillTouching = [&] {
-        const Pair* p = pairs.find(key);
-        return p != nullptr && p->reported;
-    };
-    const Hook hook = e.kind == EventKind::TriggerEnter  ? kHookTriggerEnter
-                      : e.kind == EventKind::TriggerExit ? kHookTriggerExit
-                                                         : kHookCollisionEnter;
-    if (hook != kHookTriggerExit && !stillTouching()) return;
-    // An enter goes to both sides even when the first side's hook ends the contact: the second
-    // side would otherwise get the exit that follows without its enter, or not, depending on
-    // which collider was made first.
-    for (int side = 0; side < 2; ++side) {
-        // Colliders live as long as the scene, but look them up afresh after every hook anyway.
-        Collider* receiver = colliders[side == 0 ? e.a : e.b];
-        Collider* other = colliders[side == 0 ? e.b : e.a];
-        if (receiver == nullptr || other == nullptr) return;
-        sendContact(*receiver, *other, hook);
-    }
-}
-
-void PhysicsWorld::Impl::deliverStays() {
-    // The keys are taken first: the hooks may end pairs. The list is kept between steps so a step
-    // does not allocate (dispatch is never re-entered).
-    pairs.sortedKeys([](std::uint64_t, const Pair& p) { return p.reported && p.trigger; }, stayKeys);
-    for (const std::uint64_t key : stayKeys) {
-        for (int side = 0; side < 2; ++side) {
-            const Pair* p = pairs.find(key);
-            if (p == nullptr || !p->reported) break;
-            Collider* receiver = colliders[side == 0 ? firstOf(key) : secondOf(key)];
-            Collider* other = colliders[side == 0 ? secondOf(key) : firstOf(key)];
-            if (receiver == nullptr || other == nullptr) break;
-            sendContact(*receiver, *other, kHookTriggerStay);
         }
     }
 }
@@ -855,9 +712,9 @@ struct PointProbe final : b2QueryCallback {
         if (c->isSensor() && !world->settings.queriesHitTriggers) return true;
         if (!f->TestPoint(point)) return true;
         // The lowest id wins, so the answer does not depend on Box2D's tree order.
-        if (best == nullptr || c->impl()->id < bestId) {
+        if (best == nullptr || PhysicsInternal::impl(*c)->id < bestId) {
             best = c;
-            bestId = c->impl()->id;
+            bestId = PhysicsInternal::impl(*c)->id;
         }
         return true;
     }

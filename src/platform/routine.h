@@ -12,17 +12,36 @@
 // deactivating its object or unloading the scene destroys it. A routine may use the need()
 // helpers: a HookAborted ends the routine and is reported like an aborted hook. Nothing else may
 // be thrown.
+//
+// A routine's coroutine frame comes from RoutineFrames rather than the heap, so starting one in
+// play allocates nothing.
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 namespace trap {
 
+// Where routines' coroutine frames live: blocks in size classes of 64 bytes up to 2 KiB, carved
+// from 64 KiB slabs; a finished routine's block waits for the next routine of its class. The
+// first slab is made with the first engine, so only a routine frame larger than 2 KiB, or more
+// routines alive at once than a slab holds, reaches the heap. Routines run on the game's thread
+// only. Under AddressSanitizer the frames come from the heap, so it still sees every misuse.
+class RoutineFrames {
+public:
+    static void* take(std::size_t bytes);
+    static void give(void* block, std::size_t bytes) noexcept;
+    // Makes the first slab (the engine's constructor calls it).
+    static void prepare();
+};
+
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t bytes) { return RoutineFrames::take(bytes); }
+        static void operator delete(void* block, std::size_t bytes) noexcept { RoutineFrames::give(block, bytes); }
         float waitLeft = 0.0f;     // game seconds until the next resume
         std::exception_ptr error;  // what ended the body, if it threw
         Routine get_return_object() {

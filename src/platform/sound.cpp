@@ -73,14 +73,35 @@ void wakeSounds(Scene& scene) {
 
 namespace {
 
-std::string objectLabel(const SceneObject& o) { return o.id().empty() ? o.name() : o.id(); }
+const std::string& objectLabel(const SceneObject& o) { return o.id().empty() ? o.name() : o.id(); }
 
 }  // namespace
 
+RecordingSoundBackend::RecordingSoundBackend() {
+    events_.reserve(1024);
+    playing_.reserve(64);
+    keepSpareEvents();
+}
+
+void RecordingSoundBackend::keepSpareEvents() {
+    constexpr std::size_t kSpares = 32;
+    constexpr std::size_t kNameRoom = 48;
+    spareEvents_.reserve(kSpares);
+    while (spareEvents_.size() < kSpares) {
+        SoundEvent& e = spareEvents_.emplace_back();
+        e.object.reserve(kNameRoom);
+        e.source.reserve(kNameRoom);
+    }
+}
+
 void RecordingSoundBackend::record(SoundSource& source, bool play) {
     SoundEvent e;
+    if (!spareEvents_.empty()) {
+        e = std::move(spareEvents_.back());
+        spareEvents_.pop_back();
+    }
     e.frame = frame_ ? *frame_ : source.engine().frameCount();
-    e.object = objectLabel(source.object());
+    e.object.assign(objectLabel(source.object()));
     e.source = source.desc().name;
     e.play = play;
     events_.push_back(std::move(e));
@@ -113,6 +134,7 @@ void RecordingSoundBackend::update(float dt) {
 void RecordingSoundBackend::stopAll() {
     for (auto& p : playing_) p.source->setPlayingFromBackend(false);
     playing_.clear();
+    keepSpareEvents();  // called at every scene change: a load, where making them is fine
 }
 
 void RecordingSoundBackend::forget(SoundSource& source) {

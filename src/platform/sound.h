@@ -90,6 +90,9 @@ struct SoundEvent {
 // frameCount() at the call, unless a front end fixes the frame number with setFrame().
 class RecordingSoundBackend : public SoundBackend {
 public:
+    // Starts with room for a long run's events, and keeps events whose names have room of their
+    // own (made again at each scene change, in stopAll): recording a play allocates nothing.
+    RecordingSoundBackend();
     void play(SoundSource& source) override;
     void stop(SoundSource& source) override;
     void update(float dt) override;
@@ -108,7 +111,9 @@ private:
         SoundSource* source;
         float left;
     };
+    void keepSpareEvents();
     std::vector<SoundEvent> events_;
+    std::vector<SoundEvent> spareEvents_;
     std::vector<Playing> playing_;
     std::optional<unsigned long long> frame_;
 };

@@ -25,9 +25,10 @@ std::int32_t Store::get(const std::string& key, std::int32_t fallback) const {
 }
 
 void Store::set(const std::string& key, std::int32_t value) {
-    auto [it, inserted] = values_.try_emplace(key, value);
-    if (!inserted && it->second == value) return;
-    it->second = value;
+    const bool inserted = values_.find(key) == values_.end();
+    std::int32_t& slot = spare_.at(values_, key);
+    if (!inserted && slot == value) return;
+    slot = value;
     dirty_ = true;
 }
 

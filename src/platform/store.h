@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/spare_nodes.h"
+
 namespace trap {
 
 class Store {
@@ -20,6 +22,9 @@ public:
     void remove(const std::string& key);
     [[nodiscard]] const std::map<std::string, std::int32_t>& values() const { return values_; }
     [[nodiscard]] bool dirty() const { return dirty_; }
+    // Makes room for `n` new keys, so setting them in play allocates nothing (the engine calls it
+    // as each scene loads).
+    void keepRoomForKeys(std::size_t n) { spare_.keep(n); }
     // Writes pending changes out; false when that failed (the changes stay dirty and the next
     // frame's flush tries again). The memory store only clears the dirty flag.
     virtual bool flush() {
@@ -30,6 +35,9 @@ public:
 protected:
     std::map<std::string, std::int32_t> values_;
     bool dirty_ = false;
+
+private:
+    SpareNodes<std::map<std::string, std::int32_t>> spare_;
 };
 
 using MemoryStore = Store;

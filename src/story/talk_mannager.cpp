@@ -1,7 +1,9 @@
 #include "story/talk_mannager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine.h"
 #include "player/player.h"
@@ -51,24 +53,36 @@ char32_t decodeUtf8At(std::string_view s, std::size_t i, std::size_t& length) {
     return cp;
 }
 
-// The line as the 16-bit text units it is typed in.
-std::u16string utf16Of(std::string_view s) {
-    std::u16string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
+// The line's 16-bit text units, the way it is typed, one code point after another: one unit for a code point below U+10000, else its surrogate pair. Decoded as it goes, so a line
+// starts typing without a copy.
+class Utf16Units {
+public:
+    explicit Utf16Units(std::string_view s) : s_(s) {}
+    // The next unit into `unit`; false at the end of the line.
+    bool next(char16_t& unit) {
+        if (low_ != 0) {
+            unit = std::exchange(low_, 0);
+            return true;
+        }
+        if (at_ >= s_.size()) return false;
         std::size_t length = 1;
-        const char32_t cp = decodeUtf8At(s, i, length);
-        i += length;
+        const char32_t cp = decodeUtf8At(s_, at_, length);
+        at_ += length;
         if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
+            unit = static_cast<char16_t>(cp);
         } else {
             const char32_t v = cp - 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+            unit = static_cast<char16_t>(0xD800 + (v >> 10));
+            low_ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
         }
+        return true;
     }
-    return out;
-}
+
+private:
+    std::string_view s_;
+    std::size_t at_ = 0;
+    char16_t low_ = 0;  // the second half of a pair, still to come
+};
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -127,7 +141,13 @@ void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
     t.means("Hides the talk box without releasing the player.");
 }
 
-void TalkMannager::onCreate() { player = engine().scene().findByTag("Player"); }
+void TalkMannager::onCreate() {
+    player = engine().scene().findByTag("Player");
+    // Room for the longest line, so typing one in play allocates nothing.
+    std::size_t longest = 0;
+    for (const std::string& line : TalkLines) longest = std::max(longest, line.size());
+    if (TalkText != nullptr) TalkText->desc.text.reserve(longest);
+}
 
 void TalkMannager::onFrame() {
     if (!need(TalkBox, "TalkBox").activeInHierarchy()) return;
@@ -169,10 +189,11 @@ Routine TalkMannager::ScrollingText() {
     shown.desc.text.clear();
     const bool lineExists = currentLine >= 0 && currentLine < static_cast<int>(TalkLines.size());
     const std::string* line = lineExists ? &TalkLines[static_cast<std::size_t>(currentLine)] : nullptr;
-    const std::u16string units = utf16Of(need(line, "TalkLines"));
+    // Read in place: TalkLines is level data and stays as loaded while the line types.
+    Utf16Units units(need(line, "TalkLines"));
     shown.desc.text.reserve(line->size());
     char16_t pendingHigh = 0;
-    for (const char16_t unit : units) {
+    for (char16_t unit = 0; units.next(unit);) {
         // The first half of a pair takes its own step but shows nothing until its second half.
         if (isHighSurrogate(unit)) {
             pendingHigh = unit;

@@ -3,6 +3,7 @@
 // that is nearly right gets a suggestion.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -191,6 +192,76 @@ TEST(Check, AssetsThatLoadAndScenesInRangePassEvenWithStrict) {
     const CheckRun r = check({"check", "--strict", campaign.dir()});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+}
+
+// A real PNG of one pixel (stored, uncompressed deflate), or one whose picture data is broken
+// but whose header and chunks look right.
+std::string realPng(bool broken) {
+    auto be = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xffffffffu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be(static_cast<std::uint32_t>(data.size())) + type + data + be(crc(type + data));
+    };
+    const std::string row("\0\xff\0\0\xff", 5);  // filter 0, one red pixel
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : row) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::string stored = std::string("\x01\x05\x00\xfa\xff", 5) + row;
+    const std::string zlib = std::string("\x78\x01", 2) + (broken ? std::string("\x07\x05\x00\x13\x37", 5) + row : stored) +
+                             be((b << 16) | a);
+    const std::string header = be(1) + be(1) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+// The program opens images with the window's own image library: a picture that only looks right
+// is reported at the place that names it; a sound is decoded the same way.
+TEST(Check, TheProgramDecodesImagesAndSoundsAsPlayWould) {
+    std::ifstream binary(TRAP_BINARY, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
+    if (bytes.find("SDL_CreateSoftwareRenderer") == std::string::npos)
+        GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
+    CheckCampaign campaign(
+        scene(R"({"id": "s", "renderer": {"image": "box.png"}, "sounds": [{"name": "a", "clip": "die.wav"}]})"));
+    campaign.write("sounds/die.wav", wav());
+    const std::string out = campaign.dir() + "/out.txt";
+    const std::string command = "'" TRAP_BINARY "' check '" + campaign.dir() + "' > '" + out + "' 2>&1";
+    struct Case {
+        std::string png;
+        int code;
+        const char* line;  // after the scene file
+    };
+    const Case cases[] = {
+        {realPng(false), 0, nullptr},
+        {realPng(true), 1, ":/objects/0/renderer/image: cannot use \"box.png\": the image "},
+        {png(4), 1, ":/objects/0/renderer/image: cannot use \"box.png\": the image "},
+    };
+    for (const Case& c : cases) {
+        campaign.write("box.png", c.png);
+        const int status = std::system(command.c_str());
+        std::ifstream in(out);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << text;
+        if (c.line != nullptr) {
+            const std::string file = (fs::path(campaign.dir()) / "scenes/s.json").lexically_normal().generic_string();
+            EXPECT_NE(text.find(file + c.line), std::string::npos) << text;
+            EXPECT_NE(text.find("does not decode"), std::string::npos) << text;
+        }
+    }
+    // The header check alone (a program without the image library) takes the fake picture.
+    campaign.write("box.png", png(4));
+    EXPECT_EQ(check({"check", campaign.dir()}).code, 0);
 }
 
 TEST(Check, TheDemoCampaignIsCleanEvenWithStrict) {

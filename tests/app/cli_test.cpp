@@ -61,10 +61,14 @@ const BadArgs kBadArgs[] = {
     {"screenshot with headless", {"run", "--headless", "--frames", "3", "--screenshot", "a.png"}, 2,
      "--screenshot needs a window"},
     {"input without headless", {"run", "--input", "a.json"}, 2, "--input is for headless runs"},
+    {"record with headless", {"run", "--headless", "--frames", "3", "--record", "r.json"}, 2,
+     "--record needs a window"},
+    {"record without a file", {"run", "--record"}, 2, "run: --record needs a value"},
     {"check with two folders", {"check", "a", "b"}, 2, "check takes at most one folder"},
     {"describe without a type", {"describe"}, 2, "describe needs one behaviour type"},
     {"describe an unknown type", {"describe", "Nope"}, 1, "unknown behaviour type \"Nope\""},
     {"behaviours with an argument", {"behaviours", "x"}, 2, "behaviours takes no arguments"},
+    {"help on an unknown command", {"help", "frobnicate"}, 2, "help: unknown command frobnicate"},
     {"headless scene that does not exist",
      {"run", "--headless", "--campaign", "tests/fixtures/headless_game", "--frames", "1", "--scene", "Third"}, 2,
      "--scene: no scene Third"},
@@ -134,6 +138,32 @@ TEST(Cli, HelpAndVersion) {
     CliRun version = cli({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("trapworks ", 0), 0u);
+}
+
+// COMMAND --help prints that command's help, whatever else stands beside it, instead of reading
+// --help as a folder or an option.
+TEST(Cli, EveryCommandTakesHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* shown;
+        const char* notShown;
+    };
+    const Case cases[] = {
+        {{"check", "--help"}, "trapworks check [DIR] [--strict]", "trapworks run"},
+        {{"run", "--headless", "--help"}, "trapworks run --headless", "trapworks check"},
+        {{"run", "--help"}, "--record FILE", "trapworks tolerance"},
+        {{"tolerance", "-h"}, "trapworks tolerance --scene", "trapworks describe"},
+        {{"describe", "--help"}, "trapworks describe TYPE", "trapworks run"},
+        {{"behaviours", "--help"}, "trapworks behaviours", "trapworks run"},
+        {{"help", "check"}, "trapworks check [DIR]", "trapworks run"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 0) << c.args[0] << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.args[0] << "\n" << r.out;
+        EXPECT_EQ(r.out.find(c.notShown), std::string::npos) << c.args[0] << "\n" << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
 }
 
 TEST(Cli, BehavioursListsOneRegisteredTypePerLine) {
@@ -325,6 +355,54 @@ ProcessRun program(const std::string& args, const std::string& env = "") {
     std::filesystem::remove(base + ".out");
     std::filesystem::remove(base + ".err");
     return r;
+}
+
+// Whether the program was built with the window front end (it then imports SDL's renderer).
+bool builtWithSdl() {
+    std::ifstream in(TRAP_BINARY, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find("SDL_CreateSoftwareRenderer") != std::string::npos;
+}
+
+TEST(Program, AWindowRunRefusesABadSceneBeforeAnythingOpens) {
+    if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
+    // No video driver can start here: the scene is refused before SDL is asked.
+    const ProcessRun r = program("run --campaign tests/fixtures/headless_game --scene Third", "SDL_VIDEODRIVER=none");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("--scene: no scene Third in tests/fixtures/headless_game/campaign.json (2 scenes, named or "
+                         "numbered from 0)"),
+              std::string::npos)
+        << r.err;
+}
+
+// The window writes what it played; the headless runner plays it to the same end. (Input through
+// the recorder is covered by the recording tests; here the window's own wiring.)
+TEST(Program, AWindowSessionRecordedWithRecordReplaysHeadlessToTheSameDump) {
+    if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
+    const std::string base = testing::TempDir() + "trap_record_" + std::to_string(::getpid());
+    const ProcessRun window = program("run --campaign levels --scene Level1 --frames 25 --screenshot '" + base +
+                                      ".png' --press 10:Escape --press 12:Escape --record '" + base + ".json'");
+    ASSERT_EQ(window.code, 0) << window.err;
+    EXPECT_NE(window.err.find("recorded 23 frames to"), std::string::npos) << "two frames paused\n" << window.err;
+    const nlohmann::json script = nlohmann::json::parse(slurp(base + ".json"));
+    ASSERT_EQ(script["dt"].size(), 23u) << script.dump(1);
+    EXPECT_FLOAT_EQ(script["dt"][0].get<float>(), 1.0f / 60.0f);
+
+    const ProcessRun replayed = program("run --headless --campaign levels --scene Level1 --frames 23 --input '" +
+                                        base + ".json' --dump '" + base + "_replay.json'");
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    const ProcessRun direct = program("run --headless --campaign levels --scene Level1 --frames 23 --dt 0.016666668"
+                                      " --dump '" + base + "_direct.json'");
+    ASSERT_EQ(direct.code, 0) << direct.err;
+    EXPECT_EQ(nlohmann::json::parse(slurp(base + "_replay.json")), nlohmann::json::parse(slurp(base + "_direct.json")));
+    for (const char* end : {".png", ".json", "_replay.json", "_direct.json"}) std::filesystem::remove(base + end);
+}
+
+TEST(Program, ARecordingThatCannotBeWrittenIsRefusedBeforePlay) {
+    if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
+    const ProcessRun r = program("run --campaign levels --frames 2 --screenshot /tmp/unused.png --record no-such-folder/r.json");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("--record: cannot write no-such-folder/r.json"), std::string::npos) << r.err;
 }
 
 TEST(Program, RunsACampaignHeadlessWithAScriptAndWritesTheDumpAndTheStore) {

@@ -309,6 +309,12 @@ const BadScript kBadScripts[] = {
     {"frame time as text", R"({"dt": "1/60", "events": []})", "/dt", "expected a frame time in seconds"},
     {"frame time too long", R"({"dt": 11, "events": []})", "/dt",
      "expected a frame time in seconds, above 0 and at most 10, got the integer 11"},
+    {"empty list of frame times", R"({"dt": [], "events": []})", "/dt",
+     "expected a frame time or a list of frame times, got an empty list"},
+    {"a bad time in the list", R"({"dt": [0.02, 0, 0.02], "events": []})", "/dt/1",
+     "expected a frame time in seconds, above 0 and at most 10, got the integer 0"},
+    {"a time in the list as text", R"({"dt": [0.02, "0.02"], "events": []})", "/dt/1",
+     "expected a frame time in seconds"},
     {"finger out of range", R"({"events": [{"frame": 1, "pointer": "down", "finger": 10, "at": [5, 5]}]})",
      "/events/0/finger", "expected a finger number from 0 to 9, got the integer 10"},
     {"finger that is no number", R"({"events": [{"frame": 1, "pointer": "down", "finger": "1", "at": [5, 5]}]})",
@@ -405,6 +411,38 @@ TEST(Headless, AtAnotherFrameTimeAScriptsEventsKeepTheirMoments) {
     EXPECT_EQ(fieldsOf(r.dump, "probe")["spaceDowns"], 1);
     plain.frames = 10;
     EXPECT_EQ(fieldsOf(runHeadless(plain).dump, "probe")["spaceDowns"], 0);
+}
+
+// A recorded session lists each frame's own time: frame k runs dt[k], frames past the list its last.
+TEST(Headless, AListOfFrameTimesPlaysEachFrameAtItsOwnTime) {
+    const std::string script = R"({"dt": [0.01, 0.05, 0.02], "events": [{"frame": 2, "tap": "Space"}]})";
+    struct Case {
+        int frames;
+        double time;
+        int spaceDowns;
+    };
+    for (const Case& c : {Case{2, 0.06, 0}, Case{3, 0.08, 1}, Case{5, 0.12, 1}}) {
+        HeadlessResult r = runHeadless(probeRun(c.frames, script));
+        ASSERT_EQ(r.exitCode, 0) << messages(r);
+        EXPECT_EQ(r.dt, 0.0f) << "no one frame time";
+        EXPECT_NEAR(r.dump["time"].get<double>(), c.time, 1e-5) << c.frames << " frames";
+        EXPECT_EQ(fieldsOf(r.dump, "probe")["spaceDowns"], c.spaceDowns) << c.frames << " frames";
+    }
+}
+
+TEST(Headless, AtANamedFrameTimeARecordedSessionsEventsKeepTheirMoments) {
+    // The tap comes after 0.01 + 0.05 + 0.02 + 0.04 = 0.12 s: frame 6 at 0.02 s a frame.
+    const std::string script =
+        R"({"dt": [0.01, 0.05, 0.02, 0.04], "events": [{"frame": 4, "tap": "Space"}]})";
+    HeadlessOptions six = probeRun(6, script);
+    six.dt = 0.02f;
+    HeadlessResult before = runHeadless(six);
+    EXPECT_FLOAT_EQ(before.dt, 0.02f);
+    EXPECT_NEAR(before.dump["time"].get<double>(), 0.12, 1e-5);
+    EXPECT_EQ(fieldsOf(before.dump, "probe")["spaceDowns"], 0);
+    HeadlessOptions seven = probeRun(7, script);
+    seven.dt = 0.02f;
+    EXPECT_EQ(fieldsOf(runHeadless(seven).dump, "probe")["spaceDowns"], 1);
 }
 
 TEST(Headless, StopAfterEndsTheRunAfterTheFrameItHoldsFor) {

@@ -286,6 +286,38 @@ TEST(ToleranceCommand, RequireFailsBelowTheRateAndDtOverridesTheScript) {
     EXPECT_NE(slower.out.find("at 0.04 s a frame"), std::string::npos) << slower.out;
 }
 
+// A recorded session is measured at its own frame times: the strip is cleared only at 0.02 s a
+// frame, so at the default 1/60 the same frame numbers would lose.
+TEST(Tolerance, ARecordedSessionIsMeasuredAtItsOwnFrameTimes) {
+    const std::string path = testing::TempDir() + "strip_recorded.json";
+    {
+        std::ofstream out(path);
+        out << R"({"dt": [)";
+        for (int k = 0; k < 150; ++k) out << (k == 0 ? "" : ", ") << "0.02";
+        out << R"(], "events": [{"frame": 5, "axis": "Horizontal", "value": 1}, {"frame": 40, "tap": "Space"}]})";
+    }
+    ToleranceOptions run = stripRun();
+    run.inputFile = path;
+    run.tries = 4;
+    run.spread = 0;
+    const ToleranceResult own = trap::measureTolerance(run);
+    ASSERT_EQ(own.exitCode, 0) << describeLosses(own);
+    EXPECT_TRUE(own.unperturbedWins);
+    EXPECT_EQ(own.dt, 0.0f);
+    EXPECT_EQ(own.wins, 4);
+
+    // The same frame numbers at 1/60 a frame, as a script without frame times plays them.
+    const std::string plain = testing::TempDir() + "strip_plain.json";
+    std::ofstream(plain) << R"({"events": [{"frame": 5, "axis": "Horizontal", "value": 1}, {"frame": 40, "tap": "Space"}]})";
+    run.inputFile = plain;
+    EXPECT_FALSE(trap::measureTolerance(run).unperturbedWins) << "the frame times are what makes it win";
+
+    const CliRun printed = cli({"tolerance", "--campaign", kFixture, "--scene", "Strip", "--input", path, "--frames",
+                                "150", "--tries", "1", "--spread", "0"});
+    EXPECT_EQ(printed.code, 0) << printed.err;
+    EXPECT_NE(printed.out.find("at the script's own frame times"), std::string::npos) << printed.out;
+}
+
 TEST(ToleranceCommand, BadArgumentsGiveAClearMessage) {
     struct Case {
         std::vector<std::string> args;
