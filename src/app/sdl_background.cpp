@@ -106,6 +106,27 @@ void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, flo
     const float pixelsPerUnit =
         std::fabs(engine.worldToScreen({1.0f, 0.0f}).x - engine.worldToScreen({0.0f, 0.0f}).x);
     const float strip = std::max(1.0f, std::round(4.0f * uiScale));  // chunky, like the sprites' pixels
+    // Stars over the valley and the keep (the workshop's sky is smoke), all but still.
+    if (land != Land::Works) {
+        constexpr int kCell = 64;  // reference pixels: one star at most in each cell of the sky
+        const float shift = centre.x * pixelsPerUnit * 0.02f / uiScale;
+        const int first = static_cast<int>(std::floor(shift / kCell));
+        const int columns = static_cast<int>(screen.x / uiScale / kCell) + 2;
+        for (int column = first; column < first + columns; ++column)
+            for (int row = 0; row < 5; ++row) {
+                const int cell = column * 7 + row * 131;
+                if (hash(cell) < 0.55f) continue;
+                const float x =
+                    (static_cast<float>(column * kCell) + hash(cell + 1) * kCell - shift) * uiScale;
+                const float y = (static_cast<float>(row * kCell) + hash(cell + 2) * kCell) * uiScale;
+                const Uint8 light = static_cast<Uint8>(140 + 100 * hash(cell + 3));
+                SDL_SetRenderDrawColor(renderer, light, light, static_cast<Uint8>(std::min(255, light + 20)),
+                                       255);
+                const float side = hash(cell + 4) > 0.85f ? strip * 0.75f : std::max(1.0f, strip * 0.5f);
+                const SDL_FRect star{std::round(x), std::round(y), side, side};
+                SDL_RenderFillRectF(renderer, &star);
+            }
+    }
     for (int i = 0; i < 3; ++i) {
         const Layer& l = layers[i];
         const float shiftX = centre.x * pixelsPerUnit * l.scroll;
