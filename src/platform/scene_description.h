@@ -31,7 +31,29 @@ struct SourceValue {
 
     // The member of that key, or nullptr.
     [[nodiscard]] const SourceValue* member(std::string_view key) const;
+
+    // Declared here and defaulted below, where the members' own type is complete (a library may
+    // not let a pair of an incomplete type be destroyed inside its own class).
+    SourceValue();
+    SourceValue(const nlohmann::json* value, JsonPlace at, std::vector<std::pair<std::string, SourceValue>> parts,
+                std::vector<SourceValue> items);
+    SourceValue(const SourceValue&);
+    SourceValue(SourceValue&&) noexcept;
+    SourceValue& operator=(const SourceValue&);
+    SourceValue& operator=(SourceValue&&) noexcept;
+    ~SourceValue();
 };
+
+inline SourceValue::SourceValue() = default;
+inline SourceValue::SourceValue(const nlohmann::json* value, JsonPlace at,
+                                std::vector<std::pair<std::string, SourceValue>> parts,
+                                std::vector<SourceValue> items)
+    : json(value), place(std::move(at)), members(std::move(parts)), elements(std::move(items)) {}
+inline SourceValue::SourceValue(const SourceValue&) = default;
+inline SourceValue::SourceValue(SourceValue&&) noexcept = default;
+inline SourceValue& SourceValue::operator=(const SourceValue&) = default;
+inline SourceValue& SourceValue::operator=(SourceValue&&) noexcept = default;
+inline SourceValue::~SourceValue() = default;
 
 inline constexpr int kDescribedDepth = 512;
 
