@@ -141,9 +141,10 @@ void PhysicsWorld::Impl::addCollider(Collider& collider) {
     geometryScratch.reserveFor(collider.desc().points.size());
     ci.built.reserveFor(collider.desc());
     const ShapeKind shape = collider.desc().shape;
-    ci.fixtures.reserve(shape == ShapeKind::Capsule                                ? 3
-                        : shape == ShapeKind::Polygon || shape == ShapeKind::Edge ? collider.desc().points.size()
-                                                                                   : 1);
+    ci.fixtures.reserve(shape == ShapeKind::Capsule ? 3
+                        : shape == ShapeKind::Polygon || shape == ShapeKind::Edge
+                            ? collider.desc().points.size()
+                            : 1);
     reserveForColliders();
 }
 
