@@ -843,7 +843,7 @@ private:
     // The tiles of a layer as rows of solid cells: cell (x, y) in tiles, y down.
     bool tileCells(const json& layer, const JsonPlace& at, std::set<std::pair<long long, long long>>& cells) {
         auto decode = [&](const json& data, const JsonPlace& dAt, long long x0, long long y0,
-                          long long width) {
+                          long long width, long long height) {
             std::vector<std::uint32_t> gids;
             const std::string encoding = layer.contains("encoding") && layer["encoding"].is_string()
                                              ? layer["encoding"].get<std::string>()
@@ -886,7 +886,16 @@ private:
                     gids.push_back(static_cast<std::uint32_t>(data[i].get<long long>()));
                 }
             }
-            if (width <= 0) return true;
+            // Tiled writes every cell, row by row: a list of another length is a damaged layer,
+            // whose tiles would land in the wrong rows.
+            const auto count = static_cast<long long>(gids.size());
+            if (width < 0 || height < 0 || (width == 0 ? count != 0 : count % width != 0 || count / width != height)) {
+                addProblem(p_, dAt,
+                           "expected " + std::to_string(width) + " x " + std::to_string(height) +
+                               " tile numbers (the \"width\" and \"height\" in tiles), got " +
+                               std::to_string(count));
+                return false;
+            }
             for (std::size_t i = 0; i < gids.size(); ++i)
                 if ((gids[i] & 0x1fffffffu) != 0)  // the top bits flip a tile; any tile is solid
                     cells.insert(
@@ -909,14 +918,14 @@ private:
                     return false;
                 }
                 if (!decode(c["data"], at / "chunks" / i / "data", intOf(c, "x"), intOf(c, "y"),
-                            intOf(c, "width")))
+                            intOf(c, "width"), intOf(c, "height")))
                     return false;
             }
             return true;
         }
         if (!layer.contains("data")) return true;
         return decode(layer["data"], at / "data", intOf(layer, "x"), intOf(layer, "y"),
-                      intOf(layer, "width"));
+                      intOf(layer, "width"), intOf(layer, "height"));
     }
 
     // Solid cells merged into boxes: each row's runs grow downwards while the rows below repeat
