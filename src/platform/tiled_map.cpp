@@ -399,7 +399,19 @@ private:
             lay(*t, JsonPlace{file, "/object"}, r);
         }
         lay(obj, at, r);
-        return true;
+        // Tiled always writes these with their kinds; another kind is a hand edit gone wrong, and
+        // reading it as nothing would move, resize or retype the object without a word.
+        bool ok = true;
+        auto expect = [&](const char* key, bool (json::*is)() const noexcept, const char* what) {
+            if (const Src* s = r.field(key); s && !((*s->v).*is)()) {
+                addProblem(p_, s->at, std::string("expected ") + what + " for " + q(key) + ", got " + describeJson(*s->v));
+                ok = false;
+            }
+        };
+        for (const char* key : {"x", "y", "width", "height", "rotation"}) expect(key, &json::is_number, "a number");
+        for (const char* key : {"name", "type", "class"}) expect(key, &json::is_string, "a string");
+        for (const char* key : {"ellipse", "point"}) expect(key, &json::is_boolean, "true or false");
+        return ok;
     }
 
     static std::string nameOf(const Resolved& r) {
