@@ -706,6 +706,13 @@ private:
             const bool vector = propertyType(prop) == "vec2" || propertyType(prop) == "vec3";
             if (isClass(prop) && !(vector && objectSetting(name))) {
                 const std::string className = propertyType(prop);
+                if (className.empty()) {
+                    // Tiled leaves the class out when the map is saved without our project open.
+                    addProblem(p_, last.at,
+                               "a class property without its class (\"propertytype\"): open the campaign's "
+                               ".tiled-project in Tiled and set " + q(name) + " again");
+                    continue;
+                }
                 if (const BlockType* block = findBlockType(className)) {
                     PlacedBlock members = classMembers(layers, block->members, className);
                     if (className == "collider") {
