@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/loader.h"
@@ -349,6 +350,11 @@ private:
             std::error_code ec;
             if (!fs::is_regular_file(a.path, ec)) {
                 addProblem(p_, at, "template not found: " + file);
+            } else if (savedAsXml(a.path)) {
+                // Tiled's own default for templates; only the JSON form is read.
+                addProblem(p_, JsonPlace{file, ""},
+                           "this Tiled template is saved as XML: save it in Tiled as a JSON template "
+                           "(Save As, JSON template files) and use that file");
             } else {
                 j = readJsonFile(a.path, p_);
                 if (j && (!j->is_object() || !j->contains("object") || !(*j)["object"].is_object())) {
@@ -360,6 +366,13 @@ private:
             it = templates_.emplace(file, std::move(j)).first;
         }
         return it->second ? &(*it->second)["object"] : nullptr;
+    }
+
+    static bool savedAsXml(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        char c = 0;
+        while (in.get(c) && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {}
+        return in && c == '<';
     }
 
     void lay(const json& obj, const JsonPlace& at, Resolved& r) {
