@@ -368,6 +368,23 @@ private:
         return it->second ? &(*it->second)["object"] : nullptr;
     }
 
+    // No corner turns against the others (straight and repeated corners are fine).
+    static bool convex(const json& points) {
+        const std::size_t n = points.size();
+        double extent = 0;
+        for (const auto& p : points) extent = std::max({extent, std::abs(p[0].get<double>()), std::abs(p[1].get<double>())});
+        const double eps = 1e-9 * std::max(1.0, extent * extent);
+        bool left = false, right = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const json &a = points[i], &b = points[(i + 1) % n], &c = points[(i + 2) % n];
+            const double cross = (b[0].get<double>() - a[0].get<double>()) * (c[1].get<double>() - b[1].get<double>()) -
+                                 (b[1].get<double>() - a[1].get<double>()) * (c[0].get<double>() - b[0].get<double>());
+            left = left || cross > eps;
+            right = right || cross < -eps;
+        }
+        return !(left && right);
+    }
+
     static bool savedAsXml(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         char c = 0;
@@ -702,6 +719,10 @@ private:
             } else if (const std::size_t n = collider->back().second.value.size();
                        shape == Shape::Polygon && (n < 3 || n > 8)) {
                 wrong = {colliderAt, "expected 3 to 8 points for a polygon, got " + std::to_string(n)};
+            } else if (shape == Shape::Polygon && !convex(collider->back().second.value)) {
+                // Tiled draws any polygon; the physics fills one to its convex hull.
+                wrong = {colliderAt, "expected a convex polygon (the physics would fill it out to its hull): "
+                                     "draw it as convex pieces"};
             } else if (shape == Shape::Polyline && n < 2) {
                 wrong = {colliderAt, "expected at least 2 points for an edge, got " + std::to_string(n)};
             }
