@@ -544,6 +544,14 @@ private:
     // ---- scene objects ----
 
     std::optional<json> convert(const Member& m, const Src& prop) {
+        // An object reference is written as the object's number, which every number-kind value
+        // would take as it stands.
+        if (const json& type = (*prop.v)["type"]; type == "object" && m.kind != ValueKind::Link) {
+            addProblem(p_, prop.at / "type",
+                       "expected a property of another type for " + q(m.name) +
+                           " (it is not a link), got an object reference");
+            return std::nullopt;
+        }
         return levelValue(m, (*prop.v)["value"], prop.at / "value", p_, contextFor(prop.at));
     }
     ValueContext contextFor(const JsonPlace& at) {

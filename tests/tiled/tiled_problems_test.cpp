@@ -42,6 +42,8 @@ const std::vector<BadMap>& badMaps() {
     static const std::vector<BadMap> cases = {
         {"a bool field given text", probe({{"flag", "yes"}}), {}, "scenes/s.tmj", kProp0 + "/value/flag", "expected true or false for \"flag\", got the string \"yes\""},
         {"an int field given a fraction", mapOf({point(1, "a", 0, 0, "TiledProbe", prop("count", "float", 1.5))}), {}, "scenes/s.tmj", kProp0 + "/value", "expected an integer"},
+        {"an object reference for a number field", mapOf({point(1, "a", 0, 0, "TiledProbe", prop("count", "object", 2)), point(2, "b", 0, 0)}), {}, "scenes/s.tmj", kProp0 + "/type", "for \"count\" (it is not a link), got an object reference"},
+        {"an object reference for an object setting", mapOf({point(1, "a", 0, 0, "", prop("z", "object", 1))}), {}, "scenes/s.tmj", kProp0 + "/type", "for \"z\" (it is not a link), got an object reference"},
         {"a vector member that is not a number", probe({{"v2", {{"x", "left"}}}}), {}, "scenes/s.tmj", kProp0 + "/value/v2/x", "expected a number"},
         {"a colour that is not one", probe({{"tint", "red"}}), {}, "scenes/s.tmj", kProp0 + "/value/tint", "expected a colour"},
         {"array text that is not JSON", probe({{"names", "[x, y"}}), {}, "scenes/s.tmj", kProp0 + "/value/names", "expected level-file JSON text"},
