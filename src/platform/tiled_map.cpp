@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/loader.h"
@@ -349,6 +350,11 @@ private:
             std::error_code ec;
             if (!fs::is_regular_file(a.path, ec)) {
                 addProblem(p_, at, "template not found: " + file);
+            } else if (savedAsXml(a.path)) {
+                // Tiled's own default for templates; only the JSON form is read.
+                addProblem(p_, JsonPlace{file, ""},
+                           "this Tiled template is saved as XML: save it in Tiled as a JSON template "
+                           "(Save As, JSON template files) and use that file");
             } else {
                 j = readJsonFile(a.path, p_);
                 if (j && (!j->is_object() || !j->contains("object") || !(*j)["object"].is_object())) {
@@ -360,6 +366,30 @@ private:
             it = templates_.emplace(file, std::move(j)).first;
         }
         return it->second ? &(*it->second)["object"] : nullptr;
+    }
+
+    // No corner turns against the others (straight and repeated corners are fine).
+    static bool convex(const json& points) {
+        const std::size_t n = points.size();
+        double extent = 0;
+        for (const auto& p : points) extent = std::max({extent, std::abs(p[0].get<double>()), std::abs(p[1].get<double>())});
+        const double eps = 1e-9 * std::max(1.0, extent * extent);
+        bool left = false, right = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const json &a = points[i], &b = points[(i + 1) % n], &c = points[(i + 2) % n];
+            const double cross = (b[0].get<double>() - a[0].get<double>()) * (c[1].get<double>() - b[1].get<double>()) -
+                                 (b[1].get<double>() - a[1].get<double>()) * (c[0].get<double>() - b[0].get<double>());
+            left = left || cross > eps;
+            right = right || cross < -eps;
+        }
+        return !(left && right);
+    }
+
+    static bool savedAsXml(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        char c = 0;
+        while (in.get(c) && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {}
+        return in && c == '<';
     }
 
     void lay(const json& obj, const JsonPlace& at, Resolved& r) {
@@ -399,7 +429,19 @@ private:
             lay(*t, JsonPlace{file, "/object"}, r);
         }
         lay(obj, at, r);
-        return true;
+        // Tiled always writes these with their kinds; another kind is a hand edit gone wrong, and
+        // reading it as nothing would move, resize or retype the object without a word.
+        bool ok = true;
+        auto expect = [&](const char* key, bool (json::*is)() const noexcept, const char* what) {
+            if (const Src* s = r.field(key); s && !((*s->v).*is)()) {
+                addProblem(p_, s->at, std::string("expected ") + what + " for " + q(key) + ", got " + describeJson(*s->v));
+                ok = false;
+            }
+        };
+        for (const char* key : {"x", "y", "width", "height", "rotation"}) expect(key, &json::is_number, "a number");
+        for (const char* key : {"name", "type", "class"}) expect(key, &json::is_string, "a string");
+        for (const char* key : {"ellipse", "point"}) expect(key, &json::is_boolean, "true or false");
+        return ok;
     }
 
     static std::string nameOf(const Resolved& r) {
@@ -502,6 +544,14 @@ private:
     // ---- scene objects ----
 
     std::optional<json> convert(const Member& m, const Src& prop) {
+        // An object reference is written as the object's number, which every number-kind value
+        // would take as it stands.
+        if (const json& type = (*prop.v)["type"]; type == "object" && m.kind != ValueKind::Link) {
+            addProblem(p_, prop.at / "type",
+                       "expected a property of another type for " + q(m.name) +
+                           " (it is not a link), got an object reference");
+            return std::nullopt;
+        }
         return levelValue(m, (*prop.v)["value"], prop.at / "value", p_, contextFor(prop.at));
     }
     ValueContext contextFor(const JsonPlace& at) {
@@ -677,6 +727,10 @@ private:
             } else if (const std::size_t n = collider->back().second.value.size();
                        shape == Shape::Polygon && (n < 3 || n > 8)) {
                 wrong = {colliderAt, "expected 3 to 8 points for a polygon, got " + std::to_string(n)};
+            } else if (shape == Shape::Polygon && !convex(collider->back().second.value)) {
+                // Tiled draws any polygon; the physics fills one to its convex hull.
+                wrong = {colliderAt, "expected a convex polygon (the physics would fill it out to its hull): "
+                                     "draw it as convex pieces"};
             } else if (shape == Shape::Polyline && n < 2) {
                 wrong = {colliderAt, "expected at least 2 points for an edge, got " + std::to_string(n)};
             }
@@ -694,6 +748,13 @@ private:
             const bool vector = propertyType(prop) == "vec2" || propertyType(prop) == "vec3";
             if (isClass(prop) && !(vector && objectSetting(name))) {
                 const std::string className = propertyType(prop);
+                if (className.empty()) {
+                    // Tiled leaves the class out when the map is saved without our project open.
+                    addProblem(p_, last.at,
+                               "a class property without its class (\"propertytype\"): open the campaign's "
+                               ".tiled-project in Tiled and set " + q(name) + " again");
+                    continue;
+                }
                 if (const BlockType* block = findBlockType(className)) {
                     PlacedBlock members = classMembers(layers, block->members, className);
                     if (className == "collider") {
@@ -843,7 +904,7 @@ private:
     // The tiles of a layer as rows of solid cells: cell (x, y) in tiles, y down.
     bool tileCells(const json& layer, const JsonPlace& at, std::set<std::pair<long long, long long>>& cells) {
         auto decode = [&](const json& data, const JsonPlace& dAt, long long x0, long long y0,
-                          long long width) {
+                          long long width, long long height) {
             std::vector<std::uint32_t> gids;
             const std::string encoding = layer.contains("encoding") && layer["encoding"].is_string()
                                              ? layer["encoding"].get<std::string>()
@@ -886,7 +947,16 @@ private:
                     gids.push_back(static_cast<std::uint32_t>(data[i].get<long long>()));
                 }
             }
-            if (width <= 0) return true;
+            // Tiled writes every cell, row by row: a list of another length is a damaged layer,
+            // whose tiles would land in the wrong rows.
+            const auto count = static_cast<long long>(gids.size());
+            if (width < 0 || height < 0 || (width == 0 ? count != 0 : count % width != 0 || count / width != height)) {
+                addProblem(p_, dAt,
+                           "expected " + std::to_string(width) + " x " + std::to_string(height) +
+                               " tile numbers (the \"width\" and \"height\" in tiles), got " +
+                               std::to_string(count));
+                return false;
+            }
             for (std::size_t i = 0; i < gids.size(); ++i)
                 if ((gids[i] & 0x1fffffffu) != 0)  // the top bits flip a tile; any tile is solid
                     cells.insert(
@@ -909,14 +979,14 @@ private:
                     return false;
                 }
                 if (!decode(c["data"], at / "chunks" / i / "data", intOf(c, "x"), intOf(c, "y"),
-                            intOf(c, "width")))
+                            intOf(c, "width"), intOf(c, "height")))
                     return false;
             }
             return true;
         }
         if (!layer.contains("data")) return true;
         return decode(layer["data"], at / "data", intOf(layer, "x"), intOf(layer, "y"),
-                      intOf(layer, "width"));
+                      intOf(layer, "width"), intOf(layer, "height"));
     }
 
     // Solid cells merged into boxes: each row's runs grow downwards while the rows below repeat

@@ -77,6 +77,15 @@ const std::vector<MapCase>& objectCases() {
              EXPECT_FLOAT_EQ(c.desc().points[1].x, 2);
              EXPECT_FLOAT_EQ(c.desc().points[2].y, -2);
          }},
+        {"a convex polygon drawn either way round, with a straight corner, keeps every point",
+         mapOf({with(rect(1, "a", 32, 32, 0, 0), "polygon", json::array({{{"x", 0}, {"y", 0}}, {{"x", 0}, {"y", 32}}, {{"x", 16}, {"y", 32}}, {{"x", 32}, {"y", 32}}, {{"x", 32}, {"y", 0}}}))}), {},
+         [](const LoadedMap& m) {
+             const Collider& c = onlyCollider(m.object("a"));
+             ASSERT_EQ(c.desc().shape, ShapeKind::Polygon);
+             ASSERT_EQ(c.desc().points.size(), 5u);
+             EXPECT_FLOAT_EQ(c.desc().points[2].x, 1);
+             EXPECT_FLOAT_EQ(c.desc().points[2].y, -2);
+         }},
         {"a polyline is an edge chain",
          mapOf({with(rect(1, "a", 0, 160, 0, 0), "polyline", json::array({{{"x", 0}, {"y", 0}}, {{"x", 16}, {"y", -16}}, {{"x", 48}, {"y", -16}}}))}), {},
          [](const LoadedMap& m) {
