@@ -56,68 +56,74 @@ void Effects::startShake(float strength, float seconds) {
     shakeLeft_ = shakeLength_;
 }
 
-void Effects::burst(Burst kind, Vec2 at, Vec2 size, Color colour) {
-    int count = 0;
+int Effects::startBurst(Burst kind, Vec2 size) {
     switch (kind) {
         case Burst::Death:
             ++counts_.deaths;
-            count = 28;
             startShake(0.18f, 0.35f);
-            break;
+            return 28;
         case Burst::Pickup:
             ++counts_.pickups;
-            count = 12;
-            break;
+            return 12;
         case Burst::Break:
             ++counts_.breaks;
-            count = std::clamp(static_cast<int>(size.x * size.y * 14.0f), 12, 30);
-            break;
+            return std::clamp(static_cast<int>(size.x * size.y * 14.0f), 12, 30);
         case Burst::Explosion:
             ++counts_.explosions;
-            count = 40;
             startShake(0.3f, 0.5f);
+            return 40;
+    }
+    return 0;
+}
+
+// One particle of a burst of that kind, flying off in `direction`.
+Particle Effects::particle(Burst kind, Vec2 direction, Color colour) {
+    Particle p;
+    switch (kind) {
+        case Burst::Death:
+            p.velocity = direction * (2.0f + random() * 4.0f) + Vec2{0.0f, 2.0f};
+            p.colour = random() < 0.3f ? Color{1.0f, 1.0f, 1.0f, 1.0f} : colour;
+            p.size = 0.08f + random() * 0.08f;
+            p.life = 0.5f + random() * 0.4f;
+            p.gravity = 12.0f;
+            break;
+        case Burst::Pickup:
+            p.velocity = direction * (1.0f + random() * 1.5f) + Vec2{0.0f, 1.5f};
+            p.colour = mix(colour, {1.0f, 1.0f, 0.9f, 1.0f}, random() * 0.7f);
+            p.size = 0.05f + random() * 0.06f;
+            p.life = 0.35f + random() * 0.3f;
+            break;
+        case Burst::Break:
+            p.velocity = Vec2{direction.x * (1.5f + random() * 3.0f), 1.0f + random() * 4.0f};
+            p.colour = mix(colour, {0.0f, 0.0f, 0.0f, 1.0f}, random() * 0.4f);
+            p.size = 0.12f + random() * 0.16f;
+            p.life = 0.6f + random() * 0.4f;
+            p.gravity = 20.0f;
+            break;
+        case Burst::Explosion:
+            p.velocity = direction * (3.0f + random() * 7.0f);
+            p.colour = mix({1.0f, 0.85f, 0.25f, 1.0f}, {0.9f, 0.25f, 0.1f, 1.0f}, random());
+            p.size = 0.1f + random() * 0.16f;
+            p.life = 0.4f + random() * 0.5f;
+            p.gravity = 6.0f;
             break;
     }
+    return p;
+}
+
+void Effects::burst(Burst kind, Vec2 at, Vec2 size, Color colour) {
+    const int count = startBurst(kind, size);
     for (int i = 0; i < count && particles_.size() < kMaxParticles; ++i) {
-        Particle p;
         const float angle = random() * kTwoPi;
         const Vec2 direction{std::cos(angle), std::sin(angle)};
-        p.position = at + Vec2{(random() - 0.5f) * size.x, (random() - 0.5f) * size.y};
-        switch (kind) {
-            case Burst::Death:
-                p.velocity = direction * (2.0f + random() * 4.0f) + Vec2{0.0f, 2.0f};
-                p.colour = random() < 0.3f ? Color{1.0f, 1.0f, 1.0f, 1.0f} : colour;
-                p.size = 0.08f + random() * 0.08f;
-                p.life = 0.5f + random() * 0.4f;
-                p.gravity = 12.0f;
-                break;
-            case Burst::Pickup:
-                p.velocity = direction * (1.0f + random() * 1.5f) + Vec2{0.0f, 1.5f};
-                p.colour = mix(colour, {1.0f, 1.0f, 0.9f, 1.0f}, random() * 0.7f);
-                p.size = 0.05f + random() * 0.06f;
-                p.life = 0.35f + random() * 0.3f;
-                break;
-            case Burst::Break:
-                p.velocity = Vec2{direction.x * (1.5f + random() * 3.0f), 1.0f + random() * 4.0f};
-                p.colour = mix(colour, {0.0f, 0.0f, 0.0f, 1.0f}, random() * 0.4f);
-                p.size = 0.12f + random() * 0.16f;
-                p.life = 0.6f + random() * 0.4f;
-                p.gravity = 20.0f;
-                break;
-            case Burst::Explosion:
-                p.velocity = direction * (3.0f + random() * 7.0f);
-                p.colour = mix({1.0f, 0.85f, 0.25f, 1.0f}, {0.9f, 0.25f, 0.1f, 1.0f}, random());
-                p.size = 0.1f + random() * 0.16f;
-                p.life = 0.4f + random() * 0.5f;
-                p.gravity = 6.0f;
-                break;
-        }
+        const Vec2 position = at + Vec2{(random() - 0.5f) * size.x, (random() - 0.5f) * size.y};
+        Particle p = particle(kind, direction, colour);
+        p.position = position;
         particles_.push_back(p);
     }
 }
 
-void Effects::observe(const Engine& engine, float dt) {
-    dt = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.1f) : 0.0f;
+void Effects::advanceParticles(float dt) {
     clock_ += dt;
     shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
     for (Particle& p : particles_) {
@@ -126,35 +132,37 @@ void Effects::observe(const Engine& engine, float dt) {
         p.position = p.position + p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
-    if (!engine.hasScene()) return;
-    const Scene& scene = engine.scene();
+}
 
-    const bool fresh = engine.scenesLoaded() != scenesLoaded_;
-    if (fresh) {
-        scenesLoaded_ = engine.scenesLoaded();
-        seen_.clear();
-        particles_.clear();
-        shakeLeft_ = 0.0f;
-        playerDying_ = false;
-        soundPlays_.clear();
-    }
+bool Effects::startOfScene(const Engine& engine) {
+    if (engine.scenesLoaded() == scenesLoaded_) return false;
+    scenesLoaded_ = engine.scenesLoaded();
+    seen_.clear();
+    particles_.clear();
+    shakeLeft_ = 0.0f;
+    playerDying_ = false;
+    soundPlays_.clear();
+    return true;
+}
 
-    // The player's death: its animator entering "Die".
-    const SceneObject* player = nullptr;
+// The player's death: its animator entering "Die". Returns the player's object, if any.
+const SceneObject* Effects::watchPlayer(const Scene& scene, bool fresh) {
     for (const Renderer* r : scene.renderers()) {
         const SceneObject& o = r->object();
         if (o.tag() != "Player" || !o.activeInHierarchy()) continue;
         const Animator* animator = o.get<Animator>();
         if (animator == nullptr) continue;
-        player = &o;
         const bool dying = animator->currentState() == "Die";
         if (dying && !playerDying_ && !fresh)
             burst(Burst::Death, o.transform().position().xy(), r->desc.size, r->desc.color);
         playerDying_ = dying;
-        break;
+        return &o;
     }
+    return nullptr;
+}
 
-    // Explosions: a sound of the explosion preset that played this frame.
+// Explosions: a sound of the explosion preset that played this frame.
+void Effects::watchExplosions(const Scene& scene) {
     const auto& sounds = scene.soundSources();
     if (soundPlays_.size() != sounds.size()) soundPlays_.assign(sounds.size(), -1);
     for (std::size_t i = 0; i < sounds.size(); ++i) {
@@ -164,9 +172,11 @@ void Effects::observe(const Engine& engine, float dt) {
             burst(Burst::Explosion, s->object().transform().position().xy(), {0.6f, 0.6f}, {});
         soundPlays_[i] = plays;
     }
+}
 
-    // What was drawn last frame and has gone (destroyed, or its object switched off): picked
-    // up or broken. Merely hidden renderers (a blink, a trap that hides) leave no burst.
+// What was drawn last frame and has gone (destroyed, or its object switched off): picked up or
+// broken. Merely hidden renderers (a blink, a trap that hides) leave no burst.
+void Effects::watchVanished(const Scene& scene, const SceneObject* player, bool fresh) {
     now_.clear();
     for (const Renderer* r : scene.renderers()) {
         if (!r->drawn() || &r->object() == player) continue;
@@ -190,6 +200,16 @@ void Effects::observe(const Engine& engine, float dt) {
         }
     }
     std::swap(seen_, now_);
+}
+
+void Effects::observe(const Engine& engine, float dt) {
+    advanceParticles(std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.1f) : 0.0f);
+    if (!engine.hasScene()) return;
+    const Scene& scene = engine.scene();
+    const bool fresh = startOfScene(engine);
+    const SceneObject* player = watchPlayer(scene, fresh);
+    watchExplosions(scene);
+    watchVanished(scene, player, fresh);
 }
 
 }  // namespace trap

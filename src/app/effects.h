@@ -12,6 +12,7 @@
 namespace trap {
 
 class Engine;
+class Scene;
 class SceneObject;
 
 struct Particle {
@@ -53,6 +54,13 @@ private:
         bool pickup = false;
     };
     void burst(Burst kind, Vec2 at, Vec2 size, Color colour);
+    int startBurst(Burst kind, Vec2 size);  // counts it, starts its shake; how many particles
+    Particle particle(Burst kind, Vec2 direction, Color colour);
+    void advanceParticles(float dt);
+    bool startOfScene(const Engine& engine);  // true on the first frame of a newly loaded scene
+    const SceneObject* watchPlayer(const Scene& scene, bool fresh);
+    void watchExplosions(const Scene& scene);
+    void watchVanished(const Scene& scene, const SceneObject* player, bool fresh);
     void startShake(float strength, float seconds);
     float random();  // 0..1, the effects' own sequence (the game's randomness is never touched)
 

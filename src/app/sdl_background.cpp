@@ -79,11 +79,7 @@ float rise(const Layer& l, float x) {
     return 0.0f;
 }
 
-}  // namespace
-
-void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, float uiScale) {
-    const Land land = landOf(engine.sceneName());
-    if (land == Land::None) return;
+const Layer* layersOf(Land land) {
     static const Layer kValley[] = {
         {0.08f, 0.52f, 60.0f, Outline::Smooth, {0.17f, 0.21f, 0.31f, 1.0f}},
         {0.22f, 0.64f, 36.0f, Outline::Smooth, {0.15f, 0.24f, 0.24f, 1.0f}},
@@ -99,50 +95,60 @@ void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, flo
         {0.22f, 0.6f, 90.0f, Outline::Towers, {0.15f, 0.13f, 0.22f, 1.0f}},
         {0.4f, 0.78f, 30.0f, Outline::Pillars, {0.12f, 0.1f, 0.17f, 1.0f}},
     };
-    const Layer* layers = land == Land::Valley ? kValley : land == Land::Works ? kWorks : kKeep;
+    return land == Land::Valley ? kValley : land == Land::Works ? kWorks : kKeep;
+}
 
-    // Where the camera looks, in world units, and how many pixels a unit is.
+// Stars, all but still: one at most in each cell of the sky, shifted a little with the camera.
+void drawStars(SDL_Renderer* renderer, Vec2 screen, float uiScale, float cameraShift, float strip) {
+    constexpr int kCell = 64;  // reference pixels
+    const float shift = cameraShift * 0.02f / uiScale;
+    const int first = static_cast<int>(std::floor(shift / kCell));
+    const int columns = static_cast<int>(screen.x / uiScale / kCell) + 2;
+    for (int column = first; column < first + columns; ++column)
+        for (int row = 0; row < 5; ++row) {
+            const int cell = column * 7 + row * 131;
+            if (hash(cell) < 0.55f) continue;
+            const float x = (static_cast<float>(column * kCell) + hash(cell + 1) * kCell - shift) * uiScale;
+            const float y = (static_cast<float>(row * kCell) + hash(cell + 2) * kCell) * uiScale;
+            const Uint8 light = static_cast<Uint8>(140 + 100 * hash(cell + 3));
+            SDL_SetRenderDrawColor(renderer, light, light, static_cast<Uint8>(std::min(255, light + 20)), 255);
+            const float side = hash(cell + 4) > 0.85f ? strip * 0.75f : std::max(1.0f, strip * 0.5f);
+            const SDL_FRect star{std::round(x), std::round(y), side, side};
+            SDL_RenderFillRectF(renderer, &star);
+        }
+}
+
+// One silhouette layer, in strips of `strip` pixels, scrolled by its share of the camera's move.
+void drawLayer(SDL_Renderer* renderer, const Layer& l, Vec2 screen, float uiScale, Vec2 cameraShift,
+               float strip) {
+    const float shiftX = cameraShift.x * l.scroll;
+    const float shiftY = cameraShift.y * l.scroll * 0.5f;
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(l.colour.r * 255.0f), static_cast<Uint8>(l.colour.g * 255.0f),
+                           static_cast<Uint8>(l.colour.b * 255.0f), 255);
+    for (float x = 0.0f; x < screen.x; x += strip) {
+        const float along = (x + shiftX) / uiScale;
+        const float topY = l.top * screen.y + shiftY - rise(l, std::floor(along / 4.0f) * 4.0f) * uiScale;
+        const float y = std::round(std::max(0.0f, topY) / strip) * strip;
+        if (y >= screen.y) continue;
+        const SDL_FRect r{x, y, strip, screen.y - y};
+        SDL_RenderFillRectF(renderer, &r);
+    }
+}
+
+}  // namespace
+
+void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, float uiScale) {
+    const Land land = landOf(engine.sceneName());
+    if (land == Land::None) return;
+    const Layer* layers = layersOf(land);
+    // Where the camera looks, in pixels from the world's origin.
     const Vec2 centre = engine.screenToWorld(screen * 0.5f);
     const float pixelsPerUnit =
         std::fabs(engine.worldToScreen({1.0f, 0.0f}).x - engine.worldToScreen({0.0f, 0.0f}).x);
+    const Vec2 cameraShift = centre * pixelsPerUnit;
     const float strip = std::max(1.0f, std::round(4.0f * uiScale));  // chunky, like the sprites' pixels
-    // Stars over the valley and the keep (the workshop's sky is smoke), all but still.
-    if (land != Land::Works) {
-        constexpr int kCell = 64;  // reference pixels: one star at most in each cell of the sky
-        const float shift = centre.x * pixelsPerUnit * 0.02f / uiScale;
-        const int first = static_cast<int>(std::floor(shift / kCell));
-        const int columns = static_cast<int>(screen.x / uiScale / kCell) + 2;
-        for (int column = first; column < first + columns; ++column)
-            for (int row = 0; row < 5; ++row) {
-                const int cell = column * 7 + row * 131;
-                if (hash(cell) < 0.55f) continue;
-                const float x =
-                    (static_cast<float>(column * kCell) + hash(cell + 1) * kCell - shift) * uiScale;
-                const float y = (static_cast<float>(row * kCell) + hash(cell + 2) * kCell) * uiScale;
-                const Uint8 light = static_cast<Uint8>(140 + 100 * hash(cell + 3));
-                SDL_SetRenderDrawColor(renderer, light, light, static_cast<Uint8>(std::min(255, light + 20)),
-                                       255);
-                const float side = hash(cell + 4) > 0.85f ? strip * 0.75f : std::max(1.0f, strip * 0.5f);
-                const SDL_FRect star{std::round(x), std::round(y), side, side};
-                SDL_RenderFillRectF(renderer, &star);
-            }
-    }
-    for (int i = 0; i < 3; ++i) {
-        const Layer& l = layers[i];
-        const float shiftX = centre.x * pixelsPerUnit * l.scroll;
-        const float shiftY = centre.y * pixelsPerUnit * l.scroll * 0.5f;
-        const SDL_Color c{static_cast<Uint8>(l.colour.r * 255.0f), static_cast<Uint8>(l.colour.g * 255.0f),
-                          static_cast<Uint8>(l.colour.b * 255.0f), 255};
-        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-        for (float x = 0.0f; x < screen.x; x += strip) {
-            const float along = (x + shiftX) / uiScale;
-            const float topY = l.top * screen.y + shiftY - rise(l, std::floor(along / 4.0f) * 4.0f) * uiScale;
-            const float y = std::round(std::max(0.0f, topY) / strip) * strip;
-            if (y >= screen.y) continue;
-            const SDL_FRect r{x, y, strip, screen.y - y};
-            SDL_RenderFillRectF(renderer, &r);
-        }
-    }
+    if (land != Land::Works) drawStars(renderer, screen, uiScale, cameraShift.x, strip);  // the workshop's sky is smoke
+    for (int i = 0; i < 3; ++i) drawLayer(renderer, layers[i], screen, uiScale, cameraShift, strip);
 }
 
 }  // namespace trap::sdl

@@ -66,7 +66,7 @@ public:
     // Whether the engine may call a hook now: created, enabled and on an object active in the
     // hierarchy. Everything that delivers hooks (frame loop, contacts, presses) checks this right
     // before each call, so a behaviour disabled earlier in the same frame gets nothing more.
-    [[nodiscard]] bool receivesHooks() const { return created_ && enabled() && object().activeInHierarchy(); }
+    [[nodiscard]] bool receivesHooks() const { return created_ && enabled() && objectActive(); }
 
     // Starts a routine owned by this behaviour: it runs to its first wait now, then resumes in
     // the frame pipeline once its game-time wait has elapsed. It stops when the object is

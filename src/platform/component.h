@@ -47,6 +47,9 @@ public:
     void setEnabled(bool on);
 
     [[nodiscard]] ComponentKind kind() const { return kind_; }
+    // Its object's activeInHierarchy(), kept by the object as it changes, so the hook loops read
+    // it without leaving the component.
+    [[nodiscard]] bool objectActive() const { return objectActive_; }
 
 protected:
     explicit Component(ComponentKind kind) : kind_(kind) {}
@@ -60,6 +63,7 @@ private:
 
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
+    bool objectActive_ = false;
     ComponentKind kind_ = ComponentKind::Other;
 };
 

@@ -175,7 +175,17 @@ void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     const bool before = activeInHierarchy();
     activeSelf_ = on;
-    if (activeInHierarchy() != before) activityChanged();
+    if (activeInHierarchy() == before) return;
+    markActive(!before);
+    activityChanged();
+}
+
+// Every component of this object and of its descendants that are active themselves learns the
+// new activity in the hierarchy, before any of them is told it changed.
+void SceneObject::markActive(bool active) {
+    for (const auto& c : components_) c->objectActive_ = active;
+    for (SceneObject* child : children_)
+        if (child->activeSelf_) child->markActive(active);
 }
 
 // This object's activity in the hierarchy changed: so did that of every descendant that is
@@ -196,7 +206,9 @@ void SceneObject::setParent(SceneObject* parent) {
     if (parent_ != nullptr) parent_->children_.push_back(this);
     transform_.touchedPose();
     transform_.touchedScale();
-    if (activeInHierarchy() != before) activityChanged();
+    if (activeInHierarchy() == before) return;
+    markActive(!before);
+    activityChanged();
 }
 
 SoundSource* SceneObject::sound(std::string_view name) const {
@@ -209,6 +221,7 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     assert(component != nullptr && component->object_ == nullptr);
     Component& c = *component;
     c.object_ = this;
+    c.objectActive_ = activeInHierarchy();
     if (auto* b = as<Behaviour>(c); b != nullptr && b->type_ == nullptr)
         b->type_ = engine().registry().of(*b);
     components_.push_back(std::move(component));

@@ -224,6 +224,7 @@ private:
         for (auto* child : children_) child->collectInChildren<T>(out, includeInactive);
     }
     void activityChanged();
+    void markActive(bool active);
 
     Scene* scene_;
     std::size_t loadIndex_ = 0;

@@ -104,6 +104,28 @@ struct ShapeGeometry {
         circles.reserve(2);
         edges.reserve(n);
     }
+    // Room for this one shape's geometry only (what a collider keeps of its fixtures).
+    void reserveFor(const Collider::Desc& d) {
+        const std::size_t n = d.points.size();
+        switch (d.shape) {
+            case ShapeKind::Box:
+                polygons.reserve(4, 1);
+                break;
+            case ShapeKind::Circle:
+                circles.reserve(1);
+                break;
+            case ShapeKind::Capsule:
+                polygons.reserve(4, 1);
+                circles.reserve(2);
+                break;
+            case ShapeKind::Polygon:
+                polygons.reserve(2 * n + 8, n);
+                break;
+            case ShapeKind::Edge:
+                edges.reserve(n);
+                break;
+        }
+    }
 };
 
 // Working space for frameGeometry, kept by the world so a shape check allocates nothing.

@@ -139,15 +139,19 @@ void PhysicsWorld::Impl::addCollider(Collider& collider) {
     colliders.push_back(&collider);
     structureDirty = true;
     geometryScratch.reserveFor(collider.desc().points.size());
-    ci.built.reserveFor(collider.desc().points.size());
-    ci.fixtures.reserve(std::max<std::size_t>(3, collider.desc().points.size()));  // a capsule makes 3
+    ci.built.reserveFor(collider.desc());
+    const ShapeKind shape = collider.desc().shape;
+    ci.fixtures.reserve(shape == ShapeKind::Capsule ? 3
+                        : shape == ShapeKind::Polygon || shape == ShapeKind::Edge
+                            ? collider.desc().points.size()
+                            : 1);
     reserveForColliders();
 }
 
-// A collider touches a few others at a time: room for four pairs each covers the levels with
+// A collider touches one or two others at a time: room for a pair each covers the levels with
 // plenty to spare, and anything beyond simply grows.
 void PhysicsWorld::Impl::reserveForColliders() {
-    const std::size_t want = 4 * colliders.size();
+    const std::size_t want = colliders.size();
     if (want <= stayKeys.capacity()) return;
     const std::size_t room = 2 * want;  // doubling: a load of many colliders reserves a few times only
     pairs.reserve(room);
@@ -240,7 +244,7 @@ void PhysicsWorld::Impl::bodySettingsChanged(Body& body) {
 
 void PhysicsWorld::Impl::shapeChanged(Collider& collider) {
     geometryScratch.reserveFor(collider.desc().points.size());
-    collider.impl()->built.reserveFor(collider.desc().points.size());
+    collider.impl()->built.reserveFor(collider.desc());
     collider.impl()->mustRebuild = true;
     syncWanted = true;
 }
