@@ -440,90 +440,95 @@ void Painter::drawLines(Engine& engine, const View& view) {
     }
 }
 
-void Painter::drawOverlay(Engine& engine, Vec2 screen) {
-    Vec2 reference = engine.settings().referenceResolution;
-    // Panels (with their texts, buttons and joysticks) and bare texts, which sit at their
-    // transform, back to front by order then load order.
-    struct Item {
-        SceneObject* object;
-        const OverlayRect* rect;
-        int order;
-    };
-    std::vector<Item> items;
+// Panels (with their texts, buttons and joysticks) and bare texts, which sit at their transform,
+// back to front by order then load order.
+std::vector<Painter::OverlayItem> Painter::overlayItems(Engine& engine) {
+    std::vector<OverlayItem> items;
     for (OverlayRect* rect : overlayInDrawOrder(engine.scene()))
         items.push_back({&rect->object(), rect, rect->desc.order});
     for (SceneObject* o : engine.scene().objects())
         if (o->activeInHierarchy() && o->get<OverlayText>() && !o->get<OverlayRect>())
             items.push_back({o, nullptr, 0});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::stable_sort(items.begin(), items.end(), [](const OverlayItem& a, const OverlayItem& b) {
         return a.order != b.order ? a.order < b.order : a.object->loadIndex() < b.object->loadIndex();
     });
+    return items;
+}
 
-    for (const Item& item : items) {
+// How an element is tinted: greyed when it cannot be pressed, its pressed tint when held, and
+// see-through where something moving or deadly lies under a HUD button or stick (a crusher under
+// the level buttons, the exit under Jump).
+Color Painter::overlayTint(const OverlayItem& item, const OverlayRect::Box& box) const {
+    Color tint{1.0f, 1.0f, 1.0f, 1.0f};
+    if (const auto* button = item.object->get<OverlayButton>()) {
+        if (!button->pressable())
+            tint = {0.55f, 0.55f, 0.55f, 0.75f};
+        else if (button->pressed())
+            tint = button->desc.pressedTint;
+    }
+    if (item.rect && (item.object->get<OverlayButton>() || item.object->get<Joystick>()) &&
+        coversPlay(playBoxes_, box))
+        tint.a *= kSeeThroughAlpha;
+    return tint;
+}
+
+void Painter::drawOverlayPanel(const OverlayItem& item, const OverlayRect::Box& box, Color tint) {
+    const Color colour = times(item.rect->desc.color, tint);
+    fillBox(renderer_, box, colour);
+    const auto* button = item.object->get<OverlayButton>();
+    if (!item.object->get<Joystick>())
+        drawPanelEdge(renderer_, box.min, box.max, colour,
+                      button == nullptr   ? PanelLook::Panel
+                      : button->pressed() ? PanelLook::Pressed
+                                          : PanelLook::Button,
+                      uiScale_);
+    if (button != nullptr && !button->pressable() && item.object->get<OverlayText>() != nullptr)
+        drawPadlock(renderer_, box.min, box.max, uiScale_);
+    if (std::find(banners_.begin(), banners_.end(), item.object) != banners_.end())
+        drawStar(renderer_, box.min, box.max, uiScale_);
+}
+
+void Painter::drawJoystick(const Joystick& stick, const OverlayRect::Box& box, float alpha) {
+    SDL_FPoint centre{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
+    float radius = 0.5f * std::min(box.max.x - box.min.x, box.max.y - box.min.y);
+    float knob = radius * 0.42f;
+    Vec2 in = stick.input();
+    SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
+    fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f * alpha});
+    outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f * alpha});
+    fillConvex(renderer_, circlePoints(knobAt, knob), {1.0f, 1.0f, 1.0f, (stick.held() ? 0.75f : 0.5f) * alpha});
+}
+
+// The keyboard / pad focus: a bright frame a little outside the button.
+void Painter::drawFocusRing(const OverlayRect::Box& box) {
+    const float pad = 4.0f * uiScale_;
+    const OverlayRect::Box ring{{box.min.x - pad, box.min.y - pad}, {box.max.x + pad, box.max.y + pad}};
+    const std::vector<SDL_FPoint> corners{
+        {ring.min.x, ring.min.y}, {ring.max.x, ring.min.y}, {ring.max.x, ring.max.y}, {ring.min.x, ring.max.y}};
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        thickLine(renderer_, corners[i], corners[(i + 1) % corners.size()], 3.0f * uiScale_,
+                  {1.0f, 0.85f, 0.2f, 1.0f});
+}
+
+void Painter::drawOverlay(Engine& engine, Vec2 screen) {
+    const Vec2 reference = engine.settings().referenceResolution;
+    for (const OverlayItem& item : overlayItems(engine)) {
         Vec2 at = item.object->transform().position().xy();
         OverlayRect::Box box = item.rect ? item.rect->box(screen, reference) : OverlayRect::Box{at, at};
         if (const float shift = talkShiftOf(*item.object); shift != 0.0f) {
             box.min.y += shift;
             box.max.y += shift;
         }
-        Color tint{1.0f, 1.0f, 1.0f, 1.0f};
-        if (const auto* button = item.object->get<OverlayButton>()) {
-            if (!button->pressable())
-                tint = {0.55f, 0.55f, 0.55f, 0.75f};
-            else if (button->pressed())
-                tint = button->desc.pressedTint;
-        }
-        // The HUD's buttons and sticks let the play show through where something moving or
-        // deadly lies under them (a crusher under the level buttons, the exit under Jump).
-        if (item.rect && (item.object->get<OverlayButton>() || item.object->get<Joystick>()) &&
-            coversPlay(playBoxes_, box))
-            tint.a *= kSeeThroughAlpha;
-        if (item.rect) {
-            const Color colour = times(item.rect->desc.color, tint);
-            fillBox(renderer_, box, colour);
-            const auto* button = item.object->get<OverlayButton>();
-            if (!item.object->get<Joystick>())
-                drawPanelEdge(renderer_, box.min, box.max, colour,
-                              button == nullptr   ? PanelLook::Panel
-                              : button->pressed() ? PanelLook::Pressed
-                                                  : PanelLook::Button,
-                              uiScale_);
-            if (button != nullptr && !button->pressable() && item.object->get<OverlayText>() != nullptr)
-                drawPadlock(renderer_, box.min, box.max, uiScale_);
-            if (std::find(banners_.begin(), banners_.end(), item.object) != banners_.end())
-                drawStar(renderer_, box.min, box.max, uiScale_);
-        }
-
-        if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect) {
-            SDL_FPoint centre{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
-            float radius = 0.5f * std::min(box.max.x - box.min.x, box.max.y - box.min.y);
-            float knob = radius * 0.42f;
-            Vec2 in = stick->input();
-            SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
-            fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f * tint.a});
-            outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f * tint.a});
-            fillConvex(renderer_, circlePoints(knobAt, knob),
-                       {1.0f, 1.0f, 1.0f, (stick->held() ? 0.75f : 0.5f) * tint.a});
-        }
-
+        const Color tint = overlayTint(item, box);
+        if (item.rect) drawOverlayPanel(item, box, tint);
+        if (const Joystick* stick = item.object->get<Joystick>(); stick && stick->enabled() && item.rect)
+            drawJoystick(*stick, box, tint.a);
         if (const OverlayText* text = item.object->get<OverlayText>(); text && text->enabled())
             drawText(text->text(), text->desc.fontSize, box, text->desc.align, times(text->desc.color, tint),
                      item.rect != nullptr);
-
-        // The keyboard / pad focus: a bright frame a little outside the button.
         if (const OverlayButton* focused = engine.focusedButton();
-            focused != nullptr && item.rect != nullptr && &focused->object() == item.object) {
-            const float pad = 4.0f * uiScale_;
-            const OverlayRect::Box ring{{box.min.x - pad, box.min.y - pad},
-                                        {box.max.x + pad, box.max.y + pad}};
-            const std::vector<SDL_FPoint> corners{{ring.min.x, ring.min.y},
-                                                  {ring.max.x, ring.min.y},
-                                                  {ring.max.x, ring.max.y},
-                                                  {ring.min.x, ring.max.y}};
-            for (std::size_t i = 0; i < corners.size(); ++i)
-                thickLine(renderer_, corners[i], corners[(i + 1) % corners.size()], 3.0f * uiScale_,
-                          {1.0f, 0.85f, 0.2f, 1.0f});
-        }
+            focused != nullptr && item.rect != nullptr && &focused->object() == item.object)
+            drawFocusRing(box);
     }
 }
 

@@ -19,6 +19,7 @@
 
 namespace trap {
 class Engine;
+class Joystick;
 class Renderer;
 class SceneObject;
 }
@@ -100,6 +101,16 @@ class Painter {
     [[nodiscard]] OverlayRect::Box screenBoxOf(const Engine& engine, const Renderer& r) const;
     // The screen boxes of what moves or kills this frame, which the HUD must not hide.
     void collectPlay(Engine& engine);
+    struct OverlayItem {
+        SceneObject* object;
+        const OverlayRect* rect;  // nullptr for a bare text
+        int order;
+    };
+    std::vector<OverlayItem> overlayItems(Engine& engine);
+    [[nodiscard]] Color overlayTint(const OverlayItem& item, const OverlayRect::Box& box) const;
+    void drawOverlayPanel(const OverlayItem& item, const OverlayRect::Box& box, Color tint);
+    void drawJoystick(const Joystick& stick, const OverlayRect::Box& box, float alpha);
+    void drawFocusRing(const OverlayRect::Box& box);
     void drawOverlay(Engine& engine, Vec2 screen);
     void drawDebug(Engine& engine, const View& view, const std::string& recording);
     void drawAdvert(Vec2 screen, float secondsLeft);
