@@ -16,16 +16,16 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <execinfo.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <execinfo.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -76,7 +76,8 @@ void* counted(std::size_t n) {
 void* countedAligned(std::size_t n, std::align_val_t a) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (std::max<std::size_t>(n, 1) + align - 1) / align * align)) return p;
+    if (void* p = std::aligned_alloc(align, (std::max<std::size_t>(n, 1) + align - 1) / align * align))
+        return p;
     throw std::bad_alloc();
 }
 
@@ -222,7 +223,8 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
         for (const auto& [frame, n] : allocatingFrames)
             std::fprintf(stderr, "%s: played frame %d made %lld allocations\n", w.level.c_str(), frame, n);
         if (r.exitCode != 0) {
-            state.SkipWithError(("the walkthrough did not run: " + (r.messages.empty() ? "" : r.messages[0])).c_str());
+            state.SkipWithError(
+                ("the walkthrough did not run: " + (r.messages.empty() ? "" : r.messages[0])).c_str());
             return;
         }
         ++runs;
@@ -245,7 +247,8 @@ void sceneLoad(benchmark::State& state) {
         auto scene = std::make_unique<Scene>(engine, "Load", 0);
         for (int i = 0; i < n; ++i) {
             SceneObject& box = scene->create("Box");
-            box.transform().setLocalPosition({static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
+            box.transform().setLocalPosition(
+                {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
             box.add<Body>();
             box.add<Collider>();
         }
@@ -264,10 +267,11 @@ void sceneLoadFromFile(benchmark::State& state) {
     {
         nlohmann::json objects = nlohmann::json::array();
         for (int i = 0; i < n; ++i)
-            objects.push_back({{"name", "Box"},
-                               {"position", {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f}},
-                               {"body", nlohmann::json::object()},
-                               {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
+            objects.push_back(
+                {{"name", "Box"},
+                 {"position", {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f}},
+                 {"body", nlohmann::json::object()},
+                 {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
         std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
     }
     for (auto _ : state) {
@@ -319,7 +323,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     benchmark::RegisterBenchmark("scene_load", sceneLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("scene_load_file", sceneLoadFromFile)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scene_load_file", sceneLoadFromFile)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bare_build", bareBuild)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

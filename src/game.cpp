@@ -27,8 +27,8 @@ void registerGameBehaviours(Registry& registry) {
 }
 
 void installGameRewardHandler(Engine& engine);  // flow/reward_hook.cpp
-void installGameFocusGate(Engine& engine);       // flow/menu_focus.cpp
-void installGameSceneSetUp(Engine& engine);      // player/touch_controls.cpp
+void installGameFocusGate(Engine& engine);      // flow/menu_focus.cpp
+void installGameSceneSetUp(Engine& engine);     // player/touch_controls.cpp
 
 void installGame(Engine& engine) {
     registerGameBehaviours(engine.registry());

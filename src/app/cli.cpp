@@ -162,12 +162,14 @@ std::string readOption(const std::vector<std::string>& args, std::size_t& i, con
     if (std::string error; readOverrideOption(args, i, out.overrides, error)) return error;
     if (spec.presses && a == "--press") {
         std::string error;
-        std::optional<WindowPress> press = i + 1 < args.size() ? parseWindowPress(args[++i], error) : std::nullopt;
+        std::optional<WindowPress> press =
+            i + 1 < args.size() ? parseWindowPress(args[++i], error) : std::nullopt;
         if (!press) return "--press " + (error.empty() ? "needs FRAME:KEY" : error);
         out.presses.push_back(*press);
         return {};
     }
-    if (std::find(spec.valued.begin(), spec.valued.end(), a) == spec.valued.end()) return "unknown option " + a;
+    if (std::find(spec.valued.begin(), spec.valued.end(), a) == spec.valued.end())
+        return "unknown option " + a;
     if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
         return a + " needs a value";
     if (out.has(a)) return a + " given twice";
@@ -233,7 +235,8 @@ std::string readRunBasics(const Options& o, RunBasics& basics) {
 }
 
 int runHeadlessCommand(const Options& o, const RunBasics& basics, std::ostream& out, std::ostream& err) {
-    if (o.has("--screenshot")) return usageError(err, "run: --screenshot needs a window; leave out --headless");
+    if (o.has("--screenshot"))
+        return usageError(err, "run: --screenshot needs a window; leave out --headless");
     if (o.has("--record")) return usageError(err, "run: --record needs a window; leave out --headless");
     if (!o.presses.empty()) return usageError(err, "run: --press needs a window; leave out --headless");
     if (!o.has("--frames")) return usageError(err, "run --headless: --frames N is required");
@@ -256,14 +259,16 @@ int runHeadlessCommand(const Options& o, const RunBasics& basics, std::ostream& 
     HeadlessResult r = runHeadless(h);
     printResult(r, dump == "-" ? err : out, err);
     if (dump == "-" && !r.dump.is_null())
-        out << dumpDocument(r, h.dumpEvery).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        out << dumpDocument(r, h.dumpEvery).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            << "\n";
     return r.exitCode;
 }
 
 int runWindowCommand(const Options& o, const RunBasics& basics, std::ostream& err, const CliHooks& hooks) {
     for (const char* headlessOnly : {"--input", "--dump", "--dump-every"})
         if (o.has(headlessOnly))
-            return usageError(err, std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
+            return usageError(err,
+                              std::string("run: ") + headlessOnly + " is for headless runs (add --headless)");
     if (!hooks.window) {
         err << "trapworks: this build has no window (SDL2 was not found); use run --headless\n";
         return kExitFailed;
@@ -300,7 +305,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (std::string e = readOptions(args, kRunOptions, o); !e.empty()) return usageError(err, "run: " + e);
     RunBasics basics;
     if (std::string e = readRunBasics(o, basics); !e.empty()) return usageError(err, "run: " + e);
-    return o.flag("--headless") ? runHeadlessCommand(o, basics, out, err) : runWindowCommand(o, basics, err, hooks);
+    return o.flag("--headless") ? runHeadlessCommand(o, basics, out, err)
+                                : runWindowCommand(o, basics, err, hooks);
 }
 
 std::string signedFrames(int n, bool early) { return (early ? "-" : "+") + std::to_string(n); }
@@ -341,8 +347,8 @@ void printTolerance(const ToleranceOptions& o, const ToleranceResult& r, bool sh
 }
 
 const OptionSpec kToleranceOptions{
-    .valued = {"--campaign", "--scene", "--input", "--frames", "--dt", "--spread", "--tries", "--seed", "--goal",
-               "--reach", "--require"},
+    .valued = {"--campaign", "--scene", "--input", "--frames", "--dt", "--spread", "--tries", "--seed",
+               "--goal", "--reach", "--require"},
     .flags = {"--windows", "--lost"},
 };
 
@@ -352,10 +358,10 @@ std::string readToleranceOptions(const Options& o, ToleranceOptions& t) {
         if (!o.has(required)) return std::string(required) + " is required";
     long long frames = 0, spread = t.spread, tries = t.tries, seed = static_cast<long long>(t.seed),
               reach = t.windowReach;
-    for (std::string e : {readWhole(o, "--frames", 1, kMaxFrames, frames, true),
-                          readWhole(o, "--spread", 0, 1000, spread), readWhole(o, "--tries", 1, 1000000, tries),
-                          readWhole(o, "--seed", 0, 9007199254740991LL, seed),
-                          readWhole(o, "--reach", 1, 100000, reach), readFrameTime(o, t.dt)})
+    for (std::string e :
+         {readWhole(o, "--frames", 1, kMaxFrames, frames, true), readWhole(o, "--spread", 0, 1000, spread),
+          readWhole(o, "--tries", 1, 1000000, tries), readWhole(o, "--seed", 0, 9007199254740991LL, seed),
+          readWhole(o, "--reach", 1, 100000, reach), readFrameTime(o, t.dt)})
         if (!e.empty()) return e;
     t.frames = static_cast<int>(frames);
     t.spread = static_cast<int>(spread);
@@ -380,7 +386,8 @@ int toleranceCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (o.has("--require")) {
         require = parseDecimal(o.value("--require"));
         if (!require || *require < 0.0 || *require > 1.0)
-            return usageError(err, "tolerance: --require expects a win rate from 0 to 1, got " + o.value("--require"));
+            return usageError(
+                err, "tolerance: --require expects a win rate from 0 to 1, got " + o.value("--require"));
     }
     const ToleranceResult r = measureTolerance(t);
     for (const auto& m : r.messages) err << m << "\n";
@@ -408,8 +415,11 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (dir.empty()) return usageError(err, "check: " + why);
     const CampaignCheck check = checkCampaignFully(dir, registerGameBehaviours, hooks.decode);
     for (const auto& p : check.problems) out << p.text() << "\n";
-    for (const auto& w : check.warnings) out << w.file << ":" << w.pointer << ": warning: " << w.message << "\n";
-    auto count = [](std::size_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); };
+    for (const auto& w : check.warnings)
+        out << w.file << ":" << w.pointer << ": warning: " << w.message << "\n";
+    auto count = [](std::size_t n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
     if (!check.problems.empty() || (strict && !check.warnings.empty())) {
         err << count(check.problems.size(), "problem");
         if (!check.warnings.empty()) err << " and " << count(check.warnings.size(), "warning");
@@ -481,7 +491,8 @@ void describeText(Engine& engine, const TypeInfo& type, std::ostream& out) {
     }
     if (!type.tagsNeeded.empty()) {
         out << "looks up tags:";
-        for (const auto& t : type.tagsNeeded) out << " \"" << t.tag << "\"" << (t.when ? " (in some set-ups)" : "");
+        for (const auto& t : type.tagsNeeded)
+            out << " \"" << t.tag << "\"" << (t.when ? " (in some set-ups)" : "");
         out << "\n";
     }
 }
@@ -510,8 +521,8 @@ void referenceSection(Engine& engine, const TypeInfo& type, std::ostream& out) {
             std::string kind = std::string(kindName(f.kind)) + (f.isArray ? "[]" : "");
             if (const std::string target = linkTarget(registry, f); !target.empty()) kind += " -> " + target;
             if (f.needed) kind += ", needed";
-            out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name)) << "` | "
-                << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
+            out << "| `" << f.name << "` | " << cell(kind) << " | `" << cell(defaultText(defaults, f.name))
+                << "` | " << cell(f.meaning.empty() ? kNoMeaning : f.meaning) << " |\n";
         }
     }
     if (!type.methods.empty()) {
@@ -552,7 +563,8 @@ void writeBehaviourReference(std::ostream& out) {
     for (const auto& group : groups) {
         out << "\n## " << (group.empty() ? "other" : group) << "\n";
         for (const auto& name : registry.names())
-            if (const TypeInfo& type = *registry.find(name); type.group == group) referenceSection(engine, type, out);
+            if (const TypeInfo& type = *registry.find(name); type.group == group)
+                referenceSection(engine, type, out);
     }
 }
 
@@ -698,7 +710,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     const std::string& command = args[0];
     const auto known = [](const std::string& name) {
-        return std::any_of(std::begin(kHelp), std::end(kHelp), [&](const CommandHelp& h) { return name == h.command; });
+        return std::any_of(std::begin(kHelp), std::end(kHelp),
+                           [&](const CommandHelp& h) { return name == h.command; });
     };
     if (isHelp(command) || command == "help") {
         const std::string topic = args.size() > 1 && command == "help" ? args[1] : "";

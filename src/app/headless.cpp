@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "app/input_script.h"
+#include "app/launch.h"
 #include "game.h"
 #include "platform/dump.h"
-#include "app/launch.h"
 #include "platform/loader.h"
 
 namespace trap {
@@ -23,7 +23,8 @@ namespace {
 // Why a dump cannot go to `path` before anything runs ("" when it may).
 std::string dumpPathProblem(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return "cannot write the dump to " + path + ": it is a directory";
+    if (std::filesystem::is_directory(path, ec))
+        return "cannot write the dump to " + path + ": it is a directory";
     return {};
 }
 
@@ -33,7 +34,8 @@ json dumpDocument(const HeadlessResult& r, int dumpEvery) {
     if (dumpEvery <= 0) return r.dump;
     json out = json::array();
     for (const auto& d : r.dumps) out.push_back(d);
-    if (!r.dump.is_null() && (r.dumps.empty() || r.dumps.back()["frame"] != r.dump["frame"])) out.push_back(r.dump);
+    if (!r.dump.is_null() && (r.dumps.empty() || r.dumps.back()["frame"] != r.dump["frame"]))
+        out.push_back(r.dump);
     return out;
 }
 
@@ -130,7 +132,8 @@ private:
     // Frame `ran`: its input, the frame, and what the run watches after it. False ends the run.
     bool step(ScriptPlayer& player, int& ran) {
         if (auto error = player.feed(*engine_, ran)) return stop(kExitFailed, {*error});
-        engine_->frame(frameTimes_.empty() ? dt_ : frameTimes_[std::min<std::size_t>(ran, frameTimes_.size() - 1)]);
+        engine_->frame(frameTimes_.empty() ? dt_
+                                           : frameTimes_[std::min<std::size_t>(ran, frameTimes_.size() - 1)]);
         ++ran;
         if (!failedLoads_->empty()) {
             for (const auto& p : *failedLoads_) r_.messages.push_back(p.text());

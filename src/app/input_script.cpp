@@ -64,7 +64,8 @@ bool allowOnly(const json& e, const JsonPlace& at, Problems& p, const std::strin
     return ok;
 }
 
-bool readKeyEvent(const std::string& action, const json& v, const JsonPlace& aAt, Problems& p, ScriptEvent& out) {
+bool readKeyEvent(const std::string& action, const json& v, const JsonPlace& aAt, Problems& p,
+                  ScriptEvent& out) {
     out.kind = action == "down" ? ScriptEvent::Kind::KeyDown
                : action == "up" ? ScriptEvent::Kind::KeyUp
                                 : ScriptEvent::Kind::KeyTap;
@@ -148,7 +149,8 @@ bool readAdvertEvent(const json& e, const json& v, const JsonPlace& at, Problems
         const json& t = e["thread"];
         if (out.kind != ScriptEvent::Kind::AdvertReward || !t.is_string() ||
             (t.get<std::string>() != "main" && t.get<std::string>() != "other")) {
-            addProblem(p, at / "thread", "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
+            addProblem(p, at / "thread",
+                       "expected \"main\" or \"other\" (for a reward), got " + describeJson(t));
             return false;
         }
         out.otherThread = t.get<std::string>() == "other";
@@ -201,7 +203,8 @@ bool parseEvent(const json& e, const JsonPlace& at, Problems& p, ScriptEvent& ou
     const JsonPlace aAt = at / action;
     // Each action takes its own extras; any other is a mistake.
     ok = allowOnly(e, at, p, action) && ok;
-    if (action == "down" || action == "up" || action == "tap") return readKeyEvent(action, v, aAt, p, out) && ok;
+    if (action == "down" || action == "up" || action == "tap")
+        return readKeyEvent(action, v, aAt, p, out) && ok;
     if (action == "axis") return readAxisEvent(e, v, at, p, out) && ok;
     if (action == "pointer") return readPointerEvent(e, v, at, p, out) && ok;
     if (action == "click") return readClickEvent(v, aAt, p, out) && ok;
@@ -345,17 +348,19 @@ float frameTimeOf(const InputScript& script, long long frame) {
 PointerId pointerOf(const ScriptEvent& e) { return e.finger < 0 ? kMousePointer : fingerPointer(e.finger); }
 
 // A click on the button of the object with the event's id; the message when there is none.
-std::optional<std::string> click(Engine& engine, const ScriptEvent& e, long long frame, std::vector<std::string>& notes) {
+std::optional<std::string> click(Engine& engine, const ScriptEvent& e, long long frame,
+                                 std::vector<std::string>& notes) {
     SceneObject* o = engine.hasScene() ? engine.scene().findById(e.id) : nullptr;
     if (o == nullptr)
         return e.place + ": no object with id \"" + e.id + "\" in scene \"" +
-               (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " + std::to_string(frame);
+               (engine.hasScene() ? engine.sceneName() : std::string()) + "\" at frame " +
+               std::to_string(frame);
     auto* button = o->get<OverlayButton>();
     if (button == nullptr)
         return e.place + ": object \"" + e.id + "\" has no button (at frame " + std::to_string(frame) + ")";
     if (!button->pressable())
-        notes.push_back(e.place + ": the button \"" + e.id + "\" is not pressable at frame " + std::to_string(frame) +
-                        "; the click does nothing");
+        notes.push_back(e.place + ": the button \"" + e.id + "\" is not pressable at frame " +
+                        std::to_string(frame) + "; the click does nothing");
     button->click();
     return std::nullopt;
 }

@@ -62,7 +62,9 @@ InputScript retimed(const InputScript& script, float dt);
 class ScriptPlayer {
 public:
     // Room for the taps to release, so feeding a frame allocates nothing.
-    explicit ScriptPlayer(InputScript script) : script_(std::move(script)) { releases_.reserve(script_.events.size()); }
+    explicit ScriptPlayer(InputScript script) : script_(std::move(script)) {
+        releases_.reserve(script_.events.size());
+    }
     // Feeds every event of frame `frame` (and releases the keys tapped in the frame before).
     // Returns a message when an event cannot happen (no such button); the run should stop.
     std::optional<std::string> feed(Engine& engine, long long frame);

@@ -23,7 +23,7 @@ struct ChunkDeleter {
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
 class MixerSoundBackend : public SoundBackend {
-  public:
+public:
     explicit MixerSoundBackend(std::string campaignDir) : campaignDir_(std::move(campaignDir)) {
         Mix_AllocateChannels(32);
         for (const std::string& name : presetNames()) {
@@ -90,7 +90,7 @@ class MixerSoundBackend : public SoundBackend {
 
     void forget(SoundSource& source) override { stopChannels(source); }
 
-  private:
+private:
     struct Playing {
         SoundSource* source;
         int channel;

@@ -111,7 +111,8 @@ void drawStars(SDL_Renderer* renderer, Vec2 screen, float uiScale, float cameraS
             const float x = (static_cast<float>(column * kCell) + hash(cell + 1) * kCell - shift) * uiScale;
             const float y = (static_cast<float>(row * kCell) + hash(cell + 2) * kCell) * uiScale;
             const Uint8 light = static_cast<Uint8>(140 + 100 * hash(cell + 3));
-            SDL_SetRenderDrawColor(renderer, light, light, static_cast<Uint8>(std::min(255, light + 20)), 255);
+            SDL_SetRenderDrawColor(renderer, light, light, static_cast<Uint8>(std::min(255, light + 20)),
+                                   255);
             const float side = hash(cell + 4) > 0.85f ? strip * 0.75f : std::max(1.0f, strip * 0.5f);
             const SDL_FRect star{std::round(x), std::round(y), side, side};
             SDL_RenderFillRectF(renderer, &star);
@@ -123,8 +124,9 @@ void drawLayer(SDL_Renderer* renderer, const Layer& l, Vec2 screen, float uiScal
                float strip) {
     const float shiftX = cameraShift.x * l.scroll;
     const float shiftY = cameraShift.y * l.scroll * 0.5f;
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(l.colour.r * 255.0f), static_cast<Uint8>(l.colour.g * 255.0f),
-                           static_cast<Uint8>(l.colour.b * 255.0f), 255);
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(l.colour.r * 255.0f),
+                           static_cast<Uint8>(l.colour.g * 255.0f), static_cast<Uint8>(l.colour.b * 255.0f),
+                           255);
     for (float x = 0.0f; x < screen.x; x += strip) {
         const float along = (x + shiftX) / uiScale;
         const float topY = l.top * screen.y + shiftY - rise(l, std::floor(along / 4.0f) * 4.0f) * uiScale;
@@ -147,7 +149,8 @@ void drawBackdrop(SDL_Renderer* renderer, const Engine& engine, Vec2 screen, flo
         std::fabs(engine.worldToScreen({1.0f, 0.0f}).x - engine.worldToScreen({0.0f, 0.0f}).x);
     const Vec2 cameraShift = centre * pixelsPerUnit;
     const float strip = std::max(1.0f, std::round(4.0f * uiScale));  // chunky, like the sprites' pixels
-    if (land != Land::Works) drawStars(renderer, screen, uiScale, cameraShift.x, strip);  // the workshop's sky is smoke
+    if (land != Land::Works)
+        drawStars(renderer, screen, uiScale, cameraShift.x, strip);  // the workshop's sky is smoke
     for (int i = 0; i < 3; ++i) drawLayer(renderer, layers[i], screen, uiScale, cameraShift, strip);
 }
 

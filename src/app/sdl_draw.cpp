@@ -36,12 +36,8 @@ SDL_Color toSdl(Color c) {
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-Color times(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-Color withAlpha(Color c, float a) {
-    return {c.r, c.g, c.b, a};
-}
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
 // A convex polygon as a triangle fan.
 void fillConvex(SDL_Renderer* r, const std::vector<SDL_FPoint>& points, Color colour) {
@@ -273,7 +269,9 @@ Painter::Painter(SDL_Renderer* renderer, std::string campaignDir)
     : renderer_(renderer), campaignDir_(std::move(campaignDir)), text_(renderer, [] {
           std::string problem;
           std::string path = findFont(kFontSample, problem);
-          if (path.empty()) std::fprintf(stderr, "trapworks: no font for texts: %s (texts are not drawn)\n", problem.c_str());
+          if (path.empty())
+              std::fprintf(stderr, "trapworks: no font for texts: %s (texts are not drawn)\n",
+                           problem.c_str());
           return path;
       }()) {
     loadSprites();
@@ -285,8 +283,8 @@ void Painter::loadSprites() {
         SpriteTextures& entry = sprites_[name];
         entry.sprite = sprite;
         for (const auto& pixels : sprite->frames) {
-            TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
-                                                 sprite->width, sprite->height));
+            TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888,
+                                                 SDL_TEXTUREACCESS_STATIC, sprite->width, sprite->height));
             if (texture) {
                 SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), sprite->width * 4);
                 SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
@@ -298,7 +296,8 @@ void Painter::loadSprites() {
             entry.frames.push_back(std::move(texture));
         }
     }
-    for (const auto& p : problems) std::fprintf(stderr, "trapworks: %s (drawn as its shape)\n", p.text().c_str());
+    for (const auto& p : problems)
+        std::fprintf(stderr, "trapworks: %s (drawn as its shape)\n", p.text().c_str());
 }
 
 SDL_Texture* Painter::spriteTexture(const std::string& name, const Renderer& renderer, float clock) {
@@ -306,7 +305,8 @@ SDL_Texture* Painter::spriteTexture(const std::string& name, const Renderer& ren
     if (it == sprites_.end()) {
         if (std::find(spritesWarned_.begin(), spritesWarned_.end(), name) == spritesWarned_.end()) {
             spritesWarned_.push_back(name);
-            std::fprintf(stderr, "trapworks: no sprite %s under sprites/ (drawn as its shape)\n", name.c_str());
+            std::fprintf(stderr, "trapworks: no sprite %s under sprites/ (drawn as its shape)\n",
+                         name.c_str());
         }
         return nullptr;
     }
@@ -368,8 +368,7 @@ SDL_Texture* Painter::image(const std::string& file) {
     if (!texture)
         std::fprintf(stderr, "trapworks: cannot load image %s: %s (drawn as a rectangle)\n", path.c_str(),
                      IMG_GetError());
-    else
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    else SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     return (images_[file] = std::move(texture)).get();
 }
 
@@ -393,7 +392,8 @@ void Painter::drawWorld(Engine& engine, const View& view) {
         if (sprite && sprites_[d.sprite].sprite->tile) {
             const SpriteTextures& art = sprites_[d.sprite];
             const Sprite::Tiling& tiling = *art.sprite->tile;
-            SDL_Texture* top = tiling.top >= 0 ? art.frames[static_cast<std::size_t>(tiling.top)].get() : nullptr;
+            SDL_Texture* top =
+                tiling.top >= 0 ? art.frames[static_cast<std::size_t>(tiling.top)].get() : nullptr;
             drawTiled(renderer_, texture, top, t, d.offset, d.size, tiling.size,
                       toSdl(Color{1.0f, 1.0f, 1.0f, d.color.a}), [&](Vec2 p) { return view.toScreen(p); });
         } else if (texture != nullptr) {
@@ -461,10 +461,8 @@ std::vector<Painter::OverlayItem> Painter::overlayItems(Engine& engine) {
 Color Painter::overlayTint(const OverlayItem& item, const OverlayRect::Box& box) const {
     Color tint{1.0f, 1.0f, 1.0f, 1.0f};
     if (const auto* button = item.object->get<OverlayButton>()) {
-        if (!button->pressable())
-            tint = {0.55f, 0.55f, 0.55f, 0.75f};
-        else if (button->pressed())
-            tint = button->desc.pressedTint;
+        if (!button->pressable()) tint = {0.55f, 0.55f, 0.55f, 0.75f};
+        else if (button->pressed()) tint = button->desc.pressedTint;
     }
     if (item.rect && (item.object->get<OverlayButton>() || item.object->get<Joystick>()) &&
         coversPlay(playBoxes_, box))
@@ -496,15 +494,18 @@ void Painter::drawJoystick(const Joystick& stick, const OverlayRect::Box& box, f
     SDL_FPoint knobAt{centre.x + in.x * (radius - knob), centre.y - in.y * (radius - knob)};
     fillConvex(renderer_, circlePoints(centre, radius), {1.0f, 1.0f, 1.0f, 0.15f * alpha});
     outline(renderer_, circlePoints(centre, radius), true, {1.0f, 1.0f, 1.0f, 0.5f * alpha});
-    fillConvex(renderer_, circlePoints(knobAt, knob), {1.0f, 1.0f, 1.0f, (stick.held() ? 0.75f : 0.5f) * alpha});
+    fillConvex(renderer_, circlePoints(knobAt, knob),
+               {1.0f, 1.0f, 1.0f, (stick.held() ? 0.75f : 0.5f) * alpha});
 }
 
 // The keyboard / pad focus: a bright frame a little outside the button.
 void Painter::drawFocusRing(const OverlayRect::Box& box) {
     const float pad = 4.0f * uiScale_;
     const OverlayRect::Box ring{{box.min.x - pad, box.min.y - pad}, {box.max.x + pad, box.max.y + pad}};
-    const std::vector<SDL_FPoint> corners{
-        {ring.min.x, ring.min.y}, {ring.max.x, ring.min.y}, {ring.max.x, ring.max.y}, {ring.min.x, ring.max.y}};
+    const std::vector<SDL_FPoint> corners{{ring.min.x, ring.min.y},
+                                          {ring.max.x, ring.min.y},
+                                          {ring.max.x, ring.max.y},
+                                          {ring.min.x, ring.max.y}};
     for (std::size_t i = 0; i < corners.size(); ++i)
         thickLine(renderer_, corners[i], corners[(i + 1) % corners.size()], 3.0f * uiScale_,
                   {1.0f, 0.85f, 0.2f, 1.0f});
@@ -559,10 +560,8 @@ void Painter::drawDebug(Engine& engine, const View& view, const std::string& rec
             if (!c->enabled()) continue;
             auto [world, closed] = colliderShape(*c);
             std::vector<SDL_FPoint> points = view.toScreen(world);
-            if (flagged && closed)
-                fillConvex(renderer_, points, kTriggerSet);
-            else if (c->isSensor() && closed)
-                fillConvex(renderer_, points, kSensorFill);
+            if (flagged && closed) fillConvex(renderer_, points, kTriggerSet);
+            else if (c->isSensor() && closed) fillConvex(renderer_, points, kSensorFill);
             outline(renderer_, points, closed, c->isSensor() ? kSensorColour : kSolidColour);
         }
         if (flagged && colliders.empty()) {
@@ -625,12 +624,10 @@ void Painter::drawNotice(Vec2 screen, const std::vector<std::string>& lines, boo
             problem ? Color{0.35f, 0.05f, 0.05f, 0.9f} : Color{0.1f, 0.12f, 0.16f, 0.8f});
     for (std::size_t i = 0; i <= shown && i < lines.size() + 1; ++i) {
         std::string text;
-        if (i < shown)
-            text = lines[i];
+        if (i < shown) text = lines[i];
         else if (lines.size() > kMaxLines)
             text = "... and " + std::to_string(lines.size() - kMaxLines) + " more (see the terminal)";
-        else
-            break;
+        else break;
         float top = pad + line * static_cast<float>(i);
         drawText(text, 16.0f, {{pad, top}, {screen.x - pad, top + line}}, -1, {1.0f, 0.92f, 0.92f, 1.0f},
                  false);

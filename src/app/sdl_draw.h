@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
 #include "app/effects.h"
 #include "app/window_config.h"
+#include "platform/math.h"
 #include "platform/overlay.h"
 #include "platform/sprite.h"
 
@@ -22,7 +22,7 @@ class Engine;
 class Joystick;
 class Renderer;
 class SceneObject;
-}
+}  // namespace trap
 
 namespace trap::sdl {
 
@@ -59,7 +59,7 @@ struct Extras {
 // Rendered text textures, keyed by text, pixel size, wrap width and alignment; entries not
 // drawn for a few seconds are dropped (typed-out dialogue makes a new string every letter).
 class TextCache {
-  public:
+public:
     TextCache(SDL_Renderer* renderer, std::string fontPath);
     struct Entry {
         TexturePtr texture;
@@ -71,7 +71,7 @@ class TextCache {
     const Entry* get(const std::string& text, int pixelSize, int wrapWidth, int align);
     void endFrame();
 
-  private:
+private:
     TTF_Font* font(int pixelSize);
     SDL_Renderer* renderer_;
     std::string fontPath_;
@@ -82,12 +82,12 @@ class TextCache {
 };
 
 class Painter {
-  public:
+public:
     Painter(SDL_Renderer* renderer, std::string campaignDir);
     // Draws one frame into the viewport (the caller clears and presents).
     void draw(Engine& engine, const Viewport& viewport, const Extras& extras);
 
-  private:
+private:
     struct View;
     void drawWorld(Engine& engine, const View& view);
     void drawLines(Engine& engine, const View& view);
@@ -134,7 +134,7 @@ class Painter {
     };
     std::map<std::string, SpriteTextures> sprites_;
     std::vector<std::string> spritesWarned_;
-    float uiScale_ = 1.0f;                      // viewport pixels per reference pixel
+    float uiScale_ = 1.0f;  // viewport pixels per reference pixel
     struct TalkShift {
         const SceneObject* box = nullptr;
         float shift = 0.0f;  // viewport pixels down (negative: up)
@@ -147,8 +147,8 @@ class Painter {
     static constexpr float kTalkTopMargin = 90.0f;
     static constexpr float kTalkBottomMargin = 20.0f;
     std::vector<OverlayRect::Box> playBoxes_;  // collectPlay's boxes, reused each frame
-    Effects effects_;                           // bursts and shake, drawing only
-    float lastTime_ = 0.0f;                     // the engine's clock at the last frame drawn
+    Effects effects_;                          // bursts and shake, drawing only
+    float lastTime_ = 0.0f;                    // the engine's clock at the last frame drawn
 };
 
 }  // namespace trap::sdl

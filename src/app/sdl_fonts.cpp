@@ -47,12 +47,14 @@ std::string findFont(const std::string& sample, std::string& problem) {
         return {};
     }
     const auto wanted = charactersOf(sample);
-    std::unique_ptr<FcPattern, PatternFree> pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+    std::unique_ptr<FcPattern, PatternFree> pattern(
+        FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
     FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    std::unique_ptr<FcFontSet, FontSetFree> fonts(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+    std::unique_ptr<FcFontSet, FontSetFree> fonts(
+        FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
     std::string file;
     // The best match that has every character of the sample.
     for (int i = 0; fonts && i < fonts->nfont && file.empty(); ++i) {

@@ -37,9 +37,7 @@ struct Burst {
     std::uint32_t seed = 1;
 };
 
-float midiHz(int note) {
-    return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
-}
+float midiHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
 
 float envelope(float t, float length, float attack, float decay) {
     float a = attack > 0.0f && t < attack ? t / attack : 1.0f;
@@ -64,7 +62,7 @@ float waveAt(Wave wave, float phase, float duty) {
 }
 
 class Track {
-  public:
+public:
     explicit Track(float seconds) : samples_(static_cast<std::size_t>(seconds * kRate), 0.0f) {}
 
     void tone(float start, float length, const Voice& v) {
@@ -94,7 +92,7 @@ class Track {
         return std::move(samples_);
     }
 
-  private:
+private:
     template <class F>
     void forEach(float start, float length, F&& sampleAt) {
         auto first = static_cast<std::size_t>(start * kRate);
@@ -255,8 +253,9 @@ std::vector<float> music() {
 // A slime bursting: a wet, bubbling squelch that sinks in pitch.
 std::vector<float> slime() {
     Track t(0.45f);
-    t.tone(0.0f, 0.35f,
-           {.wave = Wave::Sine, .from = 320, .to = 60, .volume = 0.45f, .vibratoHz = 22, .vibratoDepth = 0.25f});
+    t.tone(
+        0.0f, 0.35f,
+        {.wave = Wave::Sine, .from = 320, .to = 60, .volume = 0.45f, .vibratoHz = 22, .vibratoDepth = 0.25f});
     t.noise(0.0f, 0.2f, {.volume = 0.3f, .smoothing = 0.7f, .decay = 0.06f, .seed = 29});
     return t.take();
 }

@@ -380,7 +380,7 @@ void Window::watchLoadProblems() {
 void Window::pointerAt(PointerId p, float windowX, float windowY) {
     Vec2 scale = target_.outputPerWindow();
     input_.setPointer(p, {windowX * scale.x - static_cast<float>(viewport_.x),
-                                   windowY * scale.y - static_cast<float>(viewport_.y)});
+                          windowY * scale.y - static_cast<float>(viewport_.y)});
 }
 
 void Window::pointerButton(PointerId p, bool down) {
@@ -865,7 +865,8 @@ bool Window::saveRecording() {
         std::fprintf(stderr, "trapworks: the recording: %s\n", problem.c_str());
         return false;
     }
-    std::fprintf(stderr, "trapworks: recorded %lld frames to %s\n", input_.framesRun(), options_.recordFile.c_str());
+    std::fprintf(stderr, "trapworks: recorded %lld frames to %s\n", input_.framesRun(),
+                 options_.recordFile.c_str());
     return true;
 }
 
@@ -874,7 +875,8 @@ bool Window::saveRecording() {
 namespace {
 
 LaunchRequest launchRequest(const WindowOptions& options) {
-    return {.campaignDir = options.campaignDir, .scene = options.scene, .fieldOverrides = options.fieldOverrides};
+    return {
+        .campaignDir = options.campaignDir, .scene = options.scene, .fieldOverrides = options.fieldOverrides};
 }
 
 // The campaign's reference resolution in whole pixels; false (and said why) when it is unusable.
@@ -891,8 +893,8 @@ bool referenceSize(const Launch& launch, const WindowOptions& options, int& w, i
 // The recording file is written once before play, so a session is never played for nothing.
 bool recordingWritable(const WindowOptions& options) {
     if (options.recordFile.empty()) return true;
-    const std::optional<std::string> problem =
-        writeFileAtomically(options.recordFile, "{\"comment\": \"a session being recorded\", \"events\": []}\n");
+    const std::optional<std::string> problem = writeFileAtomically(
+        options.recordFile, "{\"comment\": \"a session being recorded\", \"events\": []}\n");
     if (problem) std::fprintf(stderr, "trapworks: --record: %s\n", problem->c_str());
     return !problem;
 }
@@ -901,7 +903,9 @@ bool recordingWritable(const WindowOptions& options) {
 // player's saved game out of it unless a store is named.
 std::unique_ptr<Store> windowStore(const WindowOptions& options, std::string& problem) {
     const bool scratch = !options.screenshot.empty() && options.storePath.empty();
-    return openStore(scratch ? std::string() : options.storePath.empty() ? FileStore::defaultPath() : options.storePath,
+    return openStore(scratch                     ? std::string()
+                     : options.storePath.empty() ? FileStore::defaultPath()
+                                                 : options.storePath,
                      problem);
 }
 

@@ -253,18 +253,21 @@ bool findGoal(const ToleranceOptions& o, ToleranceResult& r, int& goal) {
 
 // The script as written; with windows, where the player is after each frame. False when it
 // cannot be played at all.
-bool playWritten(const Trial& trial, const InputScript& script, std::vector<Vec3>& positions, ToleranceResult& r) {
+bool playWritten(const Trial& trial, const InputScript& script, std::vector<Vec3>& positions,
+                 ToleranceResult& r) {
     std::function<void(Engine&, int)> record;
     if (trial.options.windows)
         record = [&positions](Engine& e, int) {
             SceneObject* p = e.hasScene() ? e.scene().findById("player") : nullptr;
-            positions.push_back(p ? p->transform().position() : (positions.empty() ? Vec3{} : positions.back()));
+            positions.push_back(p ? p->transform().position()
+                                  : (positions.empty() ? Vec3{} : positions.back()));
         };
     const Outcome written = trial.play(script, std::move(record));
     if (written.exitCode != 0) {
         r.messages = written.messages;
-        return refuse(r, written.exitCode,
-                      "the script as written cannot be played (exit " + std::to_string(written.exitCode) + ")");
+        return refuse(
+            r, written.exitCode,
+            "the script as written cannot be played (exit " + std::to_string(written.exitCode) + ")");
     }
     r.unperturbedWins = written.won;
     return true;
@@ -278,7 +281,8 @@ void playTries(const Trial& trial, const InputScript& script, ToleranceResult& r
         ++r.tries;
         if (out.won) ++r.wins;
         else
-            r.lost.push_back({.index = t, .moves = std::move(moves), .lastScene = out.lastScene, .player = out.player});
+            r.lost.push_back(
+                {.index = t, .moves = std::move(moves), .lastScene = out.lastScene, .player = out.player});
     }
 }
 
@@ -291,7 +295,8 @@ void measureWindows(const Trial& trial, const InputScript& script, const std::ve
         w.action = actionOf(e);
         w.frame = e.frame;
         if (!positions.empty())
-            w.player = positions[std::min<std::size_t>(static_cast<std::size_t>(e.frame), positions.size() - 1)];
+            w.player =
+                positions[std::min<std::size_t>(static_cast<std::size_t>(e.frame), positions.size() - 1)];
         if (r.unperturbedWins) {
             std::tie(w.early, w.earlyEnd) = reach(trial, script, i, -1);
             std::tie(w.late, w.lateEnd) = reach(trial, script, i, +1);

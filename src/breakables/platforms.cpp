@@ -22,14 +22,21 @@ void Brige::describe(TypeBuilder<Brige>& t) {
     t.about("A bridge that only the enlarged player breaks, cracking or collapsing by how fast it lands.");
     t.needsTag("Player");
     t.field("CanBeBrake", &Brige::CanBeBrake);
-    t.means("When on, the enlarged player's landings can crack or remove the bridge; when off, it ignores every landing.");
+    t.means(
+        "When on, the enlarged player's landings can crack or remove the bridge; when off, it ignores every "
+        "landing.");
     t.field("SpeedY", &Brige::SpeedY, Access::Private);
-    t.means("The player's y speed in world units per second, sampled every frame, so a landing is judged by its speed on the frame before the contact.");
+    t.means(
+        "The player's y speed in world units per second, sampled every frame, so a landing is judged by its "
+        "speed on the frame before the contact.");
     t.field("Player", &Brige::Player);
-    t.means("The object tagged \"Player\", filled in at creation; its body's y speed is sampled every frame.");
+    t.means(
+        "The object tagged \"Player\", filled in at creation; its body's y speed is sampled every frame.");
     t.field("brige", &Brige::brige);
     t.needed();
-    t.means("The bridge body: an enlarged player landing faster than 5 and slower than 13 units per second plays its \"Brake\" animation, faster than 14 removes it; 13 to 14 does nothing.");
+    t.means(
+        "The bridge body: an enlarged player landing faster than 5 and slower than 13 units per second plays "
+        "its \"Brake\" animation, faster than 14 removes it; 13 to 14 does nothing.");
     t.field("isBreak", &Brige::isBreak, Access::Private);
     t.means("On once the break sound has played; it plays once per bridge.");
 }
@@ -58,12 +65,18 @@ void Brige::onTriggerEnter(Collider& other) {
 }
 
 void Crack::describe(TypeBuilder<Crack>& t) {
-    t.about("The crack area of a piece: on the ground the player stepping in removes the piece; lifted off, the piece holds.");
+    t.about(
+        "The crack area of a piece: on the ground the player stepping in removes the piece; lifted off, the "
+        "piece holds.");
     t.field("isTouchGround", &Crack::isTouchGround);
-    t.means("Whether the crack area touches a collider tagged \"Ground\": on at creation, off when any such contact ends; only while on does the player stepping in remove the piece.");
+    t.means(
+        "Whether the crack area touches a collider tagged \"Ground\": on at creation, off when any such "
+        "contact ends; only while on does the player stepping in remove the piece.");
     t.field("obj", &Crack::obj);
     t.needed();
-    t.means("The piece carrying the crack: moved to layer 0 (\"Default\") when the area meets the ground, to layer 8 (\"Crack\") when it leaves it, removed when the player steps in.");
+    t.means(
+        "The piece carrying the crack: moved to layer 0 (\"Default\") when the area meets the ground, to "
+        "layer 8 (\"Crack\") when it leaves it, removed when the player steps in.");
     t.field("obj2", &Crack::obj2);
     t.needed();
     t.means("A second object removed with the piece, and also whenever an enemy stands in the crack.");
@@ -107,14 +120,22 @@ void DestoryDown::onCollisionEnter(Collider& other) {
 }
 
 void DestoryWithJump::describe(TypeBuilder<DestoryWithJump>& t) {
-    t.about("A floor that breaks when the player falls into it faster than 11; its Trigger can switch that on or off.");
+    t.about(
+        "A floor that breaks when the player falls into it faster than 11; its Trigger can switch that on or "
+        "off.");
     t.needsTag("Player");
     t.field("CanDestroy", &DestoryWithJump::CanDestroy);
-    t.means("When on, the floor breaks when the player enters it falling faster than 11 units per second; the level's value holds until the Trigger switches it.");
+    t.means(
+        "When on, the floor breaks when the player enters it falling faster than 11 units per second; the "
+        "level's value holds until the Trigger switches it.");
     t.field("Player", &DestoryWithJump::Player);
-    t.means("The object tagged \"Player\", filled in at creation; its fall is stopped (y speed 0) when the floor breaks.");
+    t.means(
+        "The object tagged \"Player\", filled in at creation; its fall is stopped (y speed 0) when the floor "
+        "breaks.");
     t.link("Trigger", &DestoryWithJump::Trigger, "Trigger");
-    t.means("The object whose Trigger flag, while set, switches CanDestroy on (NeedProp) or off (Back), checked every frame.");
+    t.means(
+        "The object whose Trigger flag, while set, switches CanDestroy on (NeedProp) or off (Back), checked "
+        "every frame.");
     t.field("NeedProp", &DestoryWithJump::NeedProp);
     t.means("When on, CanDestroy is switched on every frame the Trigger's flag is set.");
     t.field("Back", &DestoryWithJump::Back);

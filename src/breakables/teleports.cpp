@@ -10,7 +10,9 @@ void TpWithLayer::describe(TypeBuilder<TpWithLayer>& t) {
     t.field("coll", &TpWithLayer::coll, Access::Private);
     t.means("The object's own first collider (any shape), taken at creation; tested every frame.");
     t.field("Point", &TpWithLayer::Point);
-    t.means("The layers whose colliders, while touching this object's collider, send it to the destination every frame.");
+    t.means(
+        "The layers whose colliders, while touching this object's collider, send it to the destination every "
+        "frame.");
     t.field("Transform", &TpWithLayer::Transform);
     t.needed();
     t.means("The destination object: this object is put at its position on every frame of the touch.");
@@ -30,7 +32,9 @@ void TpWithTrigger::describe(TypeBuilder<TpWithTrigger>& t) {
     t.about("Keeps obj at the destination while the player is inside the linked area.");
     t.link("Trigger", &TpWithTrigger::Trigger, "Trigger");
     t.needed();
-    t.means("The area whose Trigger says the player is inside it now; obj is pinned to the destination on every such frame.");
+    t.means(
+        "The area whose Trigger says the player is inside it now; obj is pinned to the destination on every "
+        "such frame.");
     t.field("Transform", &TpWithTrigger::Transform);
     t.needed();
     t.means("The destination: obj is put at its position.");

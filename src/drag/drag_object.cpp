@@ -29,7 +29,9 @@ OverlayButton& buttonOf(SceneObject& object) { return need<OverlayButton>(&objec
 }  // namespace
 
 void DragObject::describe(TypeBuilder<DragObject>& t) {
-    t.about("An object the player drags with the pointer along x, y or freely, within limits; it can snap back, break or turn.");
+    t.about(
+        "An object the player drags with the pointer along x, y or freely, within limits; it can snap back, "
+        "break or turn.");
     t.field("offestX", &DragObject::offestX, Access::Private);
     t.means("The pointer's world x minus the object's at the press (with MoveX), kept through the drag.");
     t.field("offestY", &DragObject::offestY, Access::Private);
@@ -37,27 +39,41 @@ void DragObject::describe(TypeBuilder<DragObject>& t) {
     t.field("isDragging", &DragObject::isDragging);
     t.means("On while the object is held (from the press to its release).");
     t.field("isButton", &DragObject::isButton);
-    t.means("The object also carries an overlay button: a drag that moves the object switches it off, and it comes back a little over 0.1 s after the release.");
+    t.means(
+        "The object also carries an overlay button: a drag that moves the object switches it off, and it "
+        "comes back a little over 0.1 s after the release.");
     t.field("V3", &DragObject::V3, Access::Private);
     t.means("The object's position at the last press; moving away from it is what switches the button off.");
     t.field("Timer", &DragObject::Timer, Access::Private);
-    t.means("Seconds left before the button comes back after a release (0.1, counted only while a release is pending).");
+    t.means(
+        "Seconds left before the button comes back after a release (0.1, counted only while a release is "
+        "pending).");
     t.field("MouseUp", &DragObject::MouseUp, Access::Private);
     t.means("On after a release until the button has been switched back on.");
     t.field("MoveX", &DragObject::MoveX);
-    t.means("Drag along x (within LeftLimit and RightLimit); with MoveY too, the drag is free and no limit applies.");
+    t.means(
+        "Drag along x (within LeftLimit and RightLimit); with MoveY too, the drag is free and no limit "
+        "applies.");
     t.field("MoveY", &DragObject::MoveY);
-    t.means("Drag along y (within DownLimit and UpLimit); with MoveX too, the drag is free and no limit applies.");
+    t.means(
+        "Drag along y (within DownLimit and UpLimit); with MoveX too, the drag is free and no limit "
+        "applies.");
     t.field("Back", &DragObject::Back);
     t.means("On release, the object jumps back to where it stood when the level started (at depth 0).");
     t.field("UpLimit", &DragObject::UpLimit);
     t.means("How far above its level-start y a y-only drag may take it, in world units (end included).");
     t.field("DownLimit", &DragObject::DownLimit);
-    t.means("The lowest y a y-only drag may reach, relative to the level-start y (negative allows travel down; end included).");
+    t.means(
+        "The lowest y a y-only drag may reach, relative to the level-start y (negative allows travel down; "
+        "end included).");
     t.field("LeftLimit", &DragObject::LeftLimit);
-    t.means("The lowest x an x-only drag may reach, relative to the level-start x (negative allows travel left; end included).");
+    t.means(
+        "The lowest x an x-only drag may reach, relative to the level-start x (negative allows travel left; "
+        "end included).");
     t.field("RightLimit", &DragObject::RightLimit);
-    t.means("How far right of its level-start x an x-only drag may take it, in world units (end included). Past a limit the object waits where it was; it is not clamped.");
+    t.means(
+        "How far right of its level-start x an x-only drag may take it, in world units (end included). Past "
+        "a limit the object waits where it was; it is not clamped.");
     t.field("tran", &DragObject::tran, Access::Private);
     t.means("Where the object stood at creation: the origin of the limits and the place Back returns to.");
     t.field("tranLimitX", &DragObject::tranLimitX, Access::Private);
@@ -65,17 +81,24 @@ void DragObject::describe(TypeBuilder<DragObject>& t) {
     t.field("tranLimitY", &DragObject::tranLimitY, Access::Private);
     t.means("The y the pointer last asked for in a y-only drag; taken only when within the limits.");
     t.field("MirrorMove", &DragObject::MirrorMove);
-    t.means("When on, the MirrorMove on this object stops mirroring while the object is held and resumes at the release.");
+    t.means(
+        "When on, the MirrorMove on this object stops mirroring while the object is held and resumes at the "
+        "release.");
     t.field("TouchFalse", &DragObject::TouchFalse);
-    t.means("When on, presses are counted: the object vanishes at FlaseNumber presses and shows Crack at the third.");
+    t.means(
+        "When on, presses are counted: the object vanishes at FlaseNumber presses and shows Crack at the "
+        "third.");
     t.field("TouchNumber", &DragObject::TouchNumber, Access::Private);
     t.means("Presses counted so far with TouchFalse.");
     t.field("FlaseNumber", &DragObject::FlaseNumber);
-    t.means("With TouchFalse, the press that makes the object vanish (at 3 or fewer the crack is never shown).");
+    t.means(
+        "With TouchFalse, the press that makes the object vanish (at 3 or fewer the crack is never shown).");
     t.field("Crack", &DragObject::Crack);
     t.means("The object switched on at the third press with TouchFalse.");
     t.field("SlideY", &DragObject::SlideY);
-    t.means("An upward swipe of more than 1.2 world units from the press point during a hold turns the object, once, through the TrunBack on it.");
+    t.means(
+        "An upward swipe of more than 1.2 world units from the press point during a hold turns the object, "
+        "once, through the TrunBack on it.");
     t.field("SlideV2", &DragObject::SlideV2, Access::Private);
     t.means("The pointer's world position at the press, from which the swipe is measured.");
     t.field("isSlide", &DragObject::isSlide, Access::Private);
@@ -154,9 +177,13 @@ void DragObject::onFrame() {
 void DragObjectAlways::describe(TypeBuilder<DragObjectAlways>& t) {
     t.about("Once pressed, follows the pointer for the rest of the level.");
     t.field("offest", &DragObjectAlways::offest, Access::Private);
-    t.means("The pointer's world position minus the object's at the press; the object keeps this offset while it follows.");
+    t.means(
+        "The pointer's world position minus the object's at the press; the object keeps this offset while it "
+        "follows.");
     t.field("isDragging", &DragObjectAlways::isDragging);
-    t.means("On for good from the first press: the object follows the pointer every frame for the rest of the level.");
+    t.means(
+        "On for good from the first press: the object follows the pointer every frame for the rest of the "
+        "level.");
 }
 
 void DragObjectAlways::onPress() {

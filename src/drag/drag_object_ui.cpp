@@ -6,7 +6,9 @@
 namespace trap {
 
 void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
-    t.about("An overlay element dragged with the pointer in screen pixels, along one axis within limits or freely.");
+    t.about(
+        "An overlay element dragged with the pointer in screen pixels, along one axis within limits or "
+        "freely.");
     t.field("offestX", &DragObjectUI::offestX, Access::Private);
     t.means("The pointer's x minus the element's at the press (with MoveX), in pixels.");
     t.field("offestY", &DragObjectUI::offestY, Access::Private);
@@ -14,29 +16,51 @@ void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
     t.field("isDragging", &DragObjectUI::isDragging, Access::Private);
     t.means("On while the element is held (from the press to its release).");
     t.field("isButton", &DragObjectUI::isButton);
-    t.means("The element is also an overlay button: a drag that moves it switches the button off, and it comes back a little over 0.1 s after the release.");
+    t.means(
+        "The element is also an overlay button: a drag that moves it switches the button off, and it comes "
+        "back a little over 0.1 s after the release.");
     t.field("V3", &DragObjectUI::V3, Access::Private);
-    t.means("The element's position at the last press, after any TouchTp jump; moving away from it is what switches the button off.");
+    t.means(
+        "The element's position at the last press, after any TouchTp jump; moving away from it is what "
+        "switches the button off.");
     t.field("Timer", &DragObjectUI::Timer, Access::Private);
-    t.means("Seconds left before the button comes back after a release (0.1, counted only while a release is pending).");
+    t.means(
+        "Seconds left before the button comes back after a release (0.1, counted only while a release is "
+        "pending).");
     t.field("MouseUp", &DragObjectUI::MouseUp, Access::Private);
     t.means("On after a release until the button has been switched back on.");
     t.field("MoveX", &DragObjectUI::MoveX);
-    t.means("Drag along x (within LeftLimit and RightLimit); with MoveY too, the drag is free and no limit applies.");
+    t.means(
+        "Drag along x (within LeftLimit and RightLimit); with MoveY too, the drag is free and no limit "
+        "applies.");
     t.field("MoveY", &DragObjectUI::MoveY);
-    t.means("Drag along y (within DownLimit and UpLimit); with MoveX too, the drag is free and no limit applies.");
+    t.means(
+        "Drag along y (within DownLimit and UpLimit); with MoveX too, the drag is free and no limit "
+        "applies.");
     t.field("Back", &DragObjectUI::Back);
-    t.means("On release, the element jumps back to where it stood when the level started (at depth 0), even after a TouchTp jump.");
+    t.means(
+        "On release, the element jumps back to where it stood when the level started (at depth 0), even "
+        "after a TouchTp jump.");
     t.field("tran", &DragObjectUI::tran, Access::Private);
-    t.means("Where the element stood at creation, in pixels: the origin of the limits and the place Back returns to.");
+    t.means(
+        "Where the element stood at creation, in pixels: the origin of the limits and the place Back returns "
+        "to.");
     t.field("UpLimit", &DragObjectUI::UpLimit);
-    t.means("The largest y a y-only drag may reach, relative to the start, in pixels (end included); y grows down the screen, so this is the limit downward.");
+    t.means(
+        "The largest y a y-only drag may reach, relative to the start, in pixels (end included); y grows "
+        "down the screen, so this is the limit downward.");
     t.field("DownLimit", &DragObjectUI::DownLimit);
-    t.means("The smallest y a y-only drag may reach, relative to the start, in pixels (end included; negative allows travel up the screen).");
+    t.means(
+        "The smallest y a y-only drag may reach, relative to the start, in pixels (end included; negative "
+        "allows travel up the screen).");
     t.field("LeftLimit", &DragObjectUI::LeftLimit);
-    t.means("The smallest x an x-only drag may reach, relative to the start, in pixels (end included; negative allows travel left).");
+    t.means(
+        "The smallest x an x-only drag may reach, relative to the start, in pixels (end included; negative "
+        "allows travel left).");
     t.field("RightLimit", &DragObjectUI::RightLimit);
-    t.means("The largest x an x-only drag may reach, relative to the start, in pixels (end included). Past a limit the element waits where it was; it is not clamped.");
+    t.means(
+        "The largest x an x-only drag may reach, relative to the start, in pixels (end included). Past a "
+        "limit the element waits where it was; it is not clamped.");
     t.field("tranLimitX", &DragObjectUI::tranLimitX, Access::Private);
     t.means("The x the pointer last asked for in an x-only drag; taken only when within the limits.");
     t.field("tranLimitY", &DragObjectUI::tranLimitY, Access::Private);
@@ -50,7 +74,9 @@ void DragObjectUI::describe(TypeBuilder<DragObjectUI>& t) {
     t.field("Point2", &DragObjectUI::Point2);
     t.means("Where even-numbered presses put the element, with TouchTp.");
     t.field("TouchBack", &DragObjectUI::TouchBack);
-    t.means("Each press sets which of Obj1 and Obj2 is shown, as N or S say (the same every press, not a toggle).");
+    t.means(
+        "Each press sets which of Obj1 and Obj2 is shown, as N or S say (the same every press, not a "
+        "toggle).");
     t.field("N", &DragObjectUI::N);
     t.means("With TouchBack, a press hides Obj1 and shows Obj2.");
     t.field("S", &DragObjectUI::S);
@@ -138,7 +164,8 @@ void DragObjectUI::drag() {
     const float dy = now.y - V3.y;
     const float dz = now.z - V3.z;
     // The engine's vector equality: within a squared distance of 1e-10 counts as not moved.
-    if (dx * dx + dy * dy + dz * dz >= 1e-10f && isButton) need<OverlayButton>(&object(), "button").setEnabled(false);
+    if (dx * dx + dy * dy + dz * dz >= 1e-10f && isButton)
+        need<OverlayButton>(&object(), "button").setEnabled(false);
 }
 
 }  // namespace trap

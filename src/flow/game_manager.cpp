@@ -11,25 +11,29 @@ namespace trap {
 
 namespace {
 
-Player& playerIn(Scene& scene) {
-    return need<Player>(scene.findByTag("Player"), "Player");
-}
+Player& playerIn(Scene& scene) { return need<Player>(scene.findByTag("Player"), "Player"); }
 
 }  // namespace
 
 void GameManager::describe(TypeBuilder<GameManager>& t) {
-    t.about("The level controller: records the furthest level reached, runs the game over and restart, loads scenes and opens tips.");
+    t.about(
+        "The level controller: records the furthest level reached, runs the game over and restart, loads "
+        "scenes and opens tips.");
     // A level's controller shows its back button on a game over; menus (LevelNumber 0) have none.
     t.needsTag("Back", [](const GameManager& m) { return m.LevelNumber > 0; });
     t.field("GameOverMenu", &GameManager::GameOverMenu);
     t.needed([](const GameManager& m) { return m.LevelNumber > 0; });
     t.means("The panel shown once a game over has waited its second.");
     t.field("LoadNumber", &GameManager::LoadNumber);
-    t.means("What a restart loads: 1 (the default) this scene again, 2 (set by a passed continue point) the next scene, and an exit then skips one more; any other value loads nothing.");
+    t.means(
+        "What a restart loads: 1 (the default) this scene again, 2 (set by a passed continue point) the next "
+        "scene, and an exit then skips one more; any other value loads nothing.");
     t.field("MostLevelNumber", &GameManager::MostLevelNumber);
     t.means("The furthest level assumed when the store holds none.");
     t.field("LevelNumber", &GameManager::LevelNumber);
-    t.means("This level's number, stored as the furthest reached when it is higher (read when created), and the N of its tip key \"LevelN\"; 0 in menus.");
+    t.means(
+        "This level's number, stored as the furthest reached when it is higher (read when created), and the "
+        "N of its tip key \"LevelN\"; 0 in menus.");
     t.field("Timer", &GameManager::Timer, Access::Private);
     t.means(
         "Seconds left between the game over and the menu: 1 when created, counted down only during a game "
@@ -49,9 +53,13 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.field("Back", &GameManager::Back);
     t.means("The back button, hidden during a game over; found by the tag \"Back\" when created.");
     t.method("GameOver", &GameManager::GameOver);
-    t.means("Starts the game over: the player dies, the back button hides, and a second later the menu shows and time stops (R restarts).");
+    t.means(
+        "Starts the game over: the player dies, the back button hides, and a second later the menu shows and "
+        "time stops (R restarts).");
     t.method("Load", &GameManager::Load);
-    t.means("Restarts and hides the game-over menu: reloads this scene with LoadNumber 1, loads the next with LoadNumber 2; any other value does nothing.");
+    t.means(
+        "Restarts and hides the game-over menu: reloads this scene with LoadNumber 1, loads the next with "
+        "LoadNumber 2; any other value does nothing.");
     t.method("BackGameMune", &GameManager::BackGameMune);
     t.means("Loads the level select (\"GameMune\").");
     t.method("BackMeanMune", &GameManager::BackMeanMune);
@@ -111,7 +119,9 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.method("LoadSceneStartLevel", &GameManager::LoadSceneStartLevel).loadsOffset(-44);
     t.means("From the opening, loads level 1.");
     t.method("Tips", &GameManager::Tips);
-    t.means("Freezes the player (stopping its run) and opens this level's tip: stores adNumber under \"LevelN\" if that key is 0, then shows tips if the key is non-zero, else Tip.");
+    t.means(
+        "Freezes the player (stopping its run) and opens this level's tip: stores adNumber under \"LevelN\" "
+        "if that key is 0, then shows tips if the key is non-zero, else Tip.");
     t.method("CloseTips", &GameManager::CloseTips);
     t.means("Closes both tip panels and frees the player.");
 }
@@ -142,9 +152,7 @@ void GameManager::onFrame() {
     engine().setTimeScale(0.0f);
 }
 
-void GameManager::GameOver() {
-    gameOver = true;
-}
+void GameManager::GameOver() { gameOver = true; }
 
 void GameManager::Load() {
     if (LoadNumber == 1) {
@@ -157,17 +165,11 @@ void GameManager::Load() {
     }
 }
 
-void GameManager::BackGameMune() {
-    engine().loadScene("GameMune");
-}
+void GameManager::BackGameMune() { engine().loadScene("GameMune"); }
 
-void GameManager::BackMeanMune() {
-    engine().loadScene("MeanMune");
-}
+void GameManager::BackMeanMune() { engine().loadScene("MeanMune"); }
 
-void GameManager::loadOffset(int offset) {
-    engine().loadScene(engine().sceneIndex() + offset);
-}
+void GameManager::loadOffset(int offset) { engine().loadScene(engine().sceneIndex() + offset); }
 
 void GameManager::Tips() {
     const std::string key = "Level" + std::to_string(LevelNumber);

@@ -6,7 +6,8 @@
 namespace trap {
 
 void LevelSave::describe(TypeBuilder<LevelSave>& t) {
-    t.about("A continue point: the first time the player enters it, a restart resumes at the following scene.");
+    t.about(
+        "A continue point: the first time the player enters it, a restart resumes at the following scene.");
     t.link("Gamemanger", &LevelSave::Gamemanger, "GameManager");
     t.needed();
     t.means("The level controller whose LoadNumber turns from 1 to 2.");
@@ -14,17 +15,22 @@ void LevelSave::describe(TypeBuilder<LevelSave>& t) {
 
 void LevelSave::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;
-    Collider* box = object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
+    Collider* box =
+        object().firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; });
     need(box, "box collider").setEnabled(false);
     GameManager& manager = need<GameManager>(Gamemanger, "Gamemanger");
     if (manager.LoadNumber == 1) manager.LoadNumber = 2;
 }
 
 void LoadMap::describe(TypeBuilder<LoadMap>& t) {
-    t.about("A level exit: the player entering it loads the next scene (or the one after past a continue point), or with LoadByMe LevelNumber scenes on.");
+    t.about(
+        "A level exit: the player entering it loads the next scene (or the one after past a continue point), "
+        "or with LoadByMe LevelNumber scenes on.");
     t.link("GameMannager", &LoadMap::GameMannager, "GameManager");
     t.needed([](const LoadMap& m) { return !m.LoadByMe; });
-    t.means("The level controller whose LoadNumber picks the scene: 1 the next, 2 the one after, any other value none (unused with LoadByMe).");
+    t.means(
+        "The level controller whose LoadNumber picks the scene: 1 the next, 2 the one after, any other value "
+        "none (unused with LoadByMe).");
     t.field("LoadByMe", &LoadMap::LoadByMe);
     t.means("When on, load LevelNumber scenes on instead of following the controller.");
     t.field("LevelNumber", &LoadMap::LevelNumber);

@@ -63,7 +63,8 @@ void StartMune::ExitGame() {
 }
 
 void LevelData::describe(TypeBuilder<LevelData>& t) {
-    t.about("The level select: pages of level buttons, of which only the levels reached so far can be pressed.");
+    t.about(
+        "The level select: pages of level buttons, of which only the levels reached so far can be pressed.");
     t.needsTag("Player");
     t.field("LevelButton", &LevelData::LevelButton);
     t.needed();
@@ -91,10 +92,14 @@ void LevelData::describe(TypeBuilder<LevelData>& t) {
         "page change starts.");
     t.field("ButtonLeft", &LevelData::ButtonLeft);
     t.needed();
-    t.means("The previous-page button: hidden when a page change stops on page 0, shown when one stops on pages 1 to 3 (the level sets how it starts).");
+    t.means(
+        "The previous-page button: hidden when a page change stops on page 0, shown when one stops on pages "
+        "1 to 3 (the level sets how it starts).");
     t.field("ButtonRight", &LevelData::ButtonRight);
     t.needed();
-    t.means("The next-page button: hidden when a page change stops on page 4, shown when one stops on pages 1 to 3 (the level sets how it starts).");
+    t.means(
+        "The next-page button: hidden when a page change stops on page 4, shown when one stops on pages 1 to "
+        "3 (the level sets how it starts).");
     t.field("Point2", &LevelData::Point2);
     t.means("Where this object is placed when the level select opens on page 1.");
     t.field("Point3", &LevelData::Point3);

@@ -14,9 +14,7 @@ void RewardedVideo::describe(TypeBuilder<RewardedVideo>& t) {
         "adNumber becomes 1 and its tip opens unlocked.");
 }
 
-void RewardedVideo::ShowRewardedVideo() {
-    engine().adverts().request();
-}
+void RewardedVideo::ShowRewardedVideo() { engine().adverts().request(); }
 
 // The advert service drops rewards reported off the main thread before they get here.
 void installGameRewardHandler(Engine& engine) {

@@ -28,9 +28,13 @@ Body& bodyOf(Collider& other) { return need<Body>(&other.object(), "Body"); }
 void Spring::describe(TypeBuilder<Spring>& t) {
     t.about("Launches the player or an enemy upward at SpringForce when it touches the spring.");
     t.field("anim", &Spring::anim, Access::Private);
-    t.means("The spring's own animator, taken when it is created; a touching player fires its \"DownUp\" trigger.");
+    t.means(
+        "The spring's own animator, taken when it is created; a touching player fires its \"DownUp\" "
+        "trigger.");
     t.field("SpringForce", &Spring::SpringForce);
-    t.means("Upward speed in world units per second given to a touching player or enemy on every physics step of the touch (a big player always gets 12.5); x speed is kept.");
+    t.means(
+        "Upward speed in world units per second given to a touching player or enemy on every physics step of "
+        "the touch (a big player always gets 12.5); x speed is kept.");
 }
 
 void Spring::onCreate() { anim = object().get<Animator>(); }
@@ -63,19 +67,28 @@ void JumpHigh::onTriggerEnter(Collider& other) {
 }
 
 void JumpTurnUp::describe(TypeBuilder<JumpTurnUp>& t) {
-    t.about("Ridden by a vertical mover: the rising player turns it up for good, then it drives its mover at TrunUpSpeed.");
+    t.about(
+        "Ridden by a vertical mover: the rising player turns it up for good, then it drives its mover at "
+        "TrunUpSpeed.");
     t.needsTag("Player");
     t.field("rb", &JumpTurnUp::rb);
     t.means("The object's own physics body, filled in at creation; nothing uses it.");
     t.field("Player", &JumpTurnUp::Player);
-    t.means("The object tagged \"Player\", filled in at creation; its body's y speed says whether it is rising.");
+    t.means(
+        "The object tagged \"Player\", filled in at creation; its body's y speed says whether it is rising.");
     t.field("TrunUp", &JumpTurnUp::TrunUp);
-    t.means("On once a rising player (y speed above 1) has entered it; stays on, and from then on the mover is driven at TrunUpSpeed. Each such entry also mirrors the object.");
+    t.means(
+        "On once a rising player (y speed above 1) has entered it; stays on, and from then on the mover is "
+        "driven at TrunUpSpeed. Each such entry also mirrors the object.");
     t.field("TrunUpSpeed", &JumpTurnUp::TrunUpSpeed);
-    t.means("The SpeedY written into the MoveWithTimeY on this object every frame once turned up, in world units per second.");
+    t.means(
+        "The SpeedY written into the MoveWithTimeY on this object every frame once turned up, in world units "
+        "per second.");
     t.link("Achieve", &JumpTurnUp::Achieve, "Achievements");
     t.needed();
-    t.means("The object carrying the Achievements that shows the banner the first time \"MisslieBack\" is earned (the key stays earned until a new game).");
+    t.means(
+        "The object carrying the Achievements that shows the banner the first time \"MisslieBack\" is earned "
+        "(the key stays earned until a new game).");
 }
 
 void JumpTurnUp::onCreate() {
@@ -114,7 +127,9 @@ void TriggerJump::describe(TypeBuilder<TriggerJump>& t) {
     t.field("rb", &TriggerJump::rb);
     t.means("The physics body kicked; the object's own body replaces whatever the level sets at creation.");
     t.link("Trigger", &TriggerJump::Trigger, "Trigger");
-    t.means("The object whose Trigger flag gives the kick; the first frame it is set kicks, and the behaviour then switches itself off.");
+    t.means(
+        "The object whose Trigger flag gives the kick; the first frame it is set kicks, and the behaviour "
+        "then switches itself off.");
     t.field("jumpForce", &TriggerJump::jumpForce);
     t.means("Upward speed of the one kick, in world units per second; the x speed is kept.");
     t.field("isJumpping", &TriggerJump::isJumpping, Access::Private);
@@ -135,17 +150,25 @@ void TriggerJump::onFrame() {
 }
 
 void HitSpeed::describe(TypeBuilder<HitSpeed>& t) {
-    t.about("Hidden until the player's attack hits it; then it shows and flies off at (HitSpeedX, HitSpeedY).");
+    t.about(
+        "Hidden until the player's attack hits it; then it shows and flies off at (HitSpeedX, HitSpeedY).");
     t.field("rb", &HitSpeed::rb);
-    t.means("The physics body that flies; the object's own body replaces whatever the level sets at creation.");
+    t.means(
+        "The physics body that flies; the object's own body replaces whatever the level sets at creation.");
     t.field("isFall", &HitSpeed::isFall, Access::Private);
     t.means("On once the player's attack has hit it; from then on it flies.");
     t.field("HitSpeedX", &HitSpeed::HitSpeedX);
-    t.means("X velocity of the flight in world units per second (positive right), rewritten every frame so the flight is a straight line.");
+    t.means(
+        "X velocity of the flight in world units per second (positive right), rewritten every frame so the "
+        "flight is a straight line.");
     t.field("HitSpeedY", &HitSpeed::HitSpeedY);
-    t.means("Upward velocity of the flight in world units per second, rewritten every frame so gravity does not bend it.");
+    t.means(
+        "Upward velocity of the flight in world units per second, rewritten every frame so gravity does not "
+        "bend it.");
     t.field("coll", &HitSpeed::coll);
-    t.means("The object's first collider, filled in at creation; nothing else reads it (the hit enables the first collider itself).");
+    t.means(
+        "The object's first collider, filled in at creation; nothing else reads it (the hit enables the "
+        "first collider itself).");
 }
 
 void HitSpeed::onCreate() {
@@ -165,12 +188,18 @@ void HitSpeed::onFrame() {
 }
 
 void ConveyorBelt::describe(TypeBuilder<ConveyorBelt>& t) {
-    t.about("Carries the player and enemies standing in its area along x at SpeedX (the player keeps its own vertical speed; an enemy's is set to 0).");
+    t.about(
+        "Carries the player and enemies standing in its area along x at SpeedX (the player keeps its own "
+        "vertical speed; an enemy's is set to 0).");
     t.needsTag("Player");
     t.field("SpeedX", &ConveyorBelt::SpeedX);
-    t.means("X velocity in world units per second (positive right) given on every physics step to a player (who keeps its y speed) or an enemy (whose y speed becomes 0) in the belt's area.");
+    t.means(
+        "X velocity in world units per second (positive right) given on every physics step to a player (who "
+        "keeps its y speed) or an enemy (whose y speed becomes 0) in the belt's area.");
     t.field("PlayerRb", &ConveyorBelt::PlayerRb, Access::Private);
-    t.means("The body of the object tagged \"Player\", found at creation; the player keeps this body's y speed on the belt.");
+    t.means(
+        "The body of the object tagged \"Player\", found at creation; the player keeps this body's y speed "
+        "on the belt.");
 }
 
 void ConveyorBelt::onCreate() {
@@ -188,15 +217,21 @@ void ConveyorBelt::onTriggerStay(Collider& other) {
 }
 
 void GavrityMove::describe(TypeBuilder<GavrityMove>& t) {
-    t.about("Holds its object until its flag is set and a delay passes, then lets it fall (or rise) with gravity scale gra.");
+    t.about(
+        "Holds its object until its flag is set and a delay passes, then lets it fall (or rise) with gravity "
+        "scale gra.");
     t.link("Trigger", &GavrityMove::Trigger, "Trigger");
-    t.means("The object whose Trigger flag starts the delay; the delay counts only on frames it is set, and so does the release.");
+    t.means(
+        "The object whose Trigger flag starts the delay; the delay counts only on frames it is set, and so "
+        "does the release.");
     t.field("rb", &GavrityMove::rb);
     t.means("The body released; the object's own body replaces whatever the level sets at creation.");
     t.field("gra", &GavrityMove::gra);
     t.means("Gravity scale given on release (negative falls upward); applied again every frame after.");
     t.field("Timer", &GavrityMove::Timer);
-    t.means("Seconds to wait after the flag before release; counted on flagged frames, and 0 still waits one frame.");
+    t.means(
+        "Seconds to wait after the flag before release; counted on flagged frames, and 0 still waits one "
+        "frame.");
     t.field("isFilpY", &GavrityMove::isFilpY);
     t.means("When on, the object is turned upside down once at release; then cleared.");
     t.field("isUI", &GavrityMove::isUI);
@@ -226,9 +261,14 @@ void PushWithJump::describe(TypeBuilder<PushWithJump>& t) {
     t.about("A block the player moves by standing on it or bumping it from below; it can also break.");
     t.needsTag("Player");
     t.field("Player", &PushWithJump::Player, Access::Private);
-    t.means("The object tagged \"Player\", found at creation; its up and down ray results decide whether a touch counts.");
+    t.means(
+        "The object tagged \"Player\", found at creation; its up and down ray results decide whether a touch "
+        "counts.");
     t.field("Up", &PushWithJump::Up);
-    t.means("Bump mode: each touch while the player's upward ray hits moves the block, with no wait; off: touches while the player stands on something count, and the second and later move it unless a push came under 0.5 s before.");
+    t.means(
+        "Bump mode: each touch while the player's upward ray hits moves the block, with no wait; off: "
+        "touches while the player stands on something count, and the second and later move it unless a push "
+        "came under 0.5 s before.");
     t.field("YMove", &PushWithJump::YMove);
     t.means("How far each push moves the block up, in world units (negative moves it down).");
     t.field("touchNumber", &PushWithJump::touchNumber);

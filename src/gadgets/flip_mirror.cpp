@@ -20,21 +20,36 @@ constexpr float kFacingDeadZone = 0.5f;
 }  // namespace
 
 void TrunBack::describe(TypeBuilder<TrunBack>& t) {
-    t.about("Turns its object back at colliders tagged \"Point\" (or on a swipe), reversing its timed mover.");
+    t.about(
+        "Turns its object back at colliders tagged \"Point\" (or on a swipe), reversing its timed mover.");
     t.link("Trigger", &TrunBack::Trigger, "Trigger");
-    t.means("The object whose Trigger flag lets a turn reverse the timed mover; without the flag a turn only flips the object.");
+    t.means(
+        "The object whose Trigger flag lets a turn reverse the timed mover; without the flag a turn only "
+        "flips the object.");
     t.field("Timer", &TrunBack::Timer);
-    t.means("Seconds of cooldown left after a turn (0.5 s), during which turning points are ignored and not counted; 0 at creation.");
+    t.means(
+        "Seconds of cooldown left after a turn (0.5 s), during which turning points are ignored and not "
+        "counted; 0 at creation.");
     t.field("TrunBackX", &TrunBack::TrunBackX);
-    t.means("Turn sideways: mirror the object left-right and reverse the SpeedX of its MoveWithTimeX (wins over TrunBackY).");
+    t.means(
+        "Turn sideways: mirror the object left-right and reverse the SpeedX of its MoveWithTimeX (wins over "
+        "TrunBackY).");
     t.field("TrunBackY", &TrunBack::TrunBackY);
-    t.means("Turn vertically: reverse the SpeedY of its MoveWithTimeY; a slime is turned upside down, anything else mirrored left-right.");
+    t.means(
+        "Turn vertically: reverse the SpeedY of its MoveWithTimeY; a slime is turned upside down, anything "
+        "else mirrored left-right.");
     t.field("isEnemy", &TrunBack::isEnemy);
-    t.means("On for a slime: it turns only while the SHIlaimu on this object is alive (a dead slime's turn stays pending), and TrunBackY turns it upside down.");
+    t.means(
+        "On for a slime: it turns only while the SHIlaimu on this object is alive (a dead slime's turn stays "
+        "pending), and TrunBackY turns it upside down.");
     t.field("isTrun", &TrunBack::isTrun);
-    t.means("A turn is pending, done on the next frame update; set by a \"Point\" collider or a swipe on the DragObject. With neither axis on it stays pending.");
+    t.means(
+        "A turn is pending, done on the next frame update; set by a \"Point\" collider or a swipe on the "
+        "DragObject. With neither axis on it stays pending.");
     t.field("Number", &TrunBack::Number, Access::Private);
-    t.means("Turning points taken so far in this level (swipes not counted); the fifth earns \"BackAgain\" once.");
+    t.means(
+        "Turning points taken so far in this level (swipes not counted); the fifth earns \"BackAgain\" "
+        "once.");
     t.link("Achieve", &TrunBack::Achieve, "Achievements");
     t.means("The object carrying the Achievements that shows the banner when \"BackAgain\" is earned.");
 }
@@ -109,7 +124,9 @@ void TriggerTrunAround::describe(TypeBuilder<TriggerTrunAround>& t) {
     t.field("XTrun", &TriggerTrunAround::XTrun);
     t.means("Flip objTrun left-right: its x scale becomes minus the one it had at creation.");
     t.field("Ytrun", &TriggerTrunAround::Ytrun);
-    t.means("Flip objTrun upside down, to minus its y scale at creation (with XTrun, both); with neither, the flag does nothing and nothing latches.");
+    t.means(
+        "Flip objTrun upside down, to minus its y scale at creation (with XTrun, both); with neither, the "
+        "flag does nothing and nothing latches.");
     t.field("Truned", &TriggerTrunAround::Truned, Access::Private);
     t.means("On once the flip is done; it is never done again.");
 }
@@ -137,11 +154,15 @@ void TriggerTrunAround::onFrame() {
 }
 
 void TriggerTrunBig::describe(TypeBuilder<TriggerTrunBig>& t) {
-    t.about("A size pickup: doubles (or with TrunSmall halves) the player, an enemy, the giant or a missile that touches it.");
+    t.about(
+        "A size pickup: doubles (or with TrunSmall halves) the player, an enemy, the giant or a missile that "
+        "touches it.");
     t.field("obj", &TriggerTrunBig::obj);
     t.means("The last player, enemy, giant or missile that touched the pickup; written by the pickup.");
     t.field("TrunSmall", &TriggerTrunBig::TrunSmall);
-    t.means("When on, the pickup halves the toucher (the player's isBig goes off) and a missile keeps its size; when off, it doubles them.");
+    t.means(
+        "When on, the pickup halves the toucher (the player's isBig goes off) and a missile keeps its size; "
+        "when off, it doubles them.");
 }
 
 void TriggerTrunBig::onTriggerEnter(Collider& other) {
@@ -175,20 +196,28 @@ void MirrorMove::describe(TypeBuilder<MirrorMove>& t) {
     t.means("The object whose y position is the mirror line, read every frame.");
     t.field("BeMoved", &MirrorMove::BeMoved);
     t.needed();
-    t.means("The object placed at the mirror image of Move every frame (same x, as far on the other side of the line).");
+    t.means(
+        "The object placed at the mirror image of Move every frame (same x, as far on the other side of the "
+        "line).");
     t.field("Move", &MirrorMove::Move);
     t.needed();
     t.means("The object whose position is mirrored, read every frame.");
     t.field("Y", &MirrorMove::Y, Access::Private);
     t.means("How far Move stood above the mirror line on the last mirrored frame.");
     t.field("isMove", &MirrorMove::isMove);
-    t.means("Mirroring is on; switched on at creation whatever the level says, and a DragObject on this object turns it off while it is held.");
+    t.means(
+        "Mirroring is on; switched on at creation whatever the level says, and a DragObject on this object "
+        "turns it off while it is held.");
     t.field("isPlayer", &MirrorMove::isPlayer);
-    t.means("Move is the player: BeMoved also copies its facing, and J (or an attack button whose isDown is on) plays \"Attact\" on this object's animator; the scene needs a ButtonPlayerAttact.");
+    t.means(
+        "Move is the player: BeMoved also copies its facing, and J (or an attack button whose isDown is on) "
+        "plays \"Attact\" on this object's animator; the scene needs a ButtonPlayerAttact.");
     t.field("Player", &MirrorMove::Player, Access::Private);
     t.means("The object tagged \"Player\", found at creation; its attack state is read with isPlayer.");
     t.field("isAttact", &MirrorMove::isAttact, Access::Private);
-    t.means("Whether the player was attacking on the last frame; a new attack press plays \"Attact\" only while it is off.");
+    t.means(
+        "Whether the player was attacking on the last frame; a new attack press plays \"Attact\" only while "
+        "it is off.");
 }
 
 void MirrorMove::onCreate() {
@@ -225,7 +254,8 @@ void SpeedFollow::describe(TypeBuilder<SpeedFollow>& t) {
     t.field("rb", &SpeedFollow::rb);
     t.means("The slime's body; the object's own body replaces whatever the level sets at creation.");
     t.field("LX", &SpeedFollow::LX, Access::Private);
-    t.means("The slime's x scale at creation; it faces with LX when the player runs right and -LX when left.");
+    t.means(
+        "The slime's x scale at creation; it faces with LX when the player runs right and -LX when left.");
     t.field("LY", &SpeedFollow::LY, Access::Private);
     t.means("The slime's y scale at creation, kept when it turns.");
     t.field("LZ", &SpeedFollow::LZ, Access::Private);
@@ -237,7 +267,9 @@ void SpeedFollow::describe(TypeBuilder<SpeedFollow>& t) {
     t.field("RightMove", &SpeedFollow::RightMove);
     t.means("Kept for level data; nothing reads it.");
     t.method("speedFollow", &SpeedFollow::speedFollow);
-    t.means("Called every physics step: with the flag set and both the slime and the player alive, runs at minus the player's x speed and faces its way (above 0.5 either way).");
+    t.means(
+        "Called every physics step: with the flag set and both the slime and the player alive, runs at minus "
+        "the player's x speed and faces its way (above 0.5 either way).");
 }
 
 void SpeedFollow::onCreate() {

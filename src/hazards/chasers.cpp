@@ -20,28 +20,40 @@ HitRecord castFrom(SceneObject& self, Vec2 foot, Vec2 direction, float length, L
 }  // namespace
 
 void FollowPlayerX::describe(TypeBuilder<FollowPlayerX>& t) {
-    t.about("A walker that, once it has seen the player on its sight rays, walks towards the player's x for good.");
+    t.about(
+        "A walker that, once it has seen the player on its sight rays, walks towards the player's x for "
+        "good.");
     t.needsTag("Player");
     t.field("rb", &FollowPlayerX::rb);
     t.means("The walker's own physics body, filled in at creation; only its x velocity is written.");
     t.field("Player", &FollowPlayerX::Player);
     t.means("The object tagged \"Player\", filled in at creation; the walker heads for its x.");
     t.field("distance", &FollowPlayerX::distance, Access::Private);
-    t.means("The walker's x minus the player's, updated every frame: once it has seen the player, above 0.2 it walks left, below -0.2 right, in between (bounds too) it stands.");
+    t.means(
+        "The walker's x minus the player's, updated every frame: once it has seen the player, above 0.2 it "
+        "walks left, below -0.2 right, in between (bounds too) it stands.");
     t.field("PlayerMask", &FollowPlayerX::PlayerMask);
-    t.means("The layers the two sight rays see; a ray meeting any collider on them counts as seeing the player.");
+    t.means(
+        "The layers the two sight rays see; a ray meeting any collider on them counts as seeing the player.");
     t.field("lengh", &FollowPlayerX::lengh);
     t.means("Length of each sight ray (one to the left, one to the right), in world units.");
     t.field("isSee", &FollowPlayerX::isSee);
-    t.means("On for good once a sight ray has met something on PlayerMask; until then the walker stands, after it chases even out of sight.");
+    t.means(
+        "On for good once a sight ray has met something on PlayerMask; until then the walker stands, after "
+        "it chases even out of sight.");
     t.field("LeftSpeedX", &FollowPlayerX::LeftSpeedX);
-    t.means("The x velocity used while the player is to the left (usually negative), in world units per second.");
+    t.means(
+        "The x velocity used while the player is to the left (usually negative), in world units per second.");
     t.field("RightSpeedX", &FollowPlayerX::RightSpeedX);
-    t.means("The x velocity used while the player is to the right (usually positive), in world units per second.");
+    t.means(
+        "The x velocity used while the player is to the right (usually positive), in world units per "
+        "second.");
     t.field("footDistance", &FollowPlayerX::footDistance);
     t.means("Where the sight rays start, as an offset in world units from the walker's position.");
     t.field("TranLocalX", &FollowPlayerX::TranLocalX, Access::Private);
-    t.means("The walker's x scale at creation; its size gives the facing scale (positive faces left, negative right).");
+    t.means(
+        "The walker's x scale at creation; its size gives the facing scale (positive faces left, negative "
+        "right).");
 }
 
 void FollowPlayerX::onCreate() {
@@ -78,16 +90,21 @@ void FollowPlayerX::Move() {
 }
 
 void JumpWithPlayer::describe(TypeBuilder<JumpWithPlayer>& t) {
-    t.about("A slime that jumps at JumpSpeed whenever the player jumps, while it lives and stands on ground.");
+    t.about(
+        "A slime that jumps at JumpSpeed whenever the player jumps, while it lives and stands on ground.");
     t.needsTag("Player");
     t.field("rb", &JumpWithPlayer::rb);
     t.means("The slime's own physics body, filled in at creation; only its y velocity is written.");
     t.field("Player", &JumpWithPlayer::Player);
-    t.means("The object tagged \"Player\", filled in at creation; the slime jumps on frames its body rises faster than 5 world units per second.");
+    t.means(
+        "The object tagged \"Player\", filled in at creation; the slime jumps on frames its body rises "
+        "faster than 5 world units per second.");
     t.field("JumpSpeed", &JumpWithPlayer::JumpSpeed);
     t.means("Upward speed of each jump in world units per second; a JumpHigh pickup sets it to 16.");
     t.field("isGround", &JumpWithPlayer::isGround);
-    t.means("Whether the slime stands on ground: set when a foot ray hits, cleared after its first jump once both miss; it jumps only while on.");
+    t.means(
+        "Whether the slime stands on ground: set when a foot ray hits, cleared after its first jump once "
+        "both miss; it jumps only while on.");
     t.field("Ground", &JumpWithPlayer::Ground);
     t.means("The layers the foot rays count as ground.");
     t.field("footDistance", &JumpWithPlayer::footDistance);
@@ -121,16 +138,24 @@ void JumpWithPlayer::onFrame() {
 }
 
 void FallFollow::describe(TypeBuilder<FallFollow>& t) {
-    t.about("After its Trigger fires, falls at Speed while copying the player's horizontal speed; vanishes when the player enters it.");
+    t.about(
+        "After its Trigger fires, falls at Speed while copying the player's horizontal speed; vanishes when "
+        "the player enters it.");
     t.needsTag("Player");
     t.field("rb", &FallFollow::rb);
     t.means("The object's own physics body, filled in at creation; its velocity is written while falling.");
     t.field("Speed", &FallFollow::Speed);
-    t.means("Vertical velocity while falling, in world units per second (negative falls); set to 0 when it vanishes, so if shown again it only drifts with the player.");
+    t.means(
+        "Vertical velocity while falling, in world units per second (negative falls); set to 0 when it "
+        "vanishes, so if shown again it only drifts with the player.");
     t.field("Player", &FallFollow::Player);
-    t.means("The object tagged \"Player\", filled in at creation; its x speed is copied every frame of the fall.");
+    t.means(
+        "The object tagged \"Player\", filled in at creation; its x speed is copied every frame of the "
+        "fall.");
     t.link("Trigger", &FallFollow::Trigger, "Trigger");
-    t.means("The object carrying the Trigger whose flag starts the fall; until it is set, a touch by the player does nothing; empty, it never falls.");
+    t.means(
+        "The object carrying the Trigger whose flag starts the fall; until it is set, a touch by the player "
+        "does nothing; empty, it never falls.");
 }
 
 void FallFollow::onCreate() {

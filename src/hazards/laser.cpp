@@ -9,14 +9,22 @@
 namespace trap {
 
 void KillLine::describe(TypeBuilder<KillLine>& t) {
-    t.about("A laser along the object's x axis to the first collider in the way; it kills when that collider is the player.");
+    t.about(
+        "A laser along the object's x axis to the first collider in the way; it kills when that collider is "
+        "the player.");
     t.link("GameManager", &KillLine::GameManager, "GameManager");
     t.needed();
-    t.means("The object carrying the level's GameManager, whose game over is called on each frame the beam's first hit is the player.");
+    t.means(
+        "The object carrying the level's GameManager, whose game over is called on each frame the beam's "
+        "first hit is the player.");
     t.field("Beam", &KillLine::Beam);
-    t.means("The line drawn as the beam; the line drawer on the laser's own object replaces it at creation and is switched on.");
+    t.means(
+        "The line drawn as the beam; the line drawer on the laser's own object replaces it at creation and "
+        "is switched on.");
     t.field("vector2", &KillLine::vector2, Access::Private);
-    t.means("Where the latest frame's ray met its first collider, in world coordinates: the beam's far end (the world origin if it met nothing).");
+    t.means(
+        "Where the latest frame's ray met its first collider, in world coordinates: the beam's far end (the "
+        "world origin if it met nothing).");
 }
 
 void KillLine::onCreate() {

@@ -14,10 +14,14 @@ void Missile::describe(TypeBuilder<Missile>& t) {
     t.means("On for good once the missile's x scale is exactly 2; only then does it kill the giant.");
     t.link("Acheve", &Missile::Acheve, "Achievements");
     t.needed();
-    t.means("The object carrying the Achievements that shows the banner the first time \"HugeManKiller\" is earned.");
+    t.means(
+        "The object carrying the Achievements that shows the banner the first time \"HugeManKiller\" is "
+        "earned.");
     t.link("BoomSource", &Missile::BoomSource, "Source");
     t.needed();
-    t.means("The object carrying the Source whose big boom plays when the missile enters a collider tagged \"Brige\".");
+    t.means(
+        "The object carrying the Source whose big boom plays when the missile enters a collider tagged "
+        "\"Brige\".");
 }
 
 void Missile::onFrame() {

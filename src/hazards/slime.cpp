@@ -7,41 +7,69 @@
 namespace trap {
 
 void SHIlaimu::describe(TypeBuilder<SHIlaimu>& t) {
-    t.about("An enemy's life (the slime): kills the player on a solid touch, takes hits from the attack, is knocked back, may charge, and dies with a sound.");
+    t.about(
+        "An enemy's life (the slime): kills the player on a solid touch, takes hits from the attack, is "
+        "knocked back, may charge, and dies with a sound.");
     t.needsTag("Player");
     t.field("rb", &SHIlaimu::rb);
-    t.means("The slime's own physics body, filled in at creation; knock-back, charge and the stop at death are written to it.");
+    t.means(
+        "The slime's own physics body, filled in at creation; knock-back, charge and the stop at death are "
+        "written to it.");
     t.field("distance", &SHIlaimu::distance, Access::Private);
-    t.means("The slime's x minus the player's, updated every frame with CanBeAttact; its sign decides which way a hit turns and pushes it.");
+    t.means(
+        "The slime's x minus the player's, updated every frame with CanBeAttact; its sign decides which way "
+        "a hit turns and pushes it.");
     t.field("Player", &SHIlaimu::Player);
-    t.means("The object tagged \"Player\", filled in at creation; with CanBeAttact on and no player, none of the slime's frame logic (its death included) runs.");
+    t.means(
+        "The object tagged \"Player\", filled in at creation; with CanBeAttact on and no player, none of the "
+        "slime's frame logic (its death included) runs.");
     t.field("back", &SHIlaimu::back);
-    t.means("Knock-back speed in world units per second, away from the player, for the first two hits of a slime that can be angry.");
+    t.means(
+        "Knock-back speed in world units per second, away from the player, for the first two hits of a slime "
+        "that can be angry.");
     t.field("hitTime", &SHIlaimu::hitTime);
-    t.means("Hits from the player's attack counted so far; 0 at creation and while dead. At 3 the slime dies, or turns angry with CanBeAngry.");
+    t.means(
+        "Hits from the player's attack counted so far; 0 at creation and while dead. At 3 the slime dies, or "
+        "turns angry with CanBeAngry.");
     t.field("anim", &SHIlaimu::anim);
     t.means("The slime's own animator, filled in at creation; it drives \"Alive\", \"Die\" and \"Angry\".");
     t.field("AttactSpeed", &SHIlaimu::AttactSpeed, Access::Private);
     t.means("The angry slime's charge speed, 5 world units per second in the way it faces.");
     t.field("isAlive", &SHIlaimu::isAlive);
-    t.means("The slime's life, on at the start; once off (for good) it stops harming, plays its death and, unless ActiveNotFalse, vanishes. Hazards and weapons kill by turning it off.");
+    t.means(
+        "The slime's life, on at the start; once off (for good) it stops harming, plays its death and, "
+        "unless ActiveNotFalse, vanishes. Hazards and weapons kill by turning it off.");
     t.field("coll", &SHIlaimu::coll);
-    t.means("The slime's first box collider, filled in at creation; while it touches a PlayerMask layer the third-hit death or anger waits.");
+    t.means(
+        "The slime's first box collider, filled in at creation; while it touches a PlayerMask layer the "
+        "third-hit death or anger waits.");
     t.field("PlayerMask", &SHIlaimu::PlayerMask);
-    t.means("Layers whose touch holds back the reaction to the third hit (death, or the angry wait and charge) until the touch ends.");
+    t.means(
+        "Layers whose touch holds back the reaction to the third hit (death, or the angry wait and charge) "
+        "until the touch ends.");
     t.field("Timer", &SHIlaimu::Timer);
-    t.means("Seconds, set to 1 at creation whatever the level says: the angry slime's wait before it charges, then what is left is the dead slime's wait before it vanishes (none after a charge).");
+    t.means(
+        "Seconds, set to 1 at creation whatever the level says: the angry slime's wait before it charges, "
+        "then what is left is the dead slime's wait before it vanishes (none after a charge).");
     t.field("CanBeAttact", &SHIlaimu::CanBeAttact);
-    t.means("When on, the player's attack hits the slime (it turns to the player and counts) and the third-hit death or anger runs; when off, only a cracked floor lets one attack kill it.");
+    t.means(
+        "When on, the player's attack hits the slime (it turns to the player and counts) and the third-hit "
+        "death or anger runs; when off, only a cracked floor lets one attack kill it.");
     t.link("Gamemanager", &SHIlaimu::Gamemanager, "GameManager");
     t.needed();
-    t.means("The object carrying the level's GameManager; a living slime touching the player solidly calls its game over.");
+    t.means(
+        "The object carrying the level's GameManager; a living slime touching the player solidly calls its "
+        "game over.");
     t.field("CanBeAngry", &SHIlaimu::CanBeAngry);
-    t.means("When on, the first two hits knock the slime back and the third makes it angry: after Timer it charges instead of dying. When off, hits never push and the third kills.");
+    t.means(
+        "When on, the first two hits knock the slime back and the third makes it angry: after Timer it "
+        "charges instead of dying. When off, hits never push and the third kills.");
     t.field("ActiveNotFalse", &SHIlaimu::ActiveNotFalse);
     t.means("When on, the dead slime stays in the scene (harmless) instead of vanishing after its Timer.");
     t.field("isCrack", &SHIlaimu::isCrack);
-    t.means("Set for good once the slime has stood in a Crack; one attack then kills it, even with CanBeAttact off.");
+    t.means(
+        "Set for good once the slime has stood in a Crack; one attack then kills it, even with CanBeAttact "
+        "off.");
     t.field("AlreadyDie", &SHIlaimu::AlreadyDie, Access::Private);
     t.means("On once the death sound has played; it plays once.");
 }

@@ -7,17 +7,27 @@
 namespace trap {
 
 void Tree::describe(TypeBuilder<Tree>& t) {
-    t.about("A tree the player chops: the fourth attack hit sets the Trigger its Rotate waits for, so it falls, towards the player when the player stands on its left.");
+    t.about(
+        "A tree the player chops: the fourth attack hit sets the Trigger its Rotate waits for, so it falls, "
+        "towards the player when the player stands on its left.");
     t.needsTag("Player");
     t.field("Player", &Tree::Player, Access::Private);
-    t.means("The object tagged \"Player\", found at creation; its side is read once when the tree starts to fall.");
+    t.means(
+        "The object tagged \"Player\", found at creation; its side is read once when the tree starts to "
+        "fall.");
     t.field("Number", &Tree::Number);
-    t.means("Attack hits counted so far; at 4 or more the tree falls on the next frame (counting goes on after).");
+    t.means(
+        "Attack hits counted so far; at 4 or more the tree falls on the next frame (counting goes on "
+        "after).");
     t.link("Trigger", &Tree::Trigger, "Trigger");
     t.needed();
-    t.means("The object carrying the Trigger whose flag the tree sets when it falls, which starts the tree's own Rotate; empty, the tree never falls.");
+    t.means(
+        "The object carrying the Trigger whose flag the tree sets when it falls, which starts the tree's own "
+        "Rotate; empty, the tree never falls.");
     t.field("distance", &Tree::distance, Access::Private);
-    t.means("The player's x minus the tree's when the fall began; below 0 (player on the left) makes the Rotate's speed 40, else the Rotate keeps its own.");
+    t.means(
+        "The player's x minus the tree's when the fall began; below 0 (player on the left) makes the "
+        "Rotate's speed 40, else the Rotate keeps its own.");
     t.field("isFalling", &Tree::isFalling, Access::Private);
     t.means("On once the fall has started; it happens once.");
 }

@@ -34,7 +34,8 @@ public:
     bool reward() {
         if (std::this_thread::get_id() != mainThread_) return false;  // no note: not our thread
         if (!showing_) {
-            if (log_ != nullptr) log_->line("adverts: a reward with no advert asked for and showing was dropped");
+            if (log_ != nullptr)
+                log_->line("adverts: a reward with no advert asked for and showing was dropped");
             return false;
         }
         showing_ = false;

@@ -55,9 +55,7 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller)
 
 Animator::~Animator() = default;
 
-void Animator::setBool(const std::string& name, bool value) {
-    spareBools_.at(params_.bools, name) = value;
-}
+void Animator::setBool(const std::string& name, bool value) { spareBools_.at(params_.bools, name) = value; }
 
 bool Animator::getBool(const std::string& name) const {
     auto it = params_.bools.find(name);
@@ -78,9 +76,7 @@ void Animator::setTrigger(const std::string& name) {
     ++spareCounts_.at(params_.triggerCounts, name);
 }
 
-void Animator::resetTrigger(const std::string& name) {
-    spareTriggers_.at(params_.triggers, name) = false;
-}
+void Animator::resetTrigger(const std::string& name) { spareTriggers_.at(params_.triggers, name) = false; }
 
 bool Animator::isTriggerSet(const std::string& name) const {
     auto it = params_.triggers.find(name);

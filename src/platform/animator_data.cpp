@@ -32,7 +32,7 @@ const AnimatorController::Parameter* AnimatorController::parameter(std::string_v
 namespace {
 
 class Parser {
-  public:
+public:
     Parser(const std::string& file, std::vector<LoadProblem>& problems)
         : file_(file), problems_(problems), before_(problems.size()) {}
 
@@ -47,8 +47,12 @@ class Parser {
         checkKeys(j, place(at), problems_, what, allowed, {.comment = false});
     }
 
-    bool number(const json& j, const std::string& at, float& out) { return readValue(j, place(at), problems_, out); }
-    bool boolean(const json& j, const std::string& at, bool& out) { return readValue(j, place(at), problems_, out); }
+    bool number(const json& j, const std::string& at, float& out) {
+        return readValue(j, place(at), problems_, out);
+    }
+    bool boolean(const json& j, const std::string& at, bool& out) {
+        return readValue(j, place(at), problems_, out);
+    }
     bool text(const json& j, const std::string& at, std::string& out, bool allowEmpty = false) {
         std::string read;
         if (!readValue(j, place(at), problems_, read)) return false;
@@ -59,7 +63,9 @@ class Parser {
         out = std::move(read);
         return true;
     }
-    bool color(const json& j, const std::string& at, Color& out) { return readValue(j, place(at), problems_, out); }
+    bool color(const json& j, const std::string& at, Color& out) {
+        return readValue(j, place(at), problems_, out);
+    }
 
     void parameters(const json& j, const std::string& at, AnimatorController& c) {
         if (!j.is_object())
@@ -81,12 +87,9 @@ class Parser {
             }
             const std::string kindAt = it.value().is_object() ? here + "/type" : here;
             const std::string k = kind->is_string() ? kind->get<std::string>() : "";
-            if (k == "bool")
-                p.kind = AnimatorController::Parameter::Kind::Bool;
-            else if (k == "float")
-                p.kind = AnimatorController::Parameter::Kind::Float;
-            else if (k == "trigger")
-                p.kind = AnimatorController::Parameter::Kind::Trigger;
+            if (k == "bool") p.kind = AnimatorController::Parameter::Kind::Bool;
+            else if (k == "float") p.kind = AnimatorController::Parameter::Kind::Float;
+            else if (k == "trigger") p.kind = AnimatorController::Parameter::Kind::Trigger;
             else {
                 problem(kindAt, "expected \"bool\", \"float\" or \"trigger\"");
                 continue;
@@ -135,10 +138,8 @@ class Parser {
             ok = text(v, here, k.target);
         } else if (action == "show" || action == "hide") {
             k.action = action == "show" ? Action::ShowRenderer : Action::HideRenderer;
-            if (v.is_boolean() && v.get<bool>())
-                k.target.clear();
-            else if (v.is_string())
-                k.target = v.get<std::string>();
+            if (v.is_boolean() && v.get<bool>()) k.target.clear();
+            else if (v.is_string()) k.target = v.get<std::string>();
             else {
                 problem(here, "expected true (the object's own renderer) or a child path");
                 ok = false;
@@ -152,14 +153,10 @@ class Parser {
             ok = text(v, here, k.target);
             if (j.contains("arg")) {
                 const json& a = j["arg"];
-                if (a.is_string())
-                    k.arg = a.get<std::string>();
-                else if (a.is_boolean())
-                    k.arg = a.get<bool>() ? "true" : "false";
-                else if (a.is_number_integer())
-                    k.arg = std::to_string(a.get<long long>());
-                else if (a.is_number())
-                    k.arg = a.dump();
+                if (a.is_string()) k.arg = a.get<std::string>();
+                else if (a.is_boolean()) k.arg = a.get<bool>() ? "true" : "false";
+                else if (a.is_number_integer()) k.arg = std::to_string(a.get<long long>());
+                else if (a.is_number()) k.arg = a.dump();
                 else {
                     problem(at + "/arg", "expected a string, number or true/false");
                     ok = false;
@@ -176,8 +173,7 @@ class Parser {
         if (!j.is_object()) return problem(at, "expected a state object {\"name\": ..., ...}");
         onlyMembers(j, at, "a state", {"name", "duration", "loop", "keys"});
         AnimatorController::State s;
-        if (!j.contains("name"))
-            problem(at, "missing \"name\"");
+        if (!j.contains("name")) problem(at, "missing \"name\"");
         else if (text(j["name"], at + "/name", s.name)) {
             if (s.name == "any")
                 problem(at + "/name", "\"any\" names every state in transitions; choose another name");
@@ -192,8 +188,7 @@ class Parser {
             problem(at + "/duration", "a looping state needs a duration above 0");
         if (j.contains("keys")) {
             const json& keys = j["keys"];
-            if (!keys.is_array())
-                problem(at + "/keys", "expected an array of keys");
+            if (!keys.is_array()) problem(at + "/keys", "expected an array of keys");
             else
                 for (std::size_t i = 0; i < keys.size(); ++i)
                     key(keys[i], at + "/keys/" + std::to_string(i), s, s.keys);
@@ -270,18 +265,13 @@ class Parser {
         onlyMembers(j, at, "a transition", {"from", "to", "when", "afterEnd", "toSelf"});
         AnimatorController::Transition t;
         const int before = count();
-        if (!j.contains("from"))
-            problem(at, "missing \"from\" (a state name or \"any\")");
-        else
-            t.from = stateRef(j["from"], at + "/from", c, true);
-        if (!j.contains("to"))
-            problem(at, "missing \"to\"");
-        else
-            t.to = stateRef(j["to"], at + "/to", c, false);
+        if (!j.contains("from")) problem(at, "missing \"from\" (a state name or \"any\")");
+        else t.from = stateRef(j["from"], at + "/from", c, true);
+        if (!j.contains("to")) problem(at, "missing \"to\"");
+        else t.to = stateRef(j["to"], at + "/to", c, false);
         if (j.contains("when")) {
             const json& when = j["when"];
-            if (!when.is_array())
-                problem(at + "/when", "expected an array of conditions");
+            if (!when.is_array()) problem(at + "/when", "expected an array of conditions");
             else
                 for (std::size_t i = 0; i < when.size(); ++i)
                     condition(when[i], at + "/when/" + std::to_string(i), c, t.conditions);
@@ -295,7 +285,7 @@ class Parser {
         if (count() == before) c.transitions.push_back(std::move(t));
     }
 
-  private:
+private:
     [[nodiscard]] JsonPlace place(const std::string& pointer) const { return {file_, pointer}; }
 
     const std::string& file_;
@@ -320,8 +310,7 @@ std::shared_ptr<const AnimatorController> animatorControllerFromJson(const json&
     std::set<std::string> names;
     if (j.contains("states")) {
         const json& states = j["states"];
-        if (!states.is_array())
-            p.problem(pointer + "/states", "expected an array of states");
+        if (!states.is_array()) p.problem(pointer + "/states", "expected an array of states");
         else
             for (std::size_t i = 0; i < states.size(); ++i)
                 p.state(states[i], pointer + "/states/" + std::to_string(i), *c, names);
@@ -338,8 +327,7 @@ std::shared_ptr<const AnimatorController> animatorControllerFromJson(const json&
     }
     if (j.contains("transitions")) {
         const json& transitions = j["transitions"];
-        if (!transitions.is_array())
-            p.problem(pointer + "/transitions", "expected an array of transitions");
+        if (!transitions.is_array()) p.problem(pointer + "/transitions", "expected an array of transitions");
         else
             for (std::size_t i = 0; i < transitions.size(); ++i)
                 p.transition(transitions[i], pointer + "/transitions/" + std::to_string(i), *c);

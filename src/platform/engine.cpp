@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <charconv>
 #include <map>
 #include <optional>
 
@@ -154,7 +154,8 @@ struct Engine::Impl {
         creating.reserve(behaviours);
         routines.reserve(std::max<std::size_t>(routines.capacity(), kRoutineRoom));
         spareRoutines.reserve(routines.capacity());
-        while (spareRoutines.size() < kSpareRoutines) spareRoutines.push_back(std::make_unique<RoutineEntry>());
+        while (spareRoutines.size() < kSpareRoutines)
+            spareRoutines.push_back(std::make_unique<RoutineEntry>());
         for (Press& p : presses) p.objects.reserve(1);
     }
     // Made at each scene load: room for a few first reports in play.

@@ -6,7 +6,6 @@ namespace trap {
 
 namespace {
 
-
 bool validPointer(PointerId p) { return p >= 0 && p < kPointers; }
 
 }  // namespace

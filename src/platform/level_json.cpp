@@ -36,7 +36,9 @@ std::string pointerToken(std::string_view key) {
     return escaped;
 }
 
-JsonPlace JsonPlace::operator/(std::string_view key) const { return {file, pointer + "/" + pointerToken(key)}; }
+JsonPlace JsonPlace::operator/(std::string_view key) const {
+    return {file, pointer + "/" + pointerToken(key)};
+}
 
 JsonPlace JsonPlace::operator/(std::size_t index) const {
     return {file, pointer + "/" + std::to_string(index)};
@@ -76,7 +78,8 @@ bool checkKey(std::string_view key, const JsonPlace& at, Problems& p, std::strin
     std::string expected(how.expected);
     if (expected.empty()) {
         expected = "one of: ";
-        for (std::size_t i = 0; i < allowed.size(); ++i) expected += (i == 0 ? "" : ", ") + std::string(allowed[i]);
+        for (std::size_t i = 0; i < allowed.size(); ++i)
+            expected += (i == 0 ? "" : ", ") + std::string(allowed[i]);
     }
     addProblem(p, at,
                "unknown key \"" + std::string(key) + "\"" + (what.empty() ? "" : " in " + std::string(what)) +
@@ -95,7 +98,8 @@ bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string
 
 bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string_view what,
                std::initializer_list<std::string_view> allowed, KeyCheck how) {
-    return checkKeys(object, at, p, what, std::span<const std::string_view>(allowed.begin(), allowed.size()), how);
+    return checkKeys(object, at, p, what, std::span<const std::string_view>(allowed.begin(), allowed.size()),
+                     how);
 }
 
 JsonBlock blockOf(const json& object, const JsonPlace& at, Problems& problems, std::string_view what) {
@@ -338,7 +342,9 @@ bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vecto
                 return true;
             }
         }
-        addProblem(p, at, "unknown layer name \"" + s + "\"" + didYouMean(s, names) + " (campaign layers: " + layerList(names) + ")");
+        addProblem(p, at,
+                   "unknown layer name \"" + s + "\"" + didYouMean(s, names) +
+                       " (campaign layers: " + layerList(names) + ")");
         return false;
     }
     addProblem(p, at, expected("a layer name or number 0..31", v));
@@ -472,7 +478,8 @@ std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p
 }
 
 std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "renderer", {"shape", "color", "size", "offset", "order", "image", "visible", "sprite"});
+    BlockReader r(block, p, "renderer",
+                  {"shape", "color", "size", "offset", "order", "image", "visible", "sprite"});
     Renderer::Desc d;
     r.choice("shape", d.shape,
              {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});

@@ -88,10 +88,10 @@ SceneBuild loadSceneFile(Engine& engine, const std::string& campaignDir, const s
 SceneBuild loadSceneText(Engine& engine, const std::string& campaignDir, const std::string& file,
                          const std::string& text, const json* overrides, const std::string& sceneName,
                          int buildIndex) {
-    const SceneDescription description =
-        tiled::isMapFile(file) ? tiled::readMapScene(text, campaignDir, file, engine.registry(),
-                                                     engine.settings().physics.layerNames)
-                               : readSceneJson(text, loading::joinPath(campaignDir, file));
+    const SceneDescription description = tiled::isMapFile(file)
+                                             ? tiled::readMapScene(text, campaignDir, file, engine.registry(),
+                                                                   engine.settings().physics.layerNames)
+                                             : readSceneJson(text, loading::joinPath(campaignDir, file));
     return buildScene(engine, campaignDir, description, overrides, sceneName, buildIndex);
 }
 

@@ -284,7 +284,8 @@ CampaignCheck checkCampaignFully(const std::string& dir, void (*registerBehaviou
         std::vector<std::string> files;
         // Incremented with an error code: an unreadable subfolder must not throw out of check.
         for (fs::recursive_directory_iterator it(templates, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && (it->path().extension() == ".json" || it->path().extension() == ".tx"))
+            if (it->is_regular_file(ec) &&
+                (it->path().extension() == ".json" || it->path().extension() == ".tx"))
                 files.push_back(it->path().lexically_normal().generic_string());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) {

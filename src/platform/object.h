@@ -175,7 +175,8 @@ public:
             return &c;
         } else {
             const ComponentKind k = c.kind();
-            return k == ComponentKind::Behaviour || k == ComponentKind::Other ? dynamic_cast<T*>(&c) : nullptr;
+            return k == ComponentKind::Behaviour || k == ComponentKind::Other ? dynamic_cast<T*>(&c)
+                                                                              : nullptr;
         }
     }
     // This object first, then its children depth first in order. Like the engines this is

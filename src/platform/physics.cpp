@@ -31,7 +31,8 @@ std::string vector(Vec2 v) {
 }
 
 std::string checkVector(Vec2 v, float limit, const char* unit) {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return "the value " + vector(v) + " is not a finite number";
+    if (!std::isfinite(v.x) || !std::isfinite(v.y))
+        return "the value " + vector(v) + " is not a finite number";
     if (std::fabs(v.x) > limit || std::fabs(v.y) > limit)
         return vector(v) + " " + unit + " is beyond the physics range of " + number(limit) + " " + unit;
     return {};
@@ -215,7 +216,8 @@ void Body::onActivityChanged() {
 
 Collider::Collider() : Component(kKind), impl_(std::make_unique<ColliderImpl>()) {}
 
-Collider::Collider(const Desc& desc) : Component(kKind), desc_(desc), impl_(std::make_unique<ColliderImpl>()) {}
+Collider::Collider(const Desc& desc)
+    : Component(kKind), desc_(desc), impl_(std::make_unique<ColliderImpl>()) {}
 
 Collider::~Collider() {
     if (impl_->world != nullptr) impl_->world->forgetCollider(*this);

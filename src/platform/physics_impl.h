@@ -156,8 +156,8 @@ void worldGeometry(const Collider::Desc& desc, const Transform& transform, Shape
 [[nodiscard]] ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees,
                                           float unitsPerMetre, bool* outOfRange = nullptr);
 // The same into `out` (cleared first), with the scratch's working space.
-void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre, ShapeGeometry& out,
-                   GeometryScratch& scratch, bool* outOfRange = nullptr);
+void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre,
+                   ShapeGeometry& out, GeometryScratch& scratch, bool* outOfRange = nullptr);
 // Whether every point of the geometry, divided by `unitsPerMetre`, is within PhysicsLimits.
 [[nodiscard]] bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre);
 [[nodiscard]] bool sameGeometry(const ShapeGeometry& a, const ShapeGeometry& b);
@@ -176,8 +176,8 @@ struct BodyImpl {
     bool settingsDirty = true;  // type, gravity scale, damping or constraints changed
     bool activityDirty = true;
     bool massDirty = true;
-    bool live = false;   // enabled and active in the hierarchy, as applied to Box2D
-    bool moving = true;  // awake at the last write-back
+    bool live = false;           // enabled and active in the hierarchy, as applied to Box2D
+    bool moving = true;          // awake at the last write-back
     bool refusalLogged = false;  // a write outside PhysicsLimits has been logged for this body
 };
 

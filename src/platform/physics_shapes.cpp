@@ -160,7 +160,8 @@ bool geometryInRange(const ShapeGeometry& world, float unitsPerMetre) {
         for (Vec2 p : poly)
             if (!inRange(p * inv)) return false;
     for (const auto& c : world.circles)
-        if (!inRange(c.centre * inv) || !inRange(c.radius * inv) || !inRange(c.centre * inv + Vec2{c.radius * inv, c.radius * inv}) ||
+        if (!inRange(c.centre * inv) || !inRange(c.radius * inv) ||
+            !inRange(c.centre * inv + Vec2{c.radius * inv, c.radius * inv}) ||
             !inRange(c.centre * inv - Vec2{c.radius * inv, c.radius * inv}))
             return false;
     for (const auto& [a, b] : world.edges)
@@ -176,8 +177,8 @@ ShapeGeometry frameGeometry(const ShapeGeometry& world, Vec2 origin, float degre
     return g;
 }
 
-void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre, ShapeGeometry& g,
-                   GeometryScratch& scratch, bool* outOfRange) {
+void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float unitsPerMetre,
+                   ShapeGeometry& g, GeometryScratch& scratch, bool* outOfRange) {
     const float inv = 1.0f / unitsPerMetre;
     auto local = [&](Vec2 w) { return rotated(w - origin, -degrees) * inv; };
     bool refused = false;
@@ -200,8 +201,8 @@ void frameGeometry(const ShapeGeometry& world, Vec2 origin, float degrees, float
     for (const auto& c : world.circles) {
         const float r = c.radius * inv;
         const Vec2 centre = local(c.centre);
-        if (!inRange(centre) || !inRange(r) || !inRange(centre + Vec2{r, r}) || !inRange(centre - Vec2{r, r}) ||
-            !inRange(c.centre * inv)) {
+        if (!inRange(centre) || !inRange(r) || !inRange(centre + Vec2{r, r}) ||
+            !inRange(centre - Vec2{r, r}) || !inRange(c.centre * inv)) {
             refused = true;
             continue;
         }

@@ -27,8 +27,8 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -107,8 +107,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;  // declaration order
     std::vector<MethodInfo> methods;
     std::uint32_t hooks = 0;
-    std::string meaning;                 // one line for authors ("" = not written yet)
-    std::string group;                   // the subsystem that registered it ("player", "flow", ...)
+    std::string meaning;  // one line for authors ("" = not written yet)
+    std::string group;    // the subsystem that registered it ("player", "flow", ...)
     // Tags it looks up in its scene when created; `when` (null: always) says whether a configured
     // behaviour needs it.
     struct TagNeed {
@@ -286,8 +286,9 @@ public:
     }
     // The same, only for behaviours configured so that `when` holds.
     TypeBuilder& needsTag(std::string tag, std::function<bool(const T&)> when) {
-        info_.tagsNeeded.push_back(
-            {std::move(tag), [when = std::move(when)](const Behaviour& b) { return when(static_cast<const T&>(b)); }});
+        info_.tagsNeeded.push_back({std::move(tag), [when = std::move(when)](const Behaviour& b) {
+                                        return when(static_cast<const T&>(b));
+                                    }});
         return *this;
     }
     // The method registered just before loads the scene `offset` places after the current one.
@@ -297,7 +298,9 @@ public:
     }
     // The scenes a configured behaviour will load.
     TypeBuilder& loadsScenes(std::function<std::vector<SceneJump>(const T&)> fn) {
-        info_.scenesLoaded = [fn = std::move(fn)](const Behaviour& b) { return fn(static_cast<const T&>(b)); };
+        info_.scenesLoaded = [fn = std::move(fn)](const Behaviour& b) {
+            return fn(static_cast<const T&>(b));
+        };
         return *this;
     }
 

@@ -8,9 +8,7 @@
 
 namespace trap {
 
-bool Renderer::drawn() const {
-    return enabled() && desc.visible && object().activeInHierarchy();
-}
+bool Renderer::drawn() const { return enabled() && desc.visible && object().activeInHierarchy(); }
 
 std::vector<Renderer*> renderersInDrawOrder(const Scene& scene) {
     std::vector<Renderer*> out;

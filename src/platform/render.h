@@ -18,7 +18,7 @@ enum class RenderShape { Rect, Ellipse, Image };
 // A sprite stand-in: a rectangle, an ellipse or an image file, centred on the object, scaled by
 // its world scale and turned by its rotation. Higher sorting orders draw on top.
 class Renderer : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::Renderer;
     struct Desc {
         RenderShape shape = RenderShape::Rect;
@@ -50,7 +50,7 @@ class Renderer : public Component {
 
 // A two-point line. In world space the points are world coordinates; else the object's local.
 class LineDrawer : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::LineDrawer;
     struct Desc {
         Vec3 start{};
@@ -76,7 +76,7 @@ class LineDrawer : public Component {
 // first enabled camera in the scene is the main camera. A screen of zero size maps every pixel
 // to the centre.
 class Camera : public Component {
-  public:
+public:
     static constexpr ComponentKind kKind = ComponentKind::Camera;
     struct Desc {
         float halfHeight = 5.0f;

@@ -41,7 +41,9 @@ class Routine {
 public:
     struct promise_type {
         static void* operator new(std::size_t bytes) { return RoutineFrames::take(bytes); }
-        static void operator delete(void* block, std::size_t bytes) noexcept { RoutineFrames::give(block, bytes); }
+        static void operator delete(void* block, std::size_t bytes) noexcept {
+            RoutineFrames::give(block, bytes);
+        }
         float waitLeft = 0.0f;     // game seconds until the next resume
         std::exception_ptr error;  // what ended the body, if it threw
         Routine get_return_object() {

@@ -35,8 +35,8 @@ struct SourceValue {
     // Declared here and defaulted below, where the members' own type is complete (a library may
     // not let a pair of an incomplete type be destroyed inside its own class).
     SourceValue();
-    SourceValue(const nlohmann::json* value, JsonPlace at, std::vector<std::pair<std::string, SourceValue>> parts,
-                std::vector<SourceValue> items);
+    SourceValue(const nlohmann::json* value, JsonPlace at,
+                std::vector<std::pair<std::string, SourceValue>> parts, std::vector<SourceValue> items);
     SourceValue(const SourceValue&);
     SourceValue(SourceValue&&) noexcept;
     SourceValue& operator=(const SourceValue&);

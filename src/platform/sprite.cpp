@@ -19,12 +19,14 @@ namespace {
 constexpr int kMaxSide = 256;
 
 std::uint32_t packed(Color c) {
-    auto channel = [](float f) { return static_cast<std::uint32_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    auto channel = [](float f) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+    };
     return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
 }
 
 class SpriteReader {
-  public:
+public:
     SpriteReader(const std::string& file, Problems& p) : root_{file, ""}, p_(p) {}
 
     std::optional<Sprite> read(const json& doc, const std::string& name) {
@@ -32,7 +34,8 @@ class SpriteReader {
             addProblem(p_, root_, "expected a sprite object, got " + describeJson(doc));
             return std::nullopt;
         }
-        bool ok = checkKeys(doc, root_, p_, "a sprite file", {"size", "palette", "frames", "animations", "tile"});
+        bool ok =
+            checkKeys(doc, root_, p_, "a sprite file", {"size", "palette", "frames", "animations", "tile"});
         Sprite s;
         s.name = name;
         ok = readSize(doc, s) && ok;
@@ -45,7 +48,7 @@ class SpriteReader {
         return s;
     }
 
-  private:
+private:
     bool require(const json& doc, const char* key, bool (json::*is)() const, const char* what) {
         if (!doc.contains(key)) {
             addProblem(p_, root_, std::string("expected \"") + key + "\", " + what);
@@ -74,13 +77,16 @@ class SpriteReader {
 
     bool readPalette(const json& doc, std::map<char, std::uint32_t>& palette) {
         palette['.'] = 0;  // always transparent unless the palette says otherwise
-        if (!require(doc, "palette", &json::is_object, "a palette object: one character to a colour")) return false;
+        if (!require(doc, "palette", &json::is_object, "a palette object: one character to a colour"))
+            return false;
         bool ok = true;
         for (auto it = doc["palette"].begin(); it != doc["palette"].end(); ++it) {
             const JsonPlace at = root_ / "palette" / it.key();
             const std::string& key = it.key();
-            if (key.size() != 1 || static_cast<unsigned char>(key[0]) < 0x21 || static_cast<unsigned char>(key[0]) > 0x7e) {
-                addProblem(p_, at, "expected a single visible ASCII character as a palette key, got \"" + key + "\"");
+            if (key.size() != 1 || static_cast<unsigned char>(key[0]) < 0x21 ||
+                static_cast<unsigned char>(key[0]) > 0x7e) {
+                addProblem(p_, at,
+                           "expected a single visible ASCII character as a palette key, got \"" + key + "\"");
                 ok = false;
                 continue;
             }
@@ -110,9 +116,10 @@ class SpriteReader {
             const JsonPlace at = root_ / "frames" / it.key();
             const json& rows = *it;
             if (!rows.is_array() || rows.size() != static_cast<std::size_t>(s.height)) {
-                addProblem(p_, at,
-                           "expected " + std::to_string(s.height) + " rows of characters, got " +
-                               (rows.is_array() ? std::to_string(rows.size()) + " rows" : describeJson(rows)));
+                addProblem(
+                    p_, at,
+                    "expected " + std::to_string(s.height) + " rows of characters, got " +
+                        (rows.is_array() ? std::to_string(rows.size()) + " rows" : describeJson(rows)));
                 ok = false;
                 continue;
             }
@@ -121,11 +128,13 @@ class SpriteReader {
             bool frameOk = true;
             for (std::size_t y = 0; y < rows.size() && frameOk; ++y) {
                 const JsonPlace rowAt = at / y;
-                if (!rows[y].is_string() || rows[y].get<std::string>().size() != static_cast<std::size_t>(s.width)) {
+                if (!rows[y].is_string() ||
+                    rows[y].get<std::string>().size() != static_cast<std::size_t>(s.width)) {
                     addProblem(p_, rowAt,
                                "expected a row of " + std::to_string(s.width) + " characters, got " +
-                                   (rows[y].is_string() ? std::to_string(rows[y].get<std::string>().size()) + " characters"
-                                                        : describeJson(rows[y])));
+                                   (rows[y].is_string()
+                                        ? std::to_string(rows[y].get<std::string>().size()) + " characters"
+                                        : describeJson(rows[y])));
                     frameOk = false;
                     break;
                 }
@@ -134,8 +143,8 @@ class SpriteReader {
                     auto colour = palette.find(row[x]);
                     if (colour == palette.end()) {
                         addProblem(p_, rowAt,
-                                   "character '" + std::string(1, row[x]) + "' at column " + std::to_string(x + 1) +
-                                       " is not in the palette");
+                                   "character '" + std::string(1, row[x]) + "' at column " +
+                                       std::to_string(x + 1) + " is not in the palette");
                         frameOk = false;
                         break;
                     }
@@ -173,7 +182,8 @@ class SpriteReader {
             if (a.contains("when")) good = readValue(a["when"], at / "when", p_, anim.when) && good;
             if (a.contains("loop")) good = readValue(a["loop"], at / "loop", p_, anim.loop) && good;
             if (a.contains("fps")) {
-                if (readValue(a["fps"], at / "fps", p_, anim.fps) && !(anim.fps > 0.0f && anim.fps <= 1000.0f)) {
+                if (readValue(a["fps"], at / "fps", p_, anim.fps) &&
+                    !(anim.fps > 0.0f && anim.fps <= 1000.0f)) {
                     addProblem(p_, at / "fps", "expected frames per second above 0, got " + a["fps"].dump());
                     good = false;
                 }
@@ -214,7 +224,8 @@ class SpriteReader {
         Sprite::Tiling tiling;
         const json* size = t.contains("size") ? &t["size"] : nullptr;
         auto side = [](const json& v) {
-            return v.is_number() && (v.get<double>() == 0.0 || (v.get<double>() >= 0.05 && v.get<double>() <= 1000.0));
+            return v.is_number() &&
+                   (v.get<double>() == 0.0 || (v.get<double>() >= 0.05 && v.get<double>() <= 1000.0));
         };
         const bool sizeOk =
             size != nullptr && size->is_array() && size->size() == 2 && side((*size)[0]) && side((*size)[1]);
@@ -249,17 +260,19 @@ class SpriteReader {
 
 }  // namespace
 
-std::optional<Sprite> parseSpriteText(const std::string& text, const std::string& file, const std::string& name,
-                                      Problems& problems) {
+std::optional<Sprite> parseSpriteText(const std::string& text, const std::string& file,
+                                      const std::string& name, Problems& problems) {
     std::optional<json> doc = parseJsonText(text, file, problems);
     if (!doc) return std::nullopt;
     return SpriteReader(file, problems).read(*doc, name);
 }
 
-std::optional<Sprite> loadSpriteFile(const std::string& campaignDir, const std::string& name, Problems& problems) {
+std::optional<Sprite> loadSpriteFile(const std::string& campaignDir, const std::string& name,
+                                     Problems& problems) {
     const AssetPath where = assetPath(campaignDir, AssetKind::Sprite, name);
     if (!where.problem.empty()) {
-        const std::string file = (std::filesystem::path(campaignDir) / "sprites" / name).lexically_normal().generic_string();
+        const std::string file =
+            (std::filesystem::path(campaignDir) / "sprites" / name).lexically_normal().generic_string();
         problems.push_back({file, "", where.problem});
         return std::nullopt;
     }
@@ -304,11 +317,13 @@ int spriteFrame(const Sprite& sprite, const Animator* animator, float clock) {
                 break;
             }
     if (chosen == nullptr) chosen = &sprite.animations.front();
-    const float time = animator != nullptr && chosen->state == animator->currentState() ? animator->stateTime() : clock;
+    const float time =
+        animator != nullptr && chosen->state == animator->currentState() ? animator->stateTime() : clock;
     const int n = static_cast<int>(chosen->frames.size());
     // A small margin, so a frame time summed from frames of 1/60 s lands where it was authored.
     const long step = std::max(0L, static_cast<long>(std::floor(time * chosen->fps + 1e-3f)));
-    const int index = chosen->loop ? static_cast<int>(step % n) : static_cast<int>(std::min<long>(step, n - 1));
+    const int index =
+        chosen->loop ? static_cast<int>(step % n) : static_cast<int>(std::min<long>(step, n - 1));
     return chosen->frames[static_cast<std::size_t>(index)];
 }
 

@@ -20,8 +20,8 @@ class Animator;
 
 struct Sprite {
     struct Animation {
-        std::string state;   // the animator state it plays in; "" = the fallback animation
-        std::string when;    // a bool parameter that must also be true ("" = none)
+        std::string state;        // the animator state it plays in; "" = the fallback animation
+        std::string when;         // a bool parameter that must also be true ("" = none)
         std::vector<int> frames;  // indices into `frames`
         float fps = 8.0f;
         bool loop = true;
@@ -43,8 +43,8 @@ struct Sprite {
 };
 
 // Reads a sprite from the text of its file; problems name `file` and the JSON pointer.
-std::optional<Sprite> parseSpriteText(const std::string& text, const std::string& file, const std::string& name,
-                                      std::vector<LoadProblem>& problems);
+std::optional<Sprite> parseSpriteText(const std::string& text, const std::string& file,
+                                      const std::string& name, std::vector<LoadProblem>& problems);
 // Reads campaignDir/sprites/NAME through the campaign's asset-path check.
 std::optional<Sprite> loadSpriteFile(const std::string& campaignDir, const std::string& name,
                                      std::vector<LoadProblem>& problems);

@@ -372,13 +372,15 @@ private:
     static bool convex(const json& points) {
         const std::size_t n = points.size();
         double extent = 0;
-        for (const auto& p : points) extent = std::max({extent, std::abs(p[0].get<double>()), std::abs(p[1].get<double>())});
+        for (const auto& p : points)
+            extent = std::max({extent, std::abs(p[0].get<double>()), std::abs(p[1].get<double>())});
         const double eps = 1e-9 * std::max(1.0, extent * extent);
         bool left = false, right = false;
         for (std::size_t i = 0; i < n; ++i) {
             const json &a = points[i], &b = points[(i + 1) % n], &c = points[(i + 2) % n];
-            const double cross = (b[0].get<double>() - a[0].get<double>()) * (c[1].get<double>() - b[1].get<double>()) -
-                                 (b[1].get<double>() - a[1].get<double>()) * (c[0].get<double>() - b[0].get<double>());
+            const double cross =
+                (b[0].get<double>() - a[0].get<double>()) * (c[1].get<double>() - b[1].get<double>()) -
+                (b[1].get<double>() - a[1].get<double>()) * (c[0].get<double>() - b[0].get<double>());
             left = left || cross > eps;
             right = right || cross < -eps;
         }
@@ -388,7 +390,8 @@ private:
     static bool savedAsXml(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         char c = 0;
-        while (in.get(c) && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {}
+        while (in.get(c) && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+        }
         return in && c == '<';
     }
 
@@ -434,11 +437,14 @@ private:
         bool ok = true;
         auto expect = [&](const char* key, bool (json::*is)() const noexcept, const char* what) {
             if (const Src* s = r.field(key); s && !((*s->v).*is)()) {
-                addProblem(p_, s->at, std::string("expected ") + what + " for " + q(key) + ", got " + describeJson(*s->v));
+                addProblem(
+                    p_, s->at,
+                    std::string("expected ") + what + " for " + q(key) + ", got " + describeJson(*s->v));
                 ok = false;
             }
         };
-        for (const char* key : {"x", "y", "width", "height", "rotation"}) expect(key, &json::is_number, "a number");
+        for (const char* key : {"x", "y", "width", "height", "rotation"})
+            expect(key, &json::is_number, "a number");
         for (const char* key : {"name", "type", "class"}) expect(key, &json::is_string, "a string");
         for (const char* key : {"ellipse", "point"}) expect(key, &json::is_boolean, "true or false");
         return ok;
@@ -729,8 +735,9 @@ private:
                 wrong = {colliderAt, "expected 3 to 8 points for a polygon, got " + std::to_string(n)};
             } else if (shape == Shape::Polygon && !convex(collider->back().second.value)) {
                 // Tiled draws any polygon; the physics fills one to its convex hull.
-                wrong = {colliderAt, "expected a convex polygon (the physics would fill it out to its hull): "
-                                     "draw it as convex pieces"};
+                wrong = {colliderAt,
+                         "expected a convex polygon (the physics would fill it out to its hull): "
+                         "draw it as convex pieces"};
             } else if (shape == Shape::Polyline && n < 2) {
                 wrong = {colliderAt, "expected at least 2 points for an edge, got " + std::to_string(n)};
             }
@@ -752,7 +759,8 @@ private:
                     // Tiled leaves the class out when the map is saved without our project open.
                     addProblem(p_, last.at,
                                "a class property without its class (\"propertytype\"): open the campaign's "
-                               ".tiled-project in Tiled and set " + q(name) + " again");
+                               ".tiled-project in Tiled and set " +
+                                   q(name) + " again");
                     continue;
                 }
                 if (const BlockType* block = findBlockType(className)) {
@@ -903,8 +911,8 @@ private:
 
     // The tiles of a layer as rows of solid cells: cell (x, y) in tiles, y down.
     bool tileCells(const json& layer, const JsonPlace& at, std::set<std::pair<long long, long long>>& cells) {
-        auto decode = [&](const json& data, const JsonPlace& dAt, long long x0, long long y0,
-                          long long width, long long height) {
+        auto decode = [&](const json& data, const JsonPlace& dAt, long long x0, long long y0, long long width,
+                          long long height) {
             std::vector<std::uint32_t> gids;
             const std::string encoding = layer.contains("encoding") && layer["encoding"].is_string()
                                              ? layer["encoding"].get<std::string>()
@@ -950,7 +958,8 @@ private:
             // Tiled writes every cell, row by row: a list of another length is a damaged layer,
             // whose tiles would land in the wrong rows.
             const auto count = static_cast<long long>(gids.size());
-            if (width < 0 || height < 0 || (width == 0 ? count != 0 : count % width != 0 || count / width != height)) {
+            if (width < 0 || height < 0 ||
+                (width == 0 ? count != 0 : count % width != 0 || count / width != height)) {
                 addProblem(p_, dAt,
                            "expected " + std::to_string(width) + " x " + std::to_string(height) +
                                " tile numbers (the \"width\" and \"height\" in tiles), got " +
@@ -985,8 +994,8 @@ private:
             return true;
         }
         if (!layer.contains("data")) return true;
-        return decode(layer["data"], at / "data", intOf(layer, "x"), intOf(layer, "y"),
-                      intOf(layer, "width"), intOf(layer, "height"));
+        return decode(layer["data"], at / "data", intOf(layer, "x"), intOf(layer, "y"), intOf(layer, "width"),
+                      intOf(layer, "height"));
     }
 
     // Solid cells merged into boxes: each row's runs grow downwards while the rows below repeat

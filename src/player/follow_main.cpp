@@ -5,13 +5,17 @@
 namespace trap {
 
 void FollowMain::describe(TypeBuilder<FollowMain>& t) {
-    t.about("Makes its object (usually the camera) follow the target's x and y after every frame, until the linked flag is set.");
+    t.about(
+        "Makes its object (usually the camera) follow the target's x and y after every frame, until the "
+        "linked flag is set.");
     t.field("obj", &FollowMain::obj);
     t.needed();
     t.means("The object followed (usually the player).");
     t.field("obj2", &FollowMain::obj2);
     t.needed();
-    t.means("The object moved to the followed x and y after all other frame updates (usually the camera); its z is set to 0.");
+    t.means(
+        "The object moved to the followed x and y after all other frame updates (usually the camera); its z "
+        "is set to 0.");
     t.link("Trigger", &FollowMain::Trigger, "Trigger");
     t.needed();
     t.means(

@@ -9,7 +9,9 @@
 namespace trap {
 
 void Player::describe(TypeBuilder<Player>& t) {
-    t.about("The player: walking, facing, jumping from the ground, attacking and dying once; other behaviours steer it through its fields.");
+    t.about(
+        "The player: walking, facing, jumping from the ground, attacking and dying once; other behaviours "
+        "steer it through its fields.");
     t.needsTag("rocker");
     t.needsTag("GameControler");
     t.field("Ground", &Player::Ground);
@@ -19,7 +21,9 @@ void Player::describe(TypeBuilder<Player>& t) {
         "Upward speed in units per second that a jump sets (it replaces the vertical speed, it is not "
         "added); the high-jump pickup sets 16.");
     t.field("isGround", &Player::isGround);
-    t.means("Whether a jump is allowed: set whenever a foot ray touches Ground, cleared only while a jump rises clear of it (or by a spring), so walking off a ledge still leaves one jump.");
+    t.means(
+        "Whether a jump is allowed: set whenever a foot ray touches Ground, cleared only while a jump rises "
+        "clear of it (or by a spring), so walking off a ledge still leaves one jump.");
     t.field("rb", &Player::rb);
     t.needed();
     t.means("The player's own physics body, whose velocity the player steers.");
@@ -83,13 +87,17 @@ void Player::describe(TypeBuilder<Player>& t) {
     t.field("isDie", &Player::isDie, Access::Private);
     t.means("Set when the death has played, so it plays only once.");
     t.field("Joystick", &Player::Joystick);
-    t.means("The on-screen joystick, read every frame in both modes (without one the player does nothing at all); found on the object tagged \"rocker\" when created.");
+    t.means(
+        "The on-screen joystick, read every frame in both modes (without one the player does nothing at "
+        "all); found on the object tagged \"rocker\" when created.");
     t.field("Gamemanager", &Player::Gamemanager);
     t.means(
         "The game controller object (tagged \"GameControler\"), whose background music stops at the death; "
         "found when created.");
     t.method("Jumping", &Player::Jumping);
-    t.means("Jumps if isGround, alive and not CantJump: plays the jump sound, sets the upward speed to jumpForce and turns the \"Jump\" bool on; a second press while a foot still touches ground jumps again.");
+    t.means(
+        "Jumps if isGround, alive and not CantJump: plays the jump sound, sets the upward speed to jumpForce "
+        "and turns the \"Jump\" bool on; a second press while a foot still touches ground jumps again.");
     t.method("Attact", &Player::Attact);
     t.means(
         "Attacks if no attack is running, alive and not CantAttact: plays the attack sound and fires "
@@ -216,9 +224,7 @@ void Player::Attact() {
     need(anim, "anim").setTrigger(GodAttact ? "GodAttact" : "Attact");
 }
 
-void Player::AttactOver() {
-    isAttact = false;
-}
+void Player::AttactOver() { isAttact = false; }
 
 PlayerData::PlayerData(const Player& player)
     : PlayerPositionX(player.object().transform().position().x),

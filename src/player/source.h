@@ -59,8 +59,6 @@ public:
 };
 
 // Plays a linked sound of a hub, ending the hook when the link is empty.
-inline void playSound(SoundSource* source, const char* field) {
-    need(source, field).play();
-}
+inline void playSound(SoundSource* source, const char* field) { need(source, field).play(); }
 
 }  // namespace trap

@@ -20,13 +20,9 @@ void ButtonPlayerAttact::describe(TypeBuilder<ButtonPlayerAttact>& t) {
         "attack button's press.");
 }
 
-void ButtonPlayerAttact::onCreate() {
-    Player = object().scene().findByTag("Player");
-}
+void ButtonPlayerAttact::onCreate() { Player = object().scene().findByTag("Player"); }
 
-void ButtonPlayerAttact::isAttacting() {
-    need<trap::Player>(Player, "Player").Attact();
-}
+void ButtonPlayerAttact::isAttacting() { need<trap::Player>(Player, "Player").Attact(); }
 
 void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
     t.about("An on-screen jump button: each press asks the player to jump.");
@@ -41,12 +37,8 @@ void ButtonPlayerJump::describe(TypeBuilder<ButtonPlayerJump>& t) {
         "button's press.");
 }
 
-void ButtonPlayerJump::onCreate() {
-    Player = object().scene().findByTag("Player");
-}
+void ButtonPlayerJump::onCreate() { Player = object().scene().findByTag("Player"); }
 
-void ButtonPlayerJump::isJumping() {
-    need<trap::Player>(Player, "Player").Jumping();
-}
+void ButtonPlayerJump::isJumping() { need<trap::Player>(Player, "Player").Jumping(); }
 
 }  // namespace trap

@@ -31,11 +31,16 @@ constexpr float kAwaySpeedTouch = 200.0f;
 }  // namespace
 
 void Achievements::describe(TypeBuilder<Achievements>& t) {
-    t.about("Achievement keeper: hides earned panels on the achievements screen, earns one when a Trigger fires, tracks the lands, and shows the banner.");
+    t.about(
+        "Achievement keeper: hides earned panels on the achievements screen, earns one when a Trigger fires, "
+        "tracks the lands, and shows the banner.");
     // In a level it slides its panel in at the player's input mode; the achievements screen has no player.
     t.needsTag("Player", [](const Achievements& a) { return !a.isAchievement; });
     t.link("Achievement", &Achievements::Achievement, "MoveWithTimeY");
-    t.means("The banner, moved by its own MoveWithTimeY (whose Trigger must have fired, or it never moves): AchievementShow shows it sliding down, and 4 seconds after the first show it is sent up and away for good.");
+    t.means(
+        "The banner, moved by its own MoveWithTimeY (whose Trigger must have fired, or it never moves): "
+        "AchievementShow shows it sliding down, and 4 seconds after the first show it is sent up and away "
+        "for good.");
     t.field("isShow", &Achievements::isShow, Access::Private);
     t.means("Set by the first AchievementShow and never cleared; from then on the banner's countdown runs.");
     t.field("Timer", &Achievements::Timer, Access::Private);

@@ -14,7 +14,9 @@ namespace {
 
 // A key is hidden by "its box collider": the first box-shaped one on its object.
 Collider& boxColliderOf(SceneObject& object) {
-    if (Collider* c = object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; })) return *c;
+    if (Collider* c =
+            object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; }))
+        return *c;
     throw HookAborted{"box collider"};
 }
 
@@ -24,7 +26,9 @@ void Coin::describe(TypeBuilder<Coin>& t) {
     t.about("A coin: plays the \"CoinSound\" object's sound and vanishes when the player touches it.");
     t.needsTag("CoinSound");
     t.link("CoinSound", &Coin::CoinSound, "Source");
-    t.means("The object whose sound hub plays the coin sound; set when created to the object tagged \"CoinSound\" (none there, or no coin sound on it, and the coin cannot be taken).");
+    t.means(
+        "The object whose sound hub plays the coin sound; set when created to the object tagged "
+        "\"CoinSound\" (none there, or no coin sound on it, and the coin cannot be taken).");
 }
 
 void Coin::onCreate() { CoinSound = object().scene().findByTag("CoinSound"); }
@@ -36,7 +40,9 @@ void Coin::onTriggerEnter(Collider& other) {
 }
 
 void Key::describe(TypeBuilder<Key>& t) {
-    t.about("A key taken on touch (hidden but still readable by doors); the hidden key is remembered in the store.");
+    t.about(
+        "A key taken on touch (hidden but still readable by doors); the hidden key is remembered in the "
+        "store.");
     t.field("GetKey", &Key::GetKey);
     t.means(
         "Set when the player takes the key, which is then hidden but stays active so its doors can read "
@@ -64,18 +70,24 @@ void Key::onTriggerEnter(Collider& other) {
 }
 
 void Door::describe(TypeBuilder<Door>& t) {
-    t.about("A solid door that opens when the player bumps it holding its key; the hidden door answers to the stored hidden key.");
+    t.about(
+        "A solid door that opens when the player bumps it holding its key; the hidden door answers to the "
+        "stored hidden key.");
     t.link("Key", &Door::Key, "Key");
     t.means("The object with the Key that opens this door.");
     t.field("obj", &Door::obj);
-    t.means("For the hidden door: the object shown when the player bumps it after taking its linked Key while \"HideKey\" is still 0 (the door stays shut).");
+    t.means(
+        "For the hidden door: the object shown when the player bumps it after taking its linked Key while "
+        "\"HideKey\" is still 0 (the door stays shut).");
     t.field("HideDoor", &Door::HideDoor);
     t.means(
         "When on, this is the hidden door: it opens on a bump once \"HideKey\" holds 1, whatever its own "
         "key.");
     t.link("DoorSource", &Door::DoorSource, "Source");
     t.needed();
-    t.means("The object whose sound hub plays the door's opening sound; without it a hidden door never opens (an ordinary one opens all the same).");
+    t.means(
+        "The object whose sound hub plays the door's opening sound; without it a hidden door never opens (an "
+        "ordinary one opens all the same).");
 }
 
 void Door::onCollisionEnter(Collider& other) {
@@ -102,7 +114,9 @@ void Door::open() {
 }
 
 void Note::describe(TypeBuilder<Note>& t) {
-    t.about("A note piece to collect, or (Combine) the board that assembles the three pieces and earns \"AllNotes\".");
+    t.about(
+        "A note piece to collect, or (Combine) the board that assembles the three pieces and earns "
+        "\"AllNotes\".");
     t.field("Note1", &Note::Note1);
     t.means(
         "This note is note 1: picked up it stores \"Note1\" 1; on the board, it shows piece objNote1 once "

@@ -23,7 +23,9 @@ bool shown(const SceneObject* object) { return object != nullptr && object->acti
 }  // namespace
 
 void BossFight::describe(TypeBuilder<BossFight>& t) {
-    t.about("Plays the player's chosen answer to the boss as a timed sequence, each ending in the boss's attack.");
+    t.about(
+        "Plays the player's chosen answer to the boss as a timed sequence, each ending in the boss's "
+        "attack.");
     t.link("Trigger", &BossFight::Trigger, "Trigger");
     t.means(
         "The area whose flag is set once the attack is chosen, so that what polls it (the player's charge) "
@@ -75,7 +77,9 @@ void BossFight::describe(TypeBuilder<BossFight>& t) {
     t.field("STrue", &BossFight::STrue);
     t.means("Set once the lying sword has been seen.");
     t.method("Attact", &BossFight::Attact);
-    t.means("Chooses attack; bind it to the attack button (if more than one answer is chosen, attack wins over defence and defence over the bribe).");
+    t.means(
+        "Chooses attack; bind it to the attack button (if more than one answer is chosen, attack wins over "
+        "defence and defence over the bribe).");
     t.method("Defence", &BossFight::Defence);
     t.means("Chooses defence; bind it to the defence button.");
     t.method("bribrey", &BossFight::bribrey);
@@ -149,7 +153,9 @@ void BossFight::Defence() { isDefence = true; }
 void BossFight::bribrey() { isBribrey = true; }
 
 void Boss::describe(TypeBuilder<Boss>& t) {
-    t.about("The boss: shows its damage figures while E is on screen; once E has been seen one blow kills it, and the boy takes its place.");
+    t.about(
+        "The boss: shows its damage figures while E is on screen; once E has been seen one blow kills it, "
+        "and the boy takes its place.");
     t.field("E", &Boss::E);
     t.means(
         "The marker: while it is active the damage texts are written every frame, and once it has been seen "
@@ -157,7 +163,9 @@ void Boss::describe(TypeBuilder<Boss>& t) {
     t.field("isDie", &Boss::isDie, Access::Private);
     t.means("Set by the player's blow once E has been seen; the boss is replaced Timer seconds later.");
     t.field("Timer", &Boss::Timer, Access::Private);
-    t.means("Seconds (1.5) from the fatal blow until the boy takes the boss's place; replaced once the time left is below 0.");
+    t.means(
+        "Seconds (1.5) from the fatal blow until the boy takes the boss's place; replaced once the time left "
+        "is below 0.");
     t.field("Boy", &Boss::Boy);
     t.means("The boy who takes the boss's place; his animator gets \"Die\" once.");
     t.field("ETrue", &Boss::ETrue);
@@ -198,7 +206,9 @@ void Boss::onTriggerEnter(Collider& other) {
 }
 
 void FirstAttactBoss::describe(TypeBuilder<FirstAttactBoss>& t) {
-    t.about("At the player's first hit the boss's picture is replaced for good by that of the object named \"Shrem01\".");
+    t.about(
+        "At the player's first hit the boss's picture is replaced for good by that of the object named "
+        "\"Shrem01\".");
     t.field("beAttact", &FirstAttactBoss::beAttact, Access::Private);
     t.means(
         "Set by the player's first hit: from then on this object is not drawn and the object named "
@@ -217,7 +227,9 @@ void FirstAttactBoss::onTriggerEnter(Collider& other) {
 }
 
 void GodSword::describe(TypeBuilder<GodSword>& t) {
-    t.about("The sword: walked into, it gives the player the god attack; dragged, each later tap swings it and kills the enemies in its area.");
+    t.about(
+        "The sword: walked into, it gives the player the god attack; dragged, each later tap swings it and "
+        "kills the enemies in its area.");
     t.field("anim", &GodSword::anim);
     t.means("The sword's own animator (\"GodAttact\" swings it); found when created.");
     t.field("ByMouse", &GodSword::ByMouse, Access::Private);

@@ -20,7 +20,9 @@ void lockPlayer(SceneObject* player, bool locked) {
 }  // namespace
 
 void Old::describe(TypeBuilder<Old>& t) {
-    t.about("The old man: asks his question when the player walks in and hands out three gifts once the player agrees.");
+    t.about(
+        "The old man: asks his question when the player walks in and hands out three gifts once the player "
+        "agrees.");
     t.needsTag("Player");
     t.field("TalkYes", &Old::TalkYes);
     t.needed();

@@ -53,8 +53,8 @@ char32_t decodeUtf8At(std::string_view s, std::size_t i, std::size_t& length) {
     return cp;
 }
 
-// The line's 16-bit text units, the way it is typed, one code point after another: one unit for a code point below U+10000, else its surrogate pair. Decoded as it goes, so a line
-// starts typing without a copy.
+// The line's 16-bit text units, the way it is typed, one code point after another: one unit for a code point
+// below U+10000, else its surrogate pair. Decoded as it goes, so a line starts typing without a copy.
 class Utf16Units {
 public:
     explicit Utf16Units(std::string_view s) : s_(s) {}
@@ -105,7 +105,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
-    t.about("One conversation typed out line by line in a talk box, advanced by a tap, a click or Space, freezing the player meanwhile.");
+    t.about(
+        "One conversation typed out line by line in a talk box, advanced by a tap, a click or Space, "
+        "freezing the player meanwhile.");
     t.needsTag("Player");
     t.field("player", &TalkMannager::player, Access::Private);
     t.means("The object tagged \"Player\", frozen while the box is up; found when created.");
@@ -132,7 +134,9 @@ void TalkMannager::describe(TypeBuilder<TalkMannager>& t) {
     t.field("CantMove", &TalkMannager::CantMove);
     t.means("When on, the player stays frozen after the last line, for whatever comes next to release it.");
     t.field("HitComputer", &TalkMannager::HitComputer);
-    t.means("When on, the typing sound plays as each line starts (once a line, not per character); the box's hub must then have audioWordsSource, or no line is typed.");
+    t.means(
+        "When on, the typing sound plays as each line starts (once a line, not per character); the box's hub "
+        "must then have audioWordsSource, or no line is typed.");
     t.field("currentLine", &TalkMannager::currentLine, Access::Private);
     t.means(
         "Index of the line shown, from 0; a tap, click or Space on a fully typed line moves on, and past the "

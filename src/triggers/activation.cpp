@@ -54,7 +54,9 @@ void TriggerSetActive::SetActive() {
 }
 
 void TriggerEnterExitSetActive::describe(TypeBuilder<TriggerEnterExitSetActive>& t) {
-    t.about("Shows BeSetActiveFalse while the object called Name is inside its area; with noExit leaving no longer hides it.");
+    t.about(
+        "Shows BeSetActiveFalse while the object called Name is inside its area; with noExit leaving no "
+        "longer hides it.");
     t.field("Name", &TriggerEnterExitSetActive::Name);
     t.means("The exact name (case counts) of the object whose entry and exit of this area count.");
     t.field("BeSetActiveFalse", &TriggerEnterExitSetActive::BeSetActiveFalse);
@@ -89,7 +91,9 @@ void TriggerEnterNoExit::onFrame() {
 }
 
 void TriggerTLSetActive::describe(TypeBuilder<TriggerTLSetActive>& t) {
-    t.about("After its Trigger fires, shows BeSetActive1 if the player faces right or BeSetActive2 if it faces left, once.");
+    t.about(
+        "After its Trigger fires, shows BeSetActive1 if the player faces right or BeSetActive2 if it faces "
+        "left, once.");
     t.needsTag("Player");
     t.link("Trigger", &TriggerTLSetActive::Trigger, "Trigger");
     t.needed();
@@ -136,7 +140,8 @@ void TouchSetActiveTrue::onCollisionEnter(Collider& other) {
 }
 
 void ShowWoodPorad::describe(TypeBuilder<ShowWoodPorad>& t) {
-    t.about("Shows the plank WoodBorad while the player is in its area and lets the plank drop once it leaves.");
+    t.about(
+        "Shows the plank WoodBorad while the player is in its area and lets the plank drop once it leaves.");
     t.link("WoodBorad", &ShowWoodPorad::WoodBorad, "Body");
     t.needed();
     t.means(
@@ -167,7 +172,8 @@ void TouchFreeze::onTriggerEnter(Collider& other) {
 }
 
 void TriggerCantMove::describe(TypeBuilder<TriggerCantMove>& t) {
-    t.about("After its Trigger fires, takes away the player's walking (and by its flags jumping and attacking).");
+    t.about(
+        "After its Trigger fires, takes away the player's walking (and by its flags jumping and attacking).");
     t.needsTag("Player");
     t.link("player", &TriggerCantMove::player, "Player");
     t.means("The player locked; set when created to the object tagged \"Player\", whatever the level holds.");

@@ -13,14 +13,18 @@ trap::Trigger& triggerOn(SceneObject* object, const char* field) {
 
 // The relays enable "the box collider" of their object: the first box-shaped one.
 Collider& boxColliderOf(SceneObject& object) {
-    if (Collider* c = object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; })) return *c;
+    if (Collider* c =
+            object.firstWhere<Collider>([](const Collider& c) { return c.desc().shape == ShapeKind::Box; }))
+        return *c;
     throw HookAborted{"box collider"};
 }
 
 }  // namespace
 
 void AttactTrigger::describe(TypeBuilder<AttactTrigger>& t) {
-    t.about("Sets the linked flag when the player's attack hits the watched area, as if the player had entered it.");
+    t.about(
+        "Sets the linked flag when the player's attack hits the watched area, as if the player had entered "
+        "it.");
     t.link("Trigger", &AttactTrigger::Trigger, "Trigger");
     t.means(
         "The watched area: once the player's attack has touched it, DoTrigger's flag is set every frame.");
@@ -57,7 +61,8 @@ void TriggerOnTrigger::onFrame() {
 }
 
 void TriggerColl::describe(TypeBuilder<TriggerColl>& t) {
-    t.about("The same as TriggerOnTrigger under a second name: turns on the box collider once the flag is set.");
+    t.about(
+        "The same as TriggerOnTrigger under a second name: turns on the box collider once the flag is set.");
     t.link("Trigger", &TriggerColl::Trigger, "Trigger");
     t.means(
         "Once its flag is set, this object's box collider is turned on (again every frame); until then a "
@@ -69,7 +74,9 @@ void TriggerColl::onFrame() {
 }
 
 void NumberTrigger::describe(TypeBuilder<NumberTrigger>& t) {
-    t.about("Counts coins dropped into its area and sets the linked flag at MostNumber; can show the count on a text.");
+    t.about(
+        "Counts coins dropped into its area and sets the linked flag at MostNumber; can show the count on a "
+        "text.");
     t.field("Number", &NumberTrigger::Number);
     t.means(
         "Coins counted so far, starting at the level's value; every entry of an object tagged \"Coin\" adds "
@@ -142,7 +149,9 @@ void ObjectFalseTrigger::onFrame() {
 }
 
 void TriggerFalseByTrigger::describe(TypeBuilder<TriggerFalseByTrigger>& t) {
-    t.about("Clears and hides FalseTrigger when a watched area fires, or when the attack touches this area (ByAttact).");
+    t.about(
+        "Clears and hides FalseTrigger when a watched area fires, or when the attack touches this area "
+        "(ByAttact).");
     t.link("Trigger", &TriggerFalseByTrigger::Trigger, "Trigger");
     t.means(
         "The watched area: while its flag is set (and ByAttact is off), FalseTrigger is cleared and hidden "

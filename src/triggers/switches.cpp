@@ -24,7 +24,9 @@ constexpr float kChestDelay = 1.0f;
 }  // namespace
 
 void Switch::describe(TypeBuilder<Switch>& t) {
-    t.about("A pressure plate: while the player or a box rests on it, `obj` is shown (SetTrue) or hidden, and switched back when empty.");
+    t.about(
+        "A pressure plate: while the player or a box rests on it, `obj` is shown (SetTrue) or hidden, and "
+        "switched back when empty.");
     t.field("obj", &Switch::obj);
     t.needed();
     t.means(
@@ -72,7 +74,9 @@ void Switch::onTriggerExit(Collider& other) {
 }
 
 void Level::describe(TypeBuilder<Level>& t) {
-    t.about("A lever the player touches or hits: switches once, moves a platform up and down (CanLoop), or breaks or explodes after hits.");
+    t.about(
+        "A lever the player touches or hits: switches once, moves a platform up and down (CanLoop), or "
+        "breaks or explodes after hits.");
     t.link("Gamemanager", &Level::Gamemanager, "GameManager");
     t.needed([](const Level& l) { return l.CanBoom && l.CanBeBroke; });
     t.means("The object with the level's GameManager, told to end the game when the lever explodes.");

@@ -54,11 +54,11 @@ private:
 
 struct BadLevel {
     const char* name;
-    std::string scene;                          // campaign/scenes/s.json
-    std::string physics = "{}";                 // the campaign's "physics" settings
-    std::string sceneFile = "scenes/s.json";    // as the campaign's scene list names it
-    std::map<std::string, std::string> links;   // symbolic links under ROOT: path -> target
-    std::string file = "scenes/s.json";         // expected file, relative to the campaign
+    std::string scene;                         // campaign/scenes/s.json
+    std::string physics = "{}";                // the campaign's "physics" settings
+    std::string sceneFile = "scenes/s.json";   // as the campaign's scene list names it
+    std::map<std::string, std::string> links;  // symbolic links under ROOT: path -> target
+    std::string file = "scenes/s.json";        // expected file, relative to the campaign
     std::string pointer;
     std::string message;  // part of the expected message
 };
@@ -143,7 +143,8 @@ protected:
     void SetUp() override {
         const BadLevel& c = GetParam();
         root.write("campaign/scenes/s.json", c.scene);
-        root.write("campaign/campaign.json", R"({"physics": )" + c.physics + R"(, "scenes": [{"name": "S", "file": ")" +
+        root.write("campaign/campaign.json", R"({"physics": )" + c.physics +
+                                                 R"(, "scenes": [{"name": "S", "file": ")" +
                                                  rooted(root, c.sceneFile) + R"("}]})");
         for (const auto& [link, target] : c.links) root.link(link, rooted(root, target));
         expected = root.campaign() + "/" + c.file + ":" + c.pointer + ": ";
@@ -164,8 +165,9 @@ TEST_P(BadLevels, CheckRefusesThemAtTheirPointerAndARunStopsWithTheSameProblem) 
     const BadLevel& c = GetParam();
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"check", root.campaign()}, out, err, {}), 1);
-    EXPECT_TRUE(hasProblem(out.str(), expected, c.message)) << "expected " << expected << "..." << c.message
-                                                            << "...\ngot:\n" << out.str();
+    EXPECT_TRUE(hasProblem(out.str(), expected, c.message))
+        << "expected " << expected << "..." << c.message << "...\ngot:\n"
+        << out.str();
 
     HeadlessOptions o;
     o.campaignDir = root.campaign();
@@ -190,10 +192,11 @@ TEST(BadLevels, LinksThatStayInsideTheCampaignAndPresetsLoad) {
     // check opens both files as play would: a one-pixel PNG's header chunks and a WAV of one sample.
     root.write("campaign/art/x.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01", 24) +
                                          std::string(13, '\0') + "IDAT");
-    root.write("campaign/sounds/y.wav",
-               std::string("RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0"
-                           "data\x02\0\0\0\0\0",
-                           46));
+    root.write(
+        "campaign/sounds/y.wav",
+        std::string("RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0"
+                    "data\x02\0\0\0\0\0",
+                    46));
     root.link("campaign/scenes", "real");
     root.link("campaign/templates/t.json", "real.json");
     root.link("campaign/pics", root.path("campaign/art"));
@@ -202,5 +205,5 @@ TEST(BadLevels, LinksThatStayInsideTheCampaignAndPresetsLoad) {
     EXPECT_EQ(runCli({"check", root.campaign()}, out, err, {}), 0) << out.str();
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -69,7 +69,8 @@ void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
 const Layout kLayouts[] = {
     {"InstalledDataFolderBesideBin", {"prefix/share/trapworks/levels"}, "prefix/share/trapworks/levels"},
-    {"NextToTheProgramBeforeTheDataFolder", {"prefix/bin/levels", "prefix/share/trapworks/levels"},
+    {"NextToTheProgramBeforeTheDataFolder",
+     {"prefix/bin/levels", "prefix/share/trapworks/levels"},
      "prefix/bin/levels"},
     {"NoneAnywhere", {}, ""},
 };
@@ -109,5 +110,5 @@ TEST(CampaignPath, WithoutACampaignTheProgramSaysHowToNameOne) {
     EXPECT_NE(text.str().find("name one with --campaign DIR"), std::string::npos) << text.str();
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

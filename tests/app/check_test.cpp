@@ -172,17 +172,16 @@ TEST_P(Check, ReportsTheMistakeAtItsFileAndPointer) {
 
     const CheckRun strict = check({"check", "--strict", campaign.dir()});
     EXPECT_EQ(strict.code, 1) << strict.out;
-    EXPECT_NE(strict.err.find(c.warning ? "0 problems and " : "1 problem"), std::string::npos)
-        << strict.err;
+    EXPECT_NE(strict.err.find(c.warning ? "0 problems and " : "1 problem"), std::string::npos) << strict.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Check, AssetsThatLoadAndScenesInRangePassEvenWithStrict) {
-    CheckCampaign campaign(scene(
-        kPlayer +
-        R"(, {"id": "s", "renderer": {"image": "box.png"}, "sounds": [{"name": "a", "clip": "die.wav"},
+    CheckCampaign campaign(
+        scene(kPlayer +
+              R"(, {"id": "s", "renderer": {"image": "box.png"}, "sounds": [{"name": "a", "clip": "die.wav"},
                                                                       {"name": "b", "clip": "preset:slime"}]},
              {"id": "exit", "behaviours": [{"type": "LoadMap", "fields": {"LoadByMe": true, "LevelNumber": -1}}]},
              {"id": "gc", "tag": "GameControler", "behaviours": [{"type": "GameManager"}]},
@@ -219,10 +218,12 @@ std::string realPng(bool broken) {
         b = (b + a) % 65521;
     }
     const std::string stored = std::string("\x01\x05\x00\xfa\xff", 5) + row;
-    const std::string zlib = std::string("\x78\x01", 2) + (broken ? std::string("\x07\x05\x00\x13\x37", 5) + row : stored) +
+    const std::string zlib = std::string("\x78\x01", 2) +
+                             (broken ? std::string("\x07\x05\x00\x13\x37", 5) + row : stored) +
                              be((b << 16) | a);
     const std::string header = be(1) + be(1) + std::string("\x08\x06\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", "");
 }
 
 // The program opens images with the window's own image library: a picture that only looks right
@@ -232,8 +233,8 @@ TEST(Check, TheProgramDecodesImagesAndSoundsAsPlayWould) {
     const std::string bytes((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
     if (bytes.find("SDL_CreateSoftwareRenderer") == std::string::npos)
         GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
-    CheckCampaign campaign(
-        scene(R"({"id": "s", "renderer": {"image": "box.png"}, "sounds": [{"name": "a", "clip": "die.wav"}]})"));
+    CheckCampaign campaign(scene(
+        R"({"id": "s", "renderer": {"image": "box.png"}, "sounds": [{"name": "a", "clip": "die.wav"}]})"));
     campaign.write("sounds/die.wav", wav());
     const std::string out = campaign.dir() + "/out.txt";
     const std::string command = "'" TRAP_BINARY "' check '" + campaign.dir() + "' > '" + out + "' 2>&1";
@@ -254,7 +255,8 @@ TEST(Check, TheProgramDecodesImagesAndSoundsAsPlayWould) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << text;
         if (c.line != nullptr) {
-            const std::string file = (fs::path(campaign.dir()) / "scenes/s.json").lexically_normal().generic_string();
+            const std::string file =
+                (fs::path(campaign.dir()) / "scenes/s.json").lexically_normal().generic_string();
             EXPECT_NE(text.find(file + c.line), std::string::npos) << text;
             EXPECT_NE(text.find("does not decode"), std::string::npos) << text;
         }
@@ -271,5 +273,5 @@ TEST(Check, TheDemoCampaignIsCleanEvenWithStrict) {
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -186,9 +186,12 @@ TEST(Cli, DescribeShowsFieldsWithKindAccessAndLinkTargetAndMethods) {
                          "      The object followed (usually the player).\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  needed  = null\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Trigger  object  public  -> Trigger  needed  = null\n"), std::string::npos)
+        << r.out;
     CliRun gm = cli({"describe", "GameManager"});
-    EXPECT_NE(gm.out.find("  Timer  float  private  = 0.0\n      Seconds left between the game over and the menu"), std::string::npos)
+    EXPECT_NE(
+        gm.out.find("  Timer  float  private  = 0.0\n      Seconds left between the game over and the menu"),
+        std::string::npos)
         << gm.out;
     EXPECT_NE(gm.out.find("  LoadNumber  int  public  = 1\n"), std::string::npos) << gm.out;
     EXPECT_NE(gm.out.find("methods:\n"), std::string::npos);
@@ -367,10 +370,12 @@ bool builtWithSdl() {
 TEST(Program, AWindowRunRefusesABadSceneBeforeAnythingOpens) {
     if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
     // No video driver can start here: the scene is refused before SDL is asked.
-    const ProcessRun r = program("run --campaign tests/fixtures/headless_game --scene Third", "SDL_VIDEODRIVER=none");
+    const ProcessRun r =
+        program("run --campaign tests/fixtures/headless_game --scene Third", "SDL_VIDEODRIVER=none");
     EXPECT_EQ(r.code, 2) << r.err;
-    EXPECT_NE(r.err.find("--scene: no scene Third in tests/fixtures/headless_game/campaign.json (2 scenes, named or "
-                         "numbered from 0)"),
+    EXPECT_NE(r.err.find(
+                  "--scene: no scene Third in tests/fixtures/headless_game/campaign.json (2 scenes, named or "
+                  "numbered from 0)"),
               std::string::npos)
         << r.err;
 }
@@ -380,27 +385,35 @@ TEST(Program, AWindowRunRefusesABadSceneBeforeAnythingOpens) {
 TEST(Program, AWindowSessionRecordedWithRecordReplaysHeadlessToTheSameDump) {
     if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
     const std::string base = testing::TempDir() + "trap_record_" + std::to_string(::getpid());
-    const ProcessRun window = program("run --campaign levels --scene Level1 --frames 25 --screenshot '" + base +
-                                      ".png' --press 10:Escape --press 12:Escape --record '" + base + ".json'");
+    const ProcessRun window =
+        program("run --campaign levels --scene Level1 --frames 25 --screenshot '" + base +
+                ".png' --press 10:Escape --press 12:Escape --record '" + base + ".json'");
     ASSERT_EQ(window.code, 0) << window.err;
-    EXPECT_NE(window.err.find("recorded 23 frames to"), std::string::npos) << "two frames paused\n" << window.err;
+    EXPECT_NE(window.err.find("recorded 23 frames to"), std::string::npos) << "two frames paused\n"
+                                                                           << window.err;
     const nlohmann::json script = nlohmann::json::parse(slurp(base + ".json"));
     ASSERT_EQ(script["dt"].size(), 23u) << script.dump(1);
     EXPECT_FLOAT_EQ(script["dt"][0].get<float>(), 1.0f / 60.0f);
 
-    const ProcessRun replayed = program("run --headless --campaign levels --scene Level1 --frames 23 --input '" +
-                                        base + ".json' --dump '" + base + "_replay.json'");
+    const ProcessRun replayed =
+        program("run --headless --campaign levels --scene Level1 --frames 23 --input '" + base +
+                ".json' --dump '" + base + "_replay.json'");
     ASSERT_EQ(replayed.code, 0) << replayed.err;
-    const ProcessRun direct = program("run --headless --campaign levels --scene Level1 --frames 23 --dt 0.016666668"
-                                      " --dump '" + base + "_direct.json'");
+    const ProcessRun direct = program(
+        "run --headless --campaign levels --scene Level1 --frames 23 --dt 0.016666668"
+        " --dump '" +
+        base + "_direct.json'");
     ASSERT_EQ(direct.code, 0) << direct.err;
-    EXPECT_EQ(nlohmann::json::parse(slurp(base + "_replay.json")), nlohmann::json::parse(slurp(base + "_direct.json")));
-    for (const char* end : {".png", ".json", "_replay.json", "_direct.json"}) std::filesystem::remove(base + end);
+    EXPECT_EQ(nlohmann::json::parse(slurp(base + "_replay.json")),
+              nlohmann::json::parse(slurp(base + "_direct.json")));
+    for (const char* end : {".png", ".json", "_replay.json", "_direct.json"})
+        std::filesystem::remove(base + end);
 }
 
 TEST(Program, ARecordingThatCannotBeWrittenIsRefusedBeforePlay) {
     if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
-    const ProcessRun r = program("run --campaign levels --frames 2 --screenshot /tmp/unused.png --record no-such-folder/r.json");
+    const ProcessRun r = program(
+        "run --campaign levels --frames 2 --screenshot /tmp/unused.png --record no-such-folder/r.json");
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find("--record: cannot write no-such-folder/r.json"), std::string::npos) << r.err;
 }
@@ -499,7 +512,8 @@ TEST(Program, DumpEveryToStandardOutputWritesTheArrayAFileHolds) {
     const std::string file = (std::filesystem::temp_directory_path() /
                               ("trapworks-dump-every-" + std::to_string(::getpid()) + ".json"))
                                  .string();
-    const std::string run = "run --headless --campaign tests/fixtures/headless_game --frames 5 --dump-every 2 --dump ";
+    const std::string run =
+        "run --headless --campaign tests/fixtures/headless_game --frames 5 --dump-every 2 --dump ";
     ProcessRun toOut = program(run + "-");
     ProcessRun toFile = program(run + "'" + file + "'");
     ASSERT_EQ(toOut.code, 0) << toOut.err;
@@ -516,5 +530,5 @@ TEST(Program, DumpEveryToStandardOutputWritesTheArrayAFileHolds) {
     for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(written[i]["frame"], out[i]["frame"]);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

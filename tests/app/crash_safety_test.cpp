@@ -95,5 +95,5 @@ TEST(CrashSafety, AStoreWrittenEveryFrameAlwaysHoldsOneFinishedFrameAfterSigkill
     fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

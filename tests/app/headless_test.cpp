@@ -454,5 +454,5 @@ TEST(Headless, StopAfterEndsTheRunAfterTheFrameItHoldsFor) {
     EXPECT_EQ(fieldsOf(r.dump, "probe")["frames"], 7);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -32,7 +32,8 @@ std::map<std::string, std::string> sections(const std::string& page) {
 
 TEST(BehaviourReference, TheCommittedPageMatchesTheProgram) {
     std::ifstream in(std::string(TRAP_SOURCE_DIR) + "/docs/behaviours.md");
-    ASSERT_TRUE(in) << "docs/behaviours.md is missing: trapworks describe --all --markdown > docs/behaviours.md";
+    ASSERT_TRUE(in)
+        << "docs/behaviours.md is missing: trapworks describe --all --markdown > docs/behaviours.md";
     std::stringstream committed;
     committed << in.rdbuf();
     std::ostringstream written;
@@ -82,10 +83,11 @@ TEST(BehaviourReference, EveryBehaviourFieldAndMethodHasAMeaning) {
     writeBehaviourReference(written);
     for (const auto& name : registry.names()) {
         const std::string& meaning = registry.find(name)->meaning;
-        const std::string expected = "### " + name + "\n\n" + (meaning.empty() ? "(no meaning written)" : meaning) + "\n";
+        const std::string expected =
+            "### " + name + "\n\n" + (meaning.empty() ? "(no meaning written)" : meaning) + "\n";
         EXPECT_NE(written.str().find(expected), std::string::npos) << expected;
     }
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

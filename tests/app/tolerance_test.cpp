@@ -308,12 +308,13 @@ TEST(Tolerance, ARecordedSessionIsMeasuredAtItsOwnFrameTimes) {
 
     // The same frame numbers at 1/60 a frame, as a script without frame times plays them.
     const std::string plain = testing::TempDir() + "strip_plain.json";
-    std::ofstream(plain) << R"({"events": [{"frame": 5, "axis": "Horizontal", "value": 1}, {"frame": 40, "tap": "Space"}]})";
+    std::ofstream(plain)
+        << R"({"events": [{"frame": 5, "axis": "Horizontal", "value": 1}, {"frame": 40, "tap": "Space"}]})";
     run.inputFile = plain;
     EXPECT_FALSE(trap::measureTolerance(run).unperturbedWins) << "the frame times are what makes it win";
 
-    const CliRun printed = cli({"tolerance", "--campaign", kFixture, "--scene", "Strip", "--input", path, "--frames",
-                                "150", "--tries", "1", "--spread", "0"});
+    const CliRun printed = cli({"tolerance", "--campaign", kFixture, "--scene", "Strip", "--input", path,
+                                "--frames", "150", "--tries", "1", "--spread", "0"});
     EXPECT_EQ(printed.code, 0) << printed.err;
     EXPECT_NE(printed.out.find("at the script's own frame times"), std::string::npos) << printed.out;
 }
@@ -341,5 +342,5 @@ TEST(ToleranceCommand, BadArgumentsGiveAClearMessage) {
     }
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -138,5 +138,5 @@ TEST(PauseMenu, ThePointerFindsTheItemsWhereTheyAreDrawnOnAnyScreen) {
     }
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

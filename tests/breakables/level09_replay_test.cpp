@@ -102,5 +102,5 @@ TEST(Level09Replay, WalkthroughWinsWithHumanTiming) {
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

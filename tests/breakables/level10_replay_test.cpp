@@ -100,5 +100,5 @@ TEST(Level10Replay, WalkthroughWinsWithHumanTiming) {
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -51,10 +51,11 @@ TEST(Level19Replay, WalkthroughRunsTheTilesBreaksTheWallJumpsTheGivingFloorAndLo
 
 TEST(Level19Replay, TheGivingFloorDropsAPlayerWhoDoesNotJumpAndTheWallStaysBrokenOnTheRestart) {
     std::vector<bool> wallUp;  // per frame
-    const Replay r = playReplay({.scene = "Level19",
-                                 .script = script("level19_floor.json"),
-                                 .frames = 480,
-                                 .look = [&](Engine& e, int) { wallUp.push_back(activeIn(e, "cracked_wall")); }});
+    const Replay r =
+        playReplay({.scene = "Level19",
+                    .script = script("level19_floor.json"),
+                    .frames = 480,
+                    .look = [&](Engine& e, int) { wallUp.push_back(activeIn(e, "cracked_wall")); }});
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level19", death));
     EXPECT_NEAR(r.frames[death].player.x, 25.0f, 1.5f) << "fell where the floor was";
@@ -78,10 +79,13 @@ TEST(Level19Replay, StoppingOnAQuickTileAfterTheContinuePointResumesThere) {
 }
 
 TEST(Level19Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level19", .script = script("level19_walkthrough.json"), .frames = 520, .tries = 30, .seed = 19});
+    const ToleranceResult t = measureTolerance({.scene = "Level19",
+                                                .script = script("level19_walkthrough.json"),
+                                                .frames = 520,
+                                                .tries = 30,
+                                                .seed = 19});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

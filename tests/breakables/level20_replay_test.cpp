@@ -54,7 +54,8 @@ TEST(Level20Replay, ThePlateHoldsTheLogAndTheLogKillsAPlayerStandingInItsRun) {
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level20", death, 520));
     // On the plate from frame 406 to 470: the log stays at its start.
-    for (int k = 420; k < 470; ++k) EXPECT_FLOAT_EQ(logX[static_cast<std::size_t>(k)], 30.0f) << "frame " << k;
+    for (int k = 420; k < 470; ++k)
+        EXPECT_FLOAT_EQ(logX[static_cast<std::size_t>(k)], 30.0f) << "frame " << k;
     EXPECT_NEAR(r.frames[death].player.x, 23.8f, 0.3f);
     EXPECT_NEAR(logX[static_cast<std::size_t>(death)], 24.7f, 0.6f) << "the log reached the player";
     expectMenuOneSecondAfter(r, "Level20", death);
@@ -65,10 +66,13 @@ TEST(Level20Replay, ThePlateHoldsTheLogAndTheLogKillsAPlayerStandingInItsRun) {
 }
 
 TEST(Level20Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level20", .script = script("level20_walkthrough.json"), .frames = 600, .tries = 30, .seed = 20});
+    const ToleranceResult t = measureTolerance({.scene = "Level20",
+                                                .script = script("level20_walkthrough.json"),
+                                                .frames = 600,
+                                                .tries = 30,
+                                                .seed = 20});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

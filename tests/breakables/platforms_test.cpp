@@ -439,5 +439,5 @@ INSTANTIATE_TEST_SUITE_P(
         Registration{"DestoryWithJump", {"CanDestroy", "Player", "Trigger", "NeedProp", "Back"}, {}}),
     kCaseName);
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

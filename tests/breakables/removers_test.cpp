@@ -200,10 +200,11 @@ struct RememberScene {
         block(b, "Plain", {10.0f, 0.0f, 0.0f}).behaviour<Destroy>();
         if (withDistoryWithTrigger) {
             SceneObject& f = flag(b).object();
-            block(b, "Resetter", {-10.0f, 0.0f, 0.0f}).behaviour<DistoryWithTrigger>([&](DistoryWithTrigger& d) {
-                d.Trigger = &f;
-                d.NeedLoad = distoryNeedLoad;
-            });
+            block(b, "Resetter", {-10.0f, 0.0f, 0.0f})
+                .behaviour<DistoryWithTrigger>([&](DistoryWithTrigger& d) {
+                    d.Trigger = &f;
+                    d.NeedLoad = distoryNeedLoad;
+                });
         }
         if (player) droppingPlayer(b);
     }
@@ -319,9 +320,8 @@ TEST_P(DestroyWithLayerTest, GoesWhenItsBoxTouchesALayerOfTheMask) {
     ObjectBuilder o = b.object("Ice");
     if (c.boxCollider) o.with<Collider>({.size = {2.0f, 2.0f}});
     else o.with<Collider>({.shape = ShapeKind::Circle, .radius = 1.0f});
-    o.behaviour<DestroyWithLayer>([](DestroyWithLayer& r) {
-        r.Point = LayerMask{LayerMask::only(8).bits | LayerMask::only(9).bits};
-    });
+    o.behaviour<DestroyWithLayer>(
+        [](DestroyWithLayer& r) { r.Point = LayerMask{LayerMask::only(8).bits | LayerMask::only(9).bits}; });
     SceneObject& visitor = b.object("Visitor", {.layer = c.visitorLayer, .position = {20.0f, 0.0f, 0.0f}})
                                .with<Body>({.gravityScale = 0.0f})
                                .with<Collider>({.size = {0.5f, 0.5f}});
@@ -338,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Removers, DestroyWithLayerTest,
                                            LayerCase{"OtherLayerInTheMask", 8, true, true},
                                            LayerCase{"LayerOutsideTheMask", 0, true, false},
                                            LayerCase{"NoBoxColliderOfItsOwn", 9, false, false}),
-                         [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LayerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DestroyWithLayerTest, ALinkedColliderIsReplacedByItsOwnBoxAtCreation) {
     TestEngine t;
@@ -367,9 +369,8 @@ TEST(DestroyWithTriggerTest, TheFirstTaggedColliderAndTheSensorGoTogetherAndLate
     TestEngine t;
     SceneBuilder b = t.builder();
     ObjectBuilder sensor = b.object("Hole");
-    sensor.with<Collider>({.size = {2.0f, 2.0f}, .isSensor = true}).behaviour<DestroyWithTrigger>([](DestroyWithTrigger& r) {
-        r.Tag = "Box";
-    });
+    sensor.with<Collider>({.size = {2.0f, 2.0f}, .isSensor = true})
+        .behaviour<DestroyWithTrigger>([](DestroyWithTrigger& r) { r.Tag = "Box"; });
     auto visitor = [&](const std::string& name, const std::string& tag) -> SceneObject& {
         return b.object(name, {.tag = tag, .position = {20.0f, 0.0f, 0.0f}})
             .with<Body>({.gravityScale = 0.0f})
@@ -415,16 +416,17 @@ TEST_P(RemoverRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndNoMetho
 
 INSTANTIATE_TEST_SUITE_P(
     Removers, RemoverRegistrationTest,
-    ::testing::Values(
-        FieldsCase{"Destroy", {"Timer:float", "isDistory:bool", "NeedLoad:bool"}},
-        FieldsCase{"DistoryWithTrigger", {"Timer:float", "isDistory:bool", "Trigger:object", "NeedLoad:bool"}},
-        FieldsCase{"Disapper", {"Trigger:object", "Timer:float"}},
-        FieldsCase{"DestroyWithLayer", {"Point:layermask", "coll:component"}},
-        FieldsCase{"DestroyWithTrigger", {"Tag:string"}},
-        FieldsCase{"TpWithLayer",
-                   {"coll:component:private", "Point:layermask", "Transform:object", "PushWithJump:bool"}},
-        FieldsCase{"TpWithTrigger", {"Trigger:object", "Transform:object", "obj:object"}}),
+    ::testing::Values(FieldsCase{"Destroy", {"Timer:float", "isDistory:bool", "NeedLoad:bool"}},
+                      FieldsCase{"DistoryWithTrigger",
+                                 {"Timer:float", "isDistory:bool", "Trigger:object", "NeedLoad:bool"}},
+                      FieldsCase{"Disapper", {"Trigger:object", "Timer:float"}},
+                      FieldsCase{"DestroyWithLayer", {"Point:layermask", "coll:component"}},
+                      FieldsCase{"DestroyWithTrigger", {"Tag:string"}},
+                      FieldsCase{"TpWithLayer",
+                                 {"coll:component:private", "Point:layermask", "Transform:object",
+                                  "PushWithJump:bool"}},
+                      FieldsCase{"TpWithTrigger", {"Trigger:object", "Transform:object", "obj:object"}}),
     [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

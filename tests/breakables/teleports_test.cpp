@@ -58,7 +58,9 @@ TEST_P(TpWithLayerTest, SentToTheDestinationWhileTouchingTheLayerAndLeftThereAft
 INSTANTIATE_TEST_SUITE_P(Teleports, TpWithLayerTest,
                          ::testing::Values(TpLayerCase{"LayerInTheMask", 9, true},
                                            TpLayerCase{"LayerOutsideTheMask", 8, false}),
-                         [](const ::testing::TestParamInfo<TpLayerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TpLayerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TpWithLayerTest, RepeatsEveryFrameWhileTheDestinationItselfTouchesTheLayer) {
     TestEngine t;
@@ -129,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Teleports, TpWithLayerPushTest,
                          ::testing::Values(PushCase{"FlagResetsTheCount", true, true, 0},
                                            PushCase{"NoFlagKeepsTheCount", false, true, 3},
                                            PushCase{"FlagWithoutAPushBlockStillTeleports", true, false, 0}),
-                         [](const ::testing::TestParamInfo<PushCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PushCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TpWithTriggerTest, PinsTheObjectWhileThePlayerIsInsideAndFreesItWhenThePlayerLeaves) {
     TestEngine t;
@@ -161,5 +165,5 @@ TEST(TpWithTriggerTest, PinsTheObjectWhileThePlayerIsInsideAndFreesItWhenThePlay
     EXPECT_TRUE(area->get<Trigger>()->isTrigger);                      // latched; only nowTrigger counts
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

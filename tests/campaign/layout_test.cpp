@@ -1,8 +1,9 @@
 // The screen layout keeps the play in sight: in every designed scene's opening view (its first
 // frame, and its 30th, when the camera has settled on the player), no hazard and no exit lies
-// under a HUD button (Levels, Tip) or a touch control (joystick, Jump, Attack). Hazards are the objects carrying a kill zone, a crusher, a
-// laser, a slime or another enemy; exits the objects that load a map. Their world colliders (a
-// laser: its beam) are projected through the scene's camera onto the reference screen.
+// under a HUD button (Levels, Tip) or a touch control (joystick, Jump, Attack). Hazards are the objects
+// carrying a kill zone, a crusher, a laser, a slime or another enemy; exits the objects that load a map.
+// Their world colliders (a laser: its beam) are projected through the scene's camera onto the reference
+// screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,16 +146,13 @@ TEST(Layout, NoHazardOrExitLiesUnderTheHudOrTheTouchControls) {
         }
         std::set<std::string> seen;  // one report per offender and control, at its first frame
         const std::string start = c.scene;
-        const Replay r = playReplay({.scene = c.scene,
-                                     .script = script,
-                                     .frames = kSettled,
-                                     .look = [&](Engine& e, int frame) {
-                                         if (!looked(frame) || e.sceneName() != start) return;
-                                         for (const std::string& line : offenders(e))
-                                             if (seen.insert(line.substr(0, line.find(" ["))).second)
-                                                 all.push_back(c.scene + " frame " + std::to_string(frame) +
-                                                               ": " + line);
-                                     }});
+        const Replay r = playReplay(
+            {.scene = c.scene, .script = script, .frames = kSettled, .look = [&](Engine& e, int frame) {
+                 if (!looked(frame) || e.sceneName() != start) return;
+                 for (const std::string& line : offenders(e))
+                     if (seen.insert(line.substr(0, line.find(" ["))).second)
+                         all.push_back(c.scene + " frame " + std::to_string(frame) + ": " + line);
+             }});
         ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     }
     std::string report;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "flow/game_manager.h"
 #include "game.h"
 #include "platform/loader.h"
 #include "platform/overlay.h"
 #include "platform/scene.h"
 #include "platform/sound.h"
 #include "platform/store.h"
-#include "flow/game_manager.h"
 #include "player/player_scene.h"
 
 namespace trap::test {
@@ -41,7 +41,8 @@ std::vector<Leg> legs() {
     std::vector<Leg> out;
     for (int n = 1; n <= 25; ++n) {
         const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
-        out.push_back({"Level" + std::to_string(n), n == 25 ? "level25_bribe.json" : "level" + nn + "_walkthrough.json"});
+        out.push_back({"Level" + std::to_string(n),
+                       n == 25 ? "level25_bribe.json" : "level" + nn + "_walkthrough.json"});
     }
     return out;
 }
@@ -56,7 +57,8 @@ std::string findScript(const std::string& file) {
 InputScript scriptFrom(const std::string& text, const std::string& name) {
     std::vector<LoadProblem> problems;
     std::optional<InputScript> s = parseInputScript(text, name, problems);
-    if (!s) throw std::runtime_error(name + ": " + (problems.empty() ? "bad script" : problems.front().text()));
+    if (!s)
+        throw std::runtime_error(name + ": " + (problems.empty() ? "bad script" : problems.front().text()));
     return *s;
 }
 
@@ -151,8 +153,8 @@ GameRun playTheGame() {
             }
         }
         if (run.frames - legStart > kLegFrames) {
-            run.problems.push_back(leg + " was not left within " + std::to_string(kLegFrames) + " frames (in " +
-                                   e.sceneName() + ")");
+            run.problems.push_back(leg + " was not left within " + std::to_string(kLegFrames) +
+                                   " frames (in " + e.sceneName() + ")");
             break;
         }
         if (auto error = player->feed(e, run.frames - legStart)) {
@@ -201,8 +203,8 @@ TEST(WholeGame, FromTheStartMenuThroughEveryLevelAndTheEndingBackToTheMenu) {
     std::vector<std::string> expected = {"MeanMune", "Opening"};
     for (int n = 1; n <= 25; ++n) expected.push_back("Level" + std::to_string(n));
     expected.push_back("Level25b");
-    for (const char* s : {"Ending", "Story48", "Story49", "Story50", "Story51", "Story52", "Story53", "Story54",
-                          "MeanMune"})
+    for (const char* s :
+         {"Ending", "Story48", "Story49", "Story50", "Story51", "Story52", "Story53", "Story54", "MeanMune"})
         expected.push_back(s);
     EXPECT_EQ(run.visited, expected);
     EXPECT_EQ(run.deaths, 1) << "the one death is the bribe in level 25";
@@ -225,10 +227,11 @@ TEST(WholeGame, FromTheStartMenuThroughEveryLevelAndTheEndingBackToTheMenu) {
     e.loadSceneNow(0);
     e.frame(1.0f / 60.0f);
     clickInto(e, "achievements_button", "Achievements");
-    const std::vector<std::string> keys = {"AppleDie", "MisslieBack", "YoungMan",      "CoinDie",  "ShilaimuKiller",
-                                           "EndDie",   "BadAppleDie", "Clever",        "HugeManKiller", "TwoBox",
-                                           "NewLand",  "End",         "HeadIron",      "AllLand",  "AllNotes",
-                                           "BackAgain", "Yes",        "LevelDie",      "SoFar"};
+    const std::vector<std::string> keys = {
+        "AppleDie",  "MisslieBack", "YoungMan", "CoinDie",       "ShilaimuKiller",
+        "EndDie",    "BadAppleDie", "Clever",   "HugeManKiller", "TwoBox",
+        "NewLand",   "End",         "HeadIron", "AllLand",       "AllNotes",
+        "BackAgain", "Yes",         "LevelDie", "SoFar"};
     int earned = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         const bool got = store.get(keys[k]) == 1;
@@ -240,5 +243,5 @@ TEST(WholeGame, FromTheStartMenuThroughEveryLevelAndTheEndingBackToTheMenu) {
     EXPECT_GE(earned, 2) << "at least Clever (level 4) and End";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

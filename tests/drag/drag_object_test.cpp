@@ -6,9 +6,9 @@
 
 #include "drag/drag_object.h"
 #include "gadgets/flip_mirror.h"
-#include "triggers/trigger.h"
 #include "platform/overlay.h"
 #include "player/player_scene.h"
+#include "triggers/trigger.h"
 
 namespace trap::test {
 namespace TRAP_TEST_FILE {
@@ -25,7 +25,8 @@ struct DragTest : ::testing::Test {
     D& build(std::function<void(D&)> setup = {}, bool withCamera = true,
              const std::function<void(ObjectBuilder&)>& extra = {}) {
         SceneBuilder b = t.builder();
-        if (withCamera) camera = &b.object("Camera", {.position = {10.0f, 0.0f, -10.0f}}).with<Camera>().object();
+        if (withCamera)
+            camera = &b.object("Camera", {.position = {10.0f, 0.0f, -10.0f}}).with<Camera>().object();
         crack = &b.object("Crack", {.active = false}).object();
         ObjectBuilder o = b.object("Box", {.position = {10.0f, 1.0f, 2.0f}});
         o.with<Collider>({.size = {1.0f, 1.0f}});
@@ -58,11 +59,13 @@ struct DragTest : ::testing::Test {
 
 TEST_F(DragTest, BothDragsRegisterTheirFieldsInOrder) {
     const Registered drag = registered(t.engine(), "DragObject");
-    EXPECT_EQ(drag.fields, (std::vector<std::string>{
-                               "offestX", "offestY", "isDragging", "isButton", "V3", "Timer", "MouseUp",
-                               "MoveX", "MoveY", "Back", "UpLimit", "DownLimit", "LeftLimit", "RightLimit",
-                               "tran", "tranLimitX", "tranLimitY", "MirrorMove", "TouchFalse", "TouchNumber",
-                               "FlaseNumber", "Crack", "SlideY", "SlideV2", "isSlide", "AlreadyTrun"}));
+    EXPECT_EQ(
+        drag.fields,
+        (std::vector<std::string>{
+            "offestX", "offestY",    "isDragging", "isButton",   "V3",         "Timer",       "MouseUp",
+            "MoveX",   "MoveY",      "Back",       "UpLimit",    "DownLimit",  "LeftLimit",   "RightLimit",
+            "tran",    "tranLimitX", "tranLimitY", "MirrorMove", "TouchFalse", "TouchNumber", "FlaseNumber",
+            "Crack",   "SlideY",     "SlideV2",    "isSlide",    "AlreadyTrun"}));
     EXPECT_EQ(drag.privates,
               (std::vector<std::string>{"offestX", "offestY", "V3", "Timer", "MouseUp", "tran", "tranLimitX",
                                         "tranLimitY", "TouchNumber", "SlideV2", "isSlide", "AlreadyTrun"}));
@@ -150,7 +153,10 @@ TEST_F(DragTest, BackReturnsToTheLevelStartWithDepthZero) {
 }
 
 TEST_F(DragTest, PressOffTheColliderIsNoDragButAReleaseOffItEndsOne) {
-    DragObject& d = build<DragObject>([](DragObject& o) { o.MoveY = true; o.UpLimit = 10.0f; });
+    DragObject& d = build<DragObject>([](DragObject& o) {
+        o.MoveY = true;
+        o.UpLimit = 10.0f;
+    });
     pressAt({12.0f, 1.0f});
     EXPECT_FALSE(d.isDragging);
     moveTo({12.0f, 3.0f});
@@ -215,11 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, DragTouches,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragTest, ButtonStaysOnForAStillPressAndComesBackAfterADrag) {
-    build<DragObject>([](DragObject& o) {
-        o.MoveX = true;
-        o.RightLimit = 5.0f;
-        o.isButton = true;
-    }, true, [](ObjectBuilder& o) { o.with<OverlayButton>(); });
+    build<DragObject>(
+        [](DragObject& o) {
+            o.MoveX = true;
+            o.RightLimit = 5.0f;
+            o.isButton = true;
+        },
+        true, [](ObjectBuilder& o) { o.with<OverlayButton>(); });
     OverlayButton& button = *box->get<OverlayButton>();
     pressAt({10.0f, 1.0f});
     t.step(3);
@@ -271,15 +279,16 @@ struct DragSwipe : DragTest, ::testing::WithParamInterface<SwipeCase> {};
 TEST_P(DragSwipe, AnUpwardSwipeTurnsTheObjectOnceInItsLife) {
     const SwipeCase& c = GetParam();
     SceneObject* flag = nullptr;
-    build<DragObject>([](DragObject& d) { d.SlideY = true; }, true, [&flag](ObjectBuilder& o) {
-        ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
-        f.behaviour<Trigger>();
-        flag = &f.object();
-        o.behaviour<TrunBack>([flag](TrunBack& tb) {
-            tb.TrunBackX = true;
-            tb.Trigger = flag;
-        });
-    });
+    build<DragObject>([](DragObject& d) { d.SlideY = true; }, true,
+                      [&flag](ObjectBuilder& o) {
+                          ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
+                          f.behaviour<Trigger>();
+                          flag = &f.object();
+                          o.behaviour<TrunBack>([flag](TrunBack& tb) {
+                              tb.TrunBackX = true;
+                              tb.Trigger = flag;
+                          });
+                      });
     for (int hold = 0; hold < 2; ++hold) {
         pressAt({10.0f, 1.0f});
         moveTo({10.0f, 1.0f + c.rise});
@@ -297,11 +306,13 @@ INSTANTIATE_TEST_SUITE_P(Rises, DragSwipe,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragTest, MirrorCouplingPausesWhileHeldAndResumesOnRelease) {
-    build<DragObject>([](DragObject& d) {
-        d.MoveX = true;
-        d.MoveY = true;
-        d.MirrorMove = true;
-    }, true, [](ObjectBuilder& o) { o.behaviour<MirrorMove>(); });
+    build<DragObject>(
+        [](DragObject& d) {
+            d.MoveX = true;
+            d.MoveY = true;
+            d.MirrorMove = true;
+        },
+        true, [](ObjectBuilder& o) { o.behaviour<MirrorMove>(); });
     // The box's mirror image across the line y = 0 is its twin.
     SceneObject& line = t.scene().create("Line");
     SceneObject& twin = t.scene().create("Twin");
@@ -335,11 +346,13 @@ TEST_F(DragTest, WithoutItsTrunBackASwipeEndsTheFrameAndTurnsLater) {
 // the button back on only once it is below zero: with frames of 0.1 s it reaches exactly 0 on the
 // release frame, still waits one frame there, and is on the frame after.
 TEST_F(DragTest, ButtonComesBackOnlyOnceTheCountdownIsBelowZeroEvenWhileHeldAgain) {
-    build<DragObject>([](DragObject& o) {
-        o.MoveX = true;
-        o.RightLimit = 5.0f;
-        o.isButton = true;
-    }, true, [](ObjectBuilder& o) { o.with<OverlayButton>(); });
+    build<DragObject>(
+        [](DragObject& o) {
+            o.MoveX = true;
+            o.RightLimit = 5.0f;
+            o.isButton = true;
+        },
+        true, [](ObjectBuilder& o) { o.with<OverlayButton>(); });
     OverlayButton& button = *box->get<OverlayButton>();
     for (int round = 0; round < 2; ++round) {
         const float x = 10.0f + static_cast<float>(round);
@@ -362,19 +375,22 @@ TEST_F(DragTest, ButtonComesBackOnlyOnceTheCountdownIsBelowZeroEvenWhileHeldAgai
 // Each press measures the swipe from where that press began: a second hold that starts higher
 // and rises less than 1.2 from there does not turn the object.
 TEST_F(DragTest, EachHoldMeasuresItsSwipeFromItsOwnPress) {
-    build<DragObject>([](DragObject& d) {
-        d.SlideY = true;
-        d.MoveY = true;
-        d.UpLimit = 10.0f;
-    }, true, [](ObjectBuilder& o) {
-        ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
-        f.behaviour<Trigger>();
-        SceneObject* flag = &f.object();
-        o.behaviour<TrunBack>([flag](TrunBack& tb) {
-            tb.TrunBackX = true;
-            tb.Trigger = flag;
+    build<DragObject>(
+        [](DragObject& d) {
+            d.SlideY = true;
+            d.MoveY = true;
+            d.UpLimit = 10.0f;
+        },
+        true,
+        [](ObjectBuilder& o) {
+            ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
+            f.behaviour<Trigger>();
+            SceneObject* flag = &f.object();
+            o.behaviour<TrunBack>([flag](TrunBack& tb) {
+                tb.TrunBackX = true;
+                tb.Trigger = flag;
+            });
         });
-    });
     pressAt({10.0f, 1.0f});
     moveTo({10.0f, 2.0f});
     release();
@@ -413,20 +429,23 @@ struct ExactRows {
 };
 
 TEST_F(DragTest, TheLowerBoundIsReachedExactlyAndARiseOfExactly1Point2IsNoSwipe) {
-    DragObject& d = build<DragObject>([](DragObject& o) {
-        o.MoveY = true;
-        o.DownLimit = -1.2f;
-        o.UpLimit = 5.0f;
-        o.SlideY = true;
-    }, true, [](ObjectBuilder& o) {
-        ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
-        f.behaviour<Trigger>();
-        SceneObject* flag = &f.object();
-        o.behaviour<TrunBack>([flag](TrunBack& tb) {
-            tb.TrunBackX = true;
-            tb.Trigger = flag;
+    DragObject& d = build<DragObject>(
+        [](DragObject& o) {
+            o.MoveY = true;
+            o.DownLimit = -1.2f;
+            o.UpLimit = 5.0f;
+            o.SlideY = true;
+        },
+        true,
+        [](ObjectBuilder& o) {
+            ObjectBuilder f = o.child("Flag", {.position = {0.0f, 40.0f, 0.0f}});
+            f.behaviour<Trigger>();
+            SceneObject* flag = &f.object();
+            o.behaviour<TrunBack>([flag](TrunBack& tb) {
+                tb.TrunBackX = true;
+                tb.Trigger = flag;
+            });
         });
-    });
     camera->get<Camera>()->desc.halfHeight = 4.8f;
     const ExactRows rows{t.engine().screenSize()};
     t.pointerPress(rows.row(3.0f));  // world y 1.2, on the box at y 1
@@ -489,8 +508,9 @@ TEST_P(DragFingers, TheBoxFollowsOnlyTheFingerThatPressedIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fingers, DragFingers,
-                         ::testing::Values(FingerCase{"HolderIsPrimary", true}, FingerCase{"HolderIsSecond", false}),
+                         ::testing::Values(FingerCase{"HolderIsPrimary", true},
+                                           FingerCase{"HolderIsSecond", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

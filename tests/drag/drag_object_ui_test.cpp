@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "drag/drag_object_ui.h"
-#include "story/props.h"
 #include "platform/overlay.h"
+#include "story/props.h"
 #include "support/engine_fixture.h"
 
 namespace trap::test {
@@ -273,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Drag, DragSwapTest,
                                            SwapCase{"NWinsOverS", true, true, false, true},
                                            SwapCase{"S", false, true, true, false},
                                            SwapCase{"Neither", false, false, true, true}),
-                         [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SwapCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DragObjectUITest, AMissingPointStopsThePressAfterTheSwapButBeforeTheDrag) {
     DragScene s([](DragObjectUI& d) {
@@ -293,11 +295,13 @@ TEST(DragObjectUITest, AMissingPointStopsThePressAfterTheSwapButBeforeTheDrag) {
 // ---- the button ----
 
 TEST(DragObjectUITest, APressWithoutMovementLeavesTheButtonOn) {
-    DragScene s([](DragObjectUI& d) {
-        d.isButton = true;
-        d.MoveY = true;
-        d.DownLimit = -100.0f;
-    }, true);
+    DragScene s(
+        [](DragObjectUI& d) {
+            d.isButton = true;
+            d.MoveY = true;
+            d.DownLimit = -100.0f;
+        },
+        true);
     s.press(kStart);
     s.moveTo(kStart);
     EXPECT_TRUE(s.buttonOn());
@@ -307,11 +311,13 @@ TEST(DragObjectUITest, APressWithoutMovementLeavesTheButtonOn) {
 }
 
 TEST(DragObjectUITest, ADragSwitchesTheButtonOffUntilTheCountdownAfterTheReleaseGoesBelowZero) {
-    DragScene s([](DragObjectUI& d) {
-        d.isButton = true;
-        d.MoveY = true;
-        d.DownLimit = -100.0f;
-    }, true);
+    DragScene s(
+        [](DragObjectUI& d) {
+            d.isButton = true;
+            d.MoveY = true;
+            d.DownLimit = -100.0f;
+        },
+        true);
     s.press(kStart);
     s.moveTo({kStart.x, 450.0f});
     EXPECT_FALSE(s.buttonOn());
@@ -325,12 +331,14 @@ TEST(DragObjectUITest, ADragSwitchesTheButtonOffUntilTheCountdownAfterTheRelease
 }
 
 TEST(DragObjectUITest, AJumpAloneDoesNotSwitchTheButtonOff) {
-    DragScene s([](DragObjectUI& d) {
-        d.isButton = true;
-        d.TouchTp = true;
-        d.MoveX = true;
-        d.MoveY = true;
-    }, true);
+    DragScene s(
+        [](DragObjectUI& d) {
+            d.isButton = true;
+            d.TouchTp = true;
+            d.MoveX = true;
+            d.MoveY = true;
+        },
+        true);
     s.press(kStart);
     EXPECT_FLOAT_EQ(s.at().x, 100.0f);
     EXPECT_TRUE(s.buttonOn());
@@ -342,11 +350,13 @@ TEST(DragObjectUITest, AJumpAloneDoesNotSwitchTheButtonOff) {
 // button back on only once it is below zero: frames of 0.1 s bring it to exactly 0 on the release
 // frame, it waits there one frame, and the button is on in the frame after, though held again.
 TEST(DragObjectUITest, TheButtonComesBackOnlyBelowZeroAndAlsoWhileHeldAgain) {
-    DragScene s([](DragObjectUI& d) {
-        d.isButton = true;
-        d.MoveY = true;
-        d.DownLimit = -100.0f;
-    }, true);
+    DragScene s(
+        [](DragObjectUI& d) {
+            d.isButton = true;
+            d.MoveY = true;
+            d.DownLimit = -100.0f;
+        },
+        true);
     for (int round = 0; round < 2; ++round) {
         const float y = kStart.y - 20.0f * static_cast<float>(round);
         s.press({kStart.x, y});
@@ -402,12 +412,14 @@ class DragClickTest : public ::testing::TestWithParam<ClickCase> {};
 // Switching the button off during a drag is what keeps the release from clicking it.
 TEST_P(DragClickTest, OnlyAButtonThatWasNotDraggedIsClickedByItsRelease) {
     const ClickCase& c = GetParam();
-    DragScene s([](DragObjectUI& d) {
-        d.isButton = true;
-        d.MoveX = true;
-        d.LeftLimit = -100.0f;
-        d.RightLimit = 100.0f;
-    }, true);
+    DragScene s(
+        [](DragObjectUI& d) {
+            d.isButton = true;
+            d.MoveX = true;
+            d.LeftLimit = -100.0f;
+            d.RightLimit = 100.0f;
+        },
+        true);
     s.press(kStart);
     s.moveTo({kStart.x + c.dragged, kStart.y});
     s.release();
@@ -415,22 +427,44 @@ TEST_P(DragClickTest, OnlyAButtonThatWasNotDraggedIsClickedByItsRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drag, DragClickTest,
-                         ::testing::Values(ClickCase{"Still", 0.0f, true}, ClickCase{"Dragged", 30.0f, false}),
-                         [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ClickCase{"Still", 0.0f, true},
+                                           ClickCase{"Dragged", 30.0f, false}),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DragObjectUITest, RegistersItsFieldsInDeclarationOrderWithTheStatePrivate) {
     TestEngine t;
     const TypeInfo* type = t->registry().find("DragObjectUI");
     ASSERT_NE(type, nullptr);
-    EXPECT_EQ(registeredFields(*type), (std::vector<std::string>{
-                          "offestX:float:private", "offestY:float:private", "isDragging:bool:private",
-                          "isButton:bool", "V3:vec3:private", "Timer:float:private", "MouseUp:bool:private",
-                          "MoveX:bool", "MoveY:bool", "Back:bool", "tran:vec2:private", "UpLimit:float",
-                          "DownLimit:float", "LeftLimit:float", "RightLimit:float", "tranLimitX:float:private",
-                          "tranLimitY:float:private", "TouchTp:bool", "TouchNumber:int:private", "Point1:object",
-                          "Point2:object", "TouchBack:bool", "N:bool", "S:bool", "Obj1:object", "Obj2:object"}));
+    EXPECT_EQ(registeredFields(*type), (std::vector<std::string>{"offestX:float:private",
+                                                                 "offestY:float:private",
+                                                                 "isDragging:bool:private",
+                                                                 "isButton:bool",
+                                                                 "V3:vec3:private",
+                                                                 "Timer:float:private",
+                                                                 "MouseUp:bool:private",
+                                                                 "MoveX:bool",
+                                                                 "MoveY:bool",
+                                                                 "Back:bool",
+                                                                 "tran:vec2:private",
+                                                                 "UpLimit:float",
+                                                                 "DownLimit:float",
+                                                                 "LeftLimit:float",
+                                                                 "RightLimit:float",
+                                                                 "tranLimitX:float:private",
+                                                                 "tranLimitY:float:private",
+                                                                 "TouchTp:bool",
+                                                                 "TouchNumber:int:private",
+                                                                 "Point1:object",
+                                                                 "Point2:object",
+                                                                 "TouchBack:bool",
+                                                                 "N:bool",
+                                                                 "S:bool",
+                                                                 "Obj1:object",
+                                                                 "Obj2:object"}));
     EXPECT_TRUE(type->methods.empty());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

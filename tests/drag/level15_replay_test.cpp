@@ -71,14 +71,17 @@ TEST(Level15Replay, InTouchModeOneFingerHoldsWhileTheOtherWorksTheJoystick) {
     for (int k = 0; k < left; ++k) ASSERT_TRUE(r.frames[k].alive) << "frame " << k;
     EXPECT_NEAR(seen.liftHighest, -0.26f, 0.02f) << "the joystick finger never moved the held lift";
     EXPECT_NEAR(seen.doorHighest, 4.9f, 0.02f) << "the door followed the second finger down";
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level15", .script = script("level15_touch.json"), .frames = 330, .tries = 20, .seed = 150});
+    const ToleranceResult t = measureTolerance({.scene = "Level15",
+                                                .script = script("level15_touch.json"),
+                                                .frames = 330,
+                                                .tries = 20,
+                                                .seed = 150});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
 TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
-    const Replay r = playReplay({.scene = "Level15", .script = script("level15_shaft.json"), .frames = 240,
-                                 .watch = {"lift"}});
+    const Replay r = playReplay(
+        {.scene = "Level15", .script = script("level15_shaft.json"), .frames = 240, .watch = {"lift"}});
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level15", death, 78));
     EXPECT_FLOAT_EQ(r.frames[80].watched.at("lift").y, -3.75f) << "back at the bottom once let go";
@@ -92,8 +95,8 @@ TEST(Level15Replay, LettingGoOfTheLiftOverTheShaftKillsAndRRestarts) {
 }
 
 TEST(Level15Replay, TheDoorLetGoOverheadKillsAndResumesAtTheContinuePoint) {
-    const Replay r = playReplay({.scene = "Level15", .script = script("level15_door.json"), .frames = 360,
-                                 .watch = {"door"}});
+    const Replay r = playReplay(
+        {.scene = "Level15", .script = script("level15_door.json"), .frames = 360, .watch = {"door"}});
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level15", death, 232));
     EXPECT_NEAR(r.frames[death].player.x, 5.3f, 1.0f) << "under the door (or pushed out by it)";
@@ -102,10 +105,13 @@ TEST(Level15Replay, TheDoorLetGoOverheadKillsAndResumesAtTheContinuePoint) {
 }
 
 TEST(Level15Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level15", .script = script("level15_walkthrough.json"), .frames = 330, .tries = 30, .seed = 15});
+    const ToleranceResult t = measureTolerance({.scene = "Level15",
+                                                .script = script("level15_walkthrough.json"),
+                                                .frames = 330,
+                                                .tries = 30,
+                                                .seed = 15});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

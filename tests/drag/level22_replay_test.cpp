@@ -84,10 +84,13 @@ TEST(Level22Replay, PressingTheStepPieceOnTheBridgeDropsThePlayerIntoThePit) {
 }
 
 TEST(Level22Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level22", .script = script("level22_walkthrough.json"), .frames = 480, .tries = 30, .seed = 22});
+    const ToleranceResult t = measureTolerance({.scene = "Level22",
+                                                .script = script("level22_walkthrough.json"),
+                                                .frames = 480,
+                                                .tries = 30,
+                                                .seed = 22});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

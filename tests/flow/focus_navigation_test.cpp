@@ -56,5 +56,5 @@ TEST(FocusNavigation, InPlayTheArrowsRunThePlayerAndTheGameOverMenuTakesThemAfte
     EXPECT_EQ(r.scenesVisited, (std::vector<std::string>{"Level1", "Level1"}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -296,10 +296,8 @@ TEST_P(SceneOffsetTest, MethodLoadsTheSceneAtItsOffset) {
     const OffsetCase& c = GetParam();
     const int from = c.offset < 0 ? 46 : 1;
     for (int i = 0; i < 60; ++i) {
-        if (i == from)
-            t.addScene("Here", [this](SceneBuilder& b) { l = buildLevel(b); });
-        else
-            t.addScene("Scene" + std::to_string(i), {});
+        if (i == from) t.addScene("Here", [this](SceneBuilder& b) { l = buildLevel(b); });
+        else t.addScene("Scene" + std::to_string(i), {});
     }
     t.startAt(from);
     t.step();
@@ -476,5 +474,5 @@ TEST_F(GameManagerTest, RegisteredFieldsInDeclarationOrder) {
     EXPECT_EQ(fresh.LoadNumber, 1);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

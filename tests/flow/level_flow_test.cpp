@@ -184,7 +184,8 @@ TEST(CampaignScenes, NoSceneIsFiledOrTitledAsInterim) {
         const nlohmann::json scene = nlohmann::json::parse(std::ifstream(dir + "/" + file));
         std::string texts;
         std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& o) {
-            if (o.contains("text") && o["text"].contains("text")) texts += o["text"]["text"].get<std::string>() + "\n";
+            if (o.contains("text") && o["text"].contains("text"))
+                texts += o["text"]["text"].get<std::string>() + "\n";
             if (o.contains("children"))
                 for (const auto& c : o["children"]) collect(c);
         };
@@ -197,5 +198,5 @@ TEST(CampaignScenes, NoSceneIsFiledOrTitledAsInterim) {
     EXPECT_EQ(levels, 25);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -571,5 +571,5 @@ TEST_F(Replay, ASavedGameContinuesThroughTheLevelSelect) {
     std::filesystem::remove(o.storePath);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -107,13 +107,13 @@ TEST_P(SpringLaunch, LaunchesByTagKeepingTheHorizontalSpeed) {
     EXPECT_EQ(!t.playedOn(*so).empty(), c.sound);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, SpringLaunch,
-    ::testing::Values(SpringCase{"Player", "Player", false, 9.0f, 1, true},
-                      SpringCase{"BigPlayerAtTwelveAndAHalf", "Player", true, 12.5f, 1, true},
-                      SpringCase{"EnemyWithoutAnimation", "Enemy", false, 9.0f, 0, true},
-                      SpringCase{"OtherTagNothing", "Box", false, 0.0f, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tags, SpringLaunch,
+                         ::testing::Values(SpringCase{"Player", "Player", false, 9.0f, 1, true},
+                                           SpringCase{"BigPlayerAtTwelveAndAHalf", "Player", true, 12.5f, 1,
+                                                      true},
+                                           SpringCase{"EnemyWithoutAnimation", "Enemy", false, 9.0f, 0, true},
+                                           SpringCase{"OtherTagNothing", "Box", false, 0.0f, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BounceTest, SpringRelaunchesOnEveryStepOfTheOverlap) {
     SceneBuilder b = begin();
@@ -189,7 +189,8 @@ TEST_F(BounceTest, JumpPickupRaisesAJumpingEnemyAndStaysForOneThatCannotJump) {
                                   .with<Collider>({.size = {0.5f, 0.5f}, .isSensor = true})
                                   .behaviour<JumpHigh>();
         ObjectBuilder enemy = b.object("Enemy", {.tag = "Enemy", .position = {5.0f, 3.0f, 0.0f}});
-        enemy.with<Body>({.gravityScale = 0.0f, .velocity = {0.0f, -2.0f}}).with<Collider>({.size = {0.4f, 0.4f}});
+        enemy.with<Body>({.gravityScale = 0.0f, .velocity = {0.0f, -2.0f}})
+            .with<Collider>({.size = {0.4f, 0.4f}});
         if (jumper) enemy.behaviour<JumpWithPlayer>([](JumpWithPlayer& j) { j.JumpSpeed = 8.0f; });
         t.start(b);
         frames(90);
@@ -431,7 +432,9 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     SceneBuilder b = begin();
     SceneObject* sensor = &addTrigger(b);
     ObjectBuilder o = b.object("Block", {.position = {5.0f, 5.0f, 0.0f}, .scale = {1.0f, 2.0f, 3.0f}});
-    o.with<Body>({.type = BodyType::Static}).with<Collider>({.size = {1.0f, 1.0f}}).with<Renderer>({.visible = false});
+    o.with<Body>({.type = BodyType::Static})
+        .with<Collider>({.size = {1.0f, 1.0f}})
+        .with<Renderer>({.visible = false});
     o.behaviour<GavrityMove>([sensor, c](GavrityMove& g) {
         g.Trigger = sensor;
         g.Timer = c.timer;
@@ -454,7 +457,8 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     EXPECT_EQ(body.bodyType(), BodyType::Dynamic);
     EXPECT_EQ(body.gravityScale(), c.gra);
     EXPECT_EQ(block.get<Renderer>()->drawn(), !c.ui);
-    EXPECT_EQ(block.transform().localScale(), (Vec3{1.0f, c.flip ? -2.0f : 2.0f, 3.0f})) << "the depth is kept";
+    EXPECT_EQ(block.transform().localScale(), (Vec3{1.0f, c.flip ? -2.0f : 2.0f, 3.0f}))
+        << "the depth is kept";
     body.setGravityScale(0.5f);
     frames(10);
     EXPECT_EQ(body.gravityScale(), c.gra) << "re-applied every frame";
@@ -466,12 +470,13 @@ TEST_P(GravityRelease, ReleasesAfterItsDelayOnFlaggedFramesOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, GravityRelease,
-                         ::testing::Values(GravityCase{"TimerZeroStillWaitsOneFrame", 0.0f, 1.0f, false, false, 1},
-                                           GravityCase{"TimerOfThreeFrames", 0.05f, 2.0f, false, false, 3},
-                                           GravityCase{"UpsideDownFallsUp", 0.05f, -1.0f, true, false, 3},
-                                           GravityCase{"InTheOverlayKeepsItsRenderer", 0.0f, 1.0f, false, true, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Delays, GravityRelease,
+    ::testing::Values(GravityCase{"TimerZeroStillWaitsOneFrame", 0.0f, 1.0f, false, false, 1},
+                      GravityCase{"TimerOfThreeFrames", 0.05f, 2.0f, false, false, 3},
+                      GravityCase{"UpsideDownFallsUp", 0.05f, -1.0f, true, false, 3},
+                      GravityCase{"InTheOverlayKeepsItsRenderer", 0.0f, 1.0f, false, true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- PushWithJump ----
 
@@ -585,5 +590,5 @@ TEST_F(PushTest, TheCooldownEndsWhenItsClockReachesHalfASecond) {
     EXPECT_FLOAT_EQ(fieldOf<float>(t.engine(), p, "Timer"), 0.0f);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -532,17 +532,16 @@ TEST_P(SpeedFollowRuns, RunsAgainstThePlayerAndFacesItsWay) {
     EXPECT_EQ(slime.get<SpeedFollow>()->Player, l.p.player);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpeedFollowRuns,
-                         ::testing::Values(FollowCase{"PlayerRunsRight", 5.0f, true, true, true, -5.0f, 2.0f},
-                                           FollowCase{"PlayerRunsLeft", -5.0f, true, true, true, 5.0f, -2.0f},
-                                           FollowCase{"DriftKeepsTheFacing", -0.4f, true, true, true, 0.4f,
-                                                      2.0f},
-                                           FollowCase{"HalfLeftStillKeepsTheFacing", -0.5f, true, true, true, 0.5f,
-                                                      2.0f},
-                                           FollowCase{"FlagNotSet", 5.0f, false, true, true, 0.0f, 2.0f},
-                                           FollowCase{"DeadSlime", -5.0f, true, false, true, 0.0f, 2.0f},
-                                           FollowCase{"DeadPlayer", -5.0f, true, true, false, 0.0f, 2.0f}),
-                         kCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeedFollowRuns,
+    ::testing::Values(FollowCase{"PlayerRunsRight", 5.0f, true, true, true, -5.0f, 2.0f},
+                      FollowCase{"PlayerRunsLeft", -5.0f, true, true, true, 5.0f, -2.0f},
+                      FollowCase{"DriftKeepsTheFacing", -0.4f, true, true, true, 0.4f, 2.0f},
+                      FollowCase{"HalfLeftStillKeepsTheFacing", -0.5f, true, true, true, 0.5f, 2.0f},
+                      FollowCase{"FlagNotSet", 5.0f, false, true, true, 0.0f, 2.0f},
+                      FollowCase{"DeadSlime", -5.0f, true, false, true, 0.0f, 2.0f},
+                      FollowCase{"DeadPlayer", -5.0f, true, true, false, 0.0f, 2.0f}),
+    kCaseName);
 
 TEST(SpeedFollow, DriftAfterARunLeavesTheFacingOfTheRun) {
     TestEngine t{playerPhysics()};
@@ -606,5 +605,5 @@ INSTANTIATE_TEST_SUITE_P(
                      {"speedFollow"}}),
     kCaseName);
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

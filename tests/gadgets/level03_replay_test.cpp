@@ -111,5 +111,5 @@ TEST(Level03Replay, DeathUnderTheLogResumesAtTheContinuePoint) {
     ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level3", death, 31.5f, 0.01f));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -146,5 +146,5 @@ TEST(Level04Replay, DeathOnTheSpikesAheadResumesAtTheContinuePoint) {
     ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level4", death, 32.5f, 0.01f));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -121,5 +121,5 @@ TEST(Level08Replay, WalkthroughWinsWithHumanTiming) {
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

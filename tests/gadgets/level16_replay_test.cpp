@@ -25,22 +25,23 @@ struct Level16Pieces {
 
 TEST(Level16Replay, WalkthroughRidesTheSpringJumpsTheBeltSlimesAndTheExitLoadsLevel17) {
     Level16Pieces seen;
-    const Replay r = playReplay({.scene = "Level16",
-                                 .script = script("level16_walkthrough.json"),
-                                 .frames = 700,
-                                 .look = [&seen](Engine& e, int) {
-                                     if (e.sceneName() != "Level16") return;
-                                     Scene& s = e.scene();
-                                     const Vec3 p = s.findById("player")->transform().position();
-                                     seen.highest = std::max(seen.highest, p.y);
-                                     if (p.x > -2.0f && p.x < 6.0f)
-                                         seen.highestOverTheLedge = std::max(seen.highestOverTheLedge, p.y);
-                                     seen.slimesShown = seen.slimesShown || s.findById("belt_slimes")->activeSelf();
-                                     seen.slimeLowestX = std::min(seen.slimeLowestX,
-                                                                  s.findById("slime_near")->transform().position().x);
-                                     seen.pickupTaken = !s.findById("pickup")->activeSelf();
-                                     seen.jumpForce = s.findById("player")->get<Player>()->jumpForce;
-                                 }});
+    const Replay r =
+        playReplay({.scene = "Level16",
+                    .script = script("level16_walkthrough.json"),
+                    .frames = 700,
+                    .look = [&seen](Engine& e, int) {
+                        if (e.sceneName() != "Level16") return;
+                        Scene& s = e.scene();
+                        const Vec3 p = s.findById("player")->transform().position();
+                        seen.highest = std::max(seen.highest, p.y);
+                        if (p.x > -2.0f && p.x < 6.0f)
+                            seen.highestOverTheLedge = std::max(seen.highestOverTheLedge, p.y);
+                        seen.slimesShown = seen.slimesShown || s.findById("belt_slimes")->activeSelf();
+                        seen.slimeLowestX =
+                            std::min(seen.slimeLowestX, s.findById("slime_near")->transform().position().x);
+                        seen.pickupTaken = !s.findById("pickup")->activeSelf();
+                        seen.jumpForce = s.findById("player")->get<Player>()->jumpForce;
+                    }});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level16", "Level17"}));
     const int left = r.firstOutside("Level16");
@@ -78,10 +79,13 @@ TEST(Level16Replay, ASlimeFromTheBeltKillsAndRResumesAtTheContinuePoint) {
 }
 
 TEST(Level16Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level16", .script = script("level16_walkthrough.json"), .frames = 700, .tries = 30, .seed = 16});
+    const ToleranceResult t = measureTolerance({.scene = "Level16",
+                                                .script = script("level16_walkthrough.json"),
+                                                .frames = 700,
+                                                .tries = 30,
+                                                .seed = 16});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

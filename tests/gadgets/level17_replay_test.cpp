@@ -33,8 +33,8 @@ TEST(Level17Replay, WalkthroughWaitsForTheRockOutrunsTheRoomAndTheExitLoadsLevel
                                      SceneObject* bed = s.findById("spike_bed");
                                      seen.bedY = bed->transform().position().y;
                                      seen.bedScaleY = bed->transform().localScale().y;
-                                     seen.rockHighest = std::max(seen.rockHighest,
-                                                                 s.findById("rock")->transform().position().y);
+                                     seen.rockHighest = std::max(
+                                         seen.rockHighest, s.findById("rock")->transform().position().y);
                                      for (int k = 0; k < 3; ++k) {
                                          const std::string id = "room_tile" + std::to_string(k + 1);
                                          seen.tileY[k] = s.findById(id)->transform().position().y;
@@ -57,8 +57,8 @@ TEST(Level17Replay, WalkthroughWaitsForTheRockOutrunsTheRoomAndTheExitLoadsLevel
 }
 
 TEST(Level17Replay, JumpingThePitWhileTheRockIsUpKillsAndRRestarts) {
-    const Replay r = playReplay({.scene = "Level17", .script = script("level17_rock.json"), .frames = 330,
-                                 .watch = {"rock"}});
+    const Replay r = playReplay(
+        {.scene = "Level17", .script = script("level17_rock.json"), .frames = 330, .watch = {"rock"}});
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level17", death, 163));
     EXPECT_GT(r.frames[death].player.x, 5.5f) << "over the pit";
@@ -71,8 +71,8 @@ TEST(Level17Replay, JumpingThePitWhileTheRockIsUpKillsAndRRestarts) {
 }
 
 TEST(Level17Replay, StoppingInTheRoomRidesATileIntoTheSpikesAndResumesAtTheContinuePoint) {
-    const Replay r = playReplay({.scene = "Level17", .script = script("level17_room.json"), .frames = 540,
-                                 .watch = {"room_tile1"}});
+    const Replay r = playReplay(
+        {.scene = "Level17", .script = script("level17_room.json"), .frames = 540, .watch = {"room_tile1"}});
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathPastContinuePoint(r, "Level17", death, 370));
     EXPECT_NEAR(r.frames[death].player.x, 16.8f, 1.0f) << "on the first tile";
@@ -83,10 +83,13 @@ TEST(Level17Replay, StoppingInTheRoomRidesATileIntoTheSpikesAndResumesAtTheConti
 }
 
 TEST(Level17Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level17", .script = script("level17_walkthrough.json"), .frames = 520, .tries = 30, .seed = 17});
+    const ToleranceResult t = measureTolerance({.scene = "Level17",
+                                                .script = script("level17_walkthrough.json"),
+                                                .frames = 520,
+                                                .tries = 30,
+                                                .seed = 17});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -55,7 +55,8 @@ TEST(Level18Replay, WalkthroughRaisesTheBlocksBumpsTheLowOneAndTheExitLoadsLevel
 }
 
 TEST(Level18Replay, AFourthLandingBreaksTheCrackedBlockAndRRestarts) {
-    const Replay r = playReplay({.scene = "Level18", .script = script("level18_cracked.json"), .frames = 640});
+    const Replay r =
+        playReplay({.scene = "Level18", .script = script("level18_cracked.json"), .frames = 640});
     int death = -1;
     ASSERT_NO_FATAL_FAILURE(expectDeathAndRestart(r, "Level18", death, 435));
     EXPECT_NEAR(r.frames[death].player.x, 5.0f, 0.7f) << "in the cracked block's shaft";
@@ -76,10 +77,13 @@ TEST(Level18Replay, JumpingUnderALowBlockDropsOntoTheSpikesAndResumesAtTheContin
 }
 
 TEST(Level18Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level18", .script = script("level18_walkthrough.json"), .frames = 840, .tries = 30, .seed = 18});
+    const ToleranceResult t = measureTolerance({.scene = "Level18",
+                                                .script = script("level18_walkthrough.json"),
+                                                .frames = 840,
+                                                .tries = 30,
+                                                .seed = 18});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

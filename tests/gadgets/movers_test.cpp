@@ -498,5 +498,5 @@ TEST_F(MoverTest, RotateWaitsForItsFlagAndItsDelay) {
     EXPECT_GT(mover->transform().rotation(), 0.0f);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -22,7 +22,6 @@ struct SightCase {
 };
 void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
 
-
 constexpr int kWallLayer = 13;
 
 // A walker floating at the player's height (a sensor with gravity 0, so it never bumps into the
@@ -203,7 +202,8 @@ struct JumperTest : ::testing::Test {
     Level l;
     SceneObject* slime = nullptr;
 
-    JumpWithPlayer& build(Vec3 at = {4.0f, 0.5f, 0.0f}, const std::function<void(SceneBuilder&)>& extra = {}) {
+    JumpWithPlayer& build(Vec3 at = {4.0f, 0.5f, 0.0f},
+                          const std::function<void(SceneBuilder&)>& extra = {}) {
         SceneBuilder b = t.builder();
         l = buildLevel(b, {.gravityScale = 0.0f});
         if (extra) extra(b);
@@ -517,5 +517,5 @@ TEST(HazardKinds, TheTwoFootOffsetsDiffer) {
     EXPECT_EQ(kind("HugeMan", "anim"), FieldKind::Component);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -29,7 +29,6 @@ struct MissileCase {
 };
 void PrintTo(const MissileCase& c, std::ostream* os) { *os << c.name; }
 
-
 struct GiantOptions {
     float startTime = 0.0f;
     bool walkFired = false;  // the mover's Trigger
@@ -331,5 +330,5 @@ TEST_F(GiantTest, AGiantWithoutItsSlimePartSurvivesYetTheAchievementIsEarned) {
     EXPECT_TRUE(giant->activeSelf());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

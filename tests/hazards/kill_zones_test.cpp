@@ -50,9 +50,7 @@ struct WalkCase {
     bool sensor;
     bool kills;
 };
-void PrintTo(const WalkCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 struct WalkingIntoAZone : ZoneTest, ::testing::WithParamInterface<WalkCase> {};
 
@@ -92,9 +90,7 @@ struct CrateCase {
     std::function<void(ZoneTest&, ObjectBuilder&)> attach;
     bool sensor;
 };
-void PrintTo(const CrateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CrateCase& c, std::ostream* os) { *os << c.name; }
 
 struct CrateIntoAZone : ZoneTest, ::testing::WithParamInterface<CrateCase> {};
 
@@ -152,9 +148,7 @@ struct GateCase {
     float enteringSpeed;
     bool kills;
 };
-void PrintTo(const GateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 struct SpeedGate : ZoneTest, ::testing::WithParamInterface<GateCase> {};
 
@@ -188,9 +182,7 @@ struct EnemyCase {
     bool canKillEnemy;
     bool slimeSurvives;
 };
-void PrintTo(const EnemyCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const EnemyCase& c, std::ostream* os) { *os << c.name; }
 
 struct SlimeInAKillZone : ZoneTest, ::testing::WithParamInterface<EnemyCase> {};
 
@@ -288,5 +280,5 @@ TEST(DeathRoad, SpikeStopsTheMusicShowsTheMenuAfterOneSecondAndRRestarts) {
     EXPECT_TRUE(l.p.behaviour().isAlive);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

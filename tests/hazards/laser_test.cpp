@@ -105,9 +105,7 @@ struct AimCase {
     bool kills;
     float endX;
 };
-void PrintTo(const AimCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const AimCase& c, std::ostream* os) { *os << c.name; }
 
 struct LaserAim : LaserTest, ::testing::WithParamInterface<AimCase> {};
 
@@ -148,5 +146,5 @@ TEST_F(LaserTest, TurningLaserSweepsOntoThePlayer) {
     EXPECT_TRUE(lost());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

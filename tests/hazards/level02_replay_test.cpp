@@ -148,5 +148,5 @@ TEST(Level02Replay, JumpingOverTheCrateIntoTheBeamKills) {
         << "the beam ends on the player";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

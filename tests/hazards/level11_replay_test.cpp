@@ -92,5 +92,5 @@ TEST(Level11Replay, RunningIntoTheSpikesPastTheContinuePointResumesThere) {
     ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level11", death, 21.0f, 0.2f));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

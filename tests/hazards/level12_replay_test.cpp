@@ -90,5 +90,5 @@ TEST(Level12Replay, WalkingIntoTheFloorSpikesPastTheContinuePointResumesThere) {
     ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level12", death, 15.0f, 0.2f));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -90,5 +90,5 @@ TEST(Level13Replay, RRestartsAfterTheRockDeath) {
     EXPECT_TRUE(r.frames[restart + 1].alive);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

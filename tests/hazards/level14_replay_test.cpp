@@ -112,5 +112,5 @@ TEST(Level14Replay, TakingThePickupYourselfLeavesTheMissileSmallTheGiantSwingsAn
     ASSERT_NO_FATAL_FAILURE(expectResumedAt(r, "Level14", death, 17.0f, 0.2f));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -55,9 +55,7 @@ struct HitCase {
     std::array<float, 3> knock;  // x velocity right after hits 1, 2, 3
     bool aliveAfterThird;
 };
-void PrintTo(const HitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 struct SlimeHits : SlimeTest, ::testing::WithParamInterface<HitCase> {};
 
@@ -248,5 +246,5 @@ TEST_F(SlimeTest, SlimeThatStaysDeadLiesForGoodAndNoLongerKills) {
     EXPECT_FALSE(lost());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -17,7 +17,6 @@ struct SideCase {
 };
 void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 
-
 // A tree 4 high standing on its pivot at (3, 0), its Rotate turning clockwise (to the right)
 // at RotateSpeed -40 for 2 s, and the player's attack area on its trunk.
 struct TreeTest : ::testing::Test {
@@ -129,5 +128,5 @@ TEST_F(TreeTest, WithoutItsTriggerItNeverFalls) {
     EXPECT_FALSE(falling());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -97,13 +97,17 @@ TEST_P(DocExamplePlay, EndsAsTheLevelIsMeantTo) {
 }
 
 const ExamplePlay kPlays[] = {
-    {"WalkingIntoTheSpikes", R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1}]})", true, {"Level1"}},
+    {"WalkingIntoTheSpikes",
+     R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1}]})",
+     true,
+     {"Level1"}},
     {"JumpingTheSpikesReachesTheExit",
-     R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1}, {"frame": 116, "tap": "Space"}]})", false,
+     R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1}, {"frame": 116, "tap": "Space"}]})",
+     false,
      {"Level1", "Level2"}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, DocExamplePlay, ::testing::ValuesIn(kPlays),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -128,5 +128,5 @@ TEST(FieldOverrides, GoodOnesPassTheCheckWithTheValueAsWritten) {
     EXPECT_EQ(*overrides[2].value, "a=b.c") << "only the first '=' splits";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

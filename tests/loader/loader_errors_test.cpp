@@ -310,5 +310,5 @@ TEST(CampaignErrors, OverrideNamingAMissingObjectFailsTheSceneAtTheCampaignEntry
     EXPECT_EQ(build.problems[0].message, "no object with id \"door\" in the scene");
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

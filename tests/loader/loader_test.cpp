@@ -383,5 +383,5 @@ TEST(Campaign, CheckCollectsEveryProblemOfEveryScene) {
         << "a template used by two scenes reports its fault once";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

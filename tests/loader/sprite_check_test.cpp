@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "loader/loader_support.h"
 #include "game.h"
+#include "loader/loader_support.h"
 #include "platform/render.h"
 
 namespace trap::test {
@@ -15,7 +15,8 @@ const char* const kSprite =
     R"({"size": [1, 1], "palette": {"x": "#ffffff"}, "frames": {"a": ["x"]}, "animations": [{"frames": ["a"]}]})";
 
 std::string sceneNaming(const std::string& sprite) {
-    return R"({"objects": [{"id": "a"}, {"id": "slime", "renderer": {"shape": "ellipse", "sprite": )" + sprite + "}}]}";
+    return R"({"objects": [{"id": "a"}, {"id": "slime", "renderer": {"shape": "ellipse", "sprite": )" +
+           sprite + "}}]}";
 }
 
 TEST(SpriteNames, ARendererKeepsTheSpriteItNames) {
@@ -36,7 +37,8 @@ struct BadName {
 };
 
 const BadName kBadNames[] = {
-    {"outside the sprite folder", R"("../scenes/s.json")", "under sprites/, got \"../scenes/s.json\", which leads out"},
+    {"outside the sprite folder", R"("../scenes/s.json")",
+     "under sprites/, got \"../scenes/s.json\", which leads out"},
     {"an absolute path", R"("/etc/passwd")", "got the absolute path"},
     {"not a string", "3", "expected a string"},
 };
@@ -57,7 +59,8 @@ TEST_P(SpriteNameErrors, FailTheSceneAtTheRenderersPointer) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SpriteNameErrors, ::testing::ValuesIn(kBadNames), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
@@ -77,7 +80,8 @@ TEST(SpriteNames, CheckReportsMissingAndBrokenSpritesUsedOrNot) {
     c.writeCampaign();
     c.write("scenes/s.json", sceneNaming("\"ghost.json\""));
     c.write("sprites/good.json", kSprite);
-    c.write("sprites/unused.json", R"({"size": [2, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}]})");
+    c.write("sprites/unused.json",
+            R"({"size": [2, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}]})");
     // A link in sprites/ that leads out of it is refused, not read.
     std::filesystem::create_symlink(c.path("scenes/s.json"), c.path("sprites/link.json"));
     const std::vector<LoadProblem> problems = checkCampaign(c.dir(), registerLoaderProbes);
@@ -90,16 +94,18 @@ TEST(SpriteNames, CheckReportsMissingAndBrokenSpritesUsedOrNot) {
         << describe(problems);
     EXPECT_TRUE(has(c.path("sprites/unused.json"), "/frames/a/0", "expected a row of 2 characters"))
         << describe(problems);
-    EXPECT_TRUE(has(c.path("sprites/link.json"), "", "leads out of it through a symbolic link")) << describe(problems);
+    EXPECT_TRUE(has(c.path("sprites/link.json"), "", "leads out of it through a symbolic link"))
+        << describe(problems);
     EXPECT_FALSE(std::any_of(problems.begin(), problems.end(), [&](const LoadProblem& p) {
         return p.file.find("good.json") != std::string::npos;
     }));
 }
 
 TEST(SpriteNames, TheDemoCampaignChecksClean) {
-    const std::vector<LoadProblem> problems = checkCampaign(TRAP_SOURCE_DIR "/levels", registerGameBehaviours);
+    const std::vector<LoadProblem> problems =
+        checkCampaign(TRAP_SOURCE_DIR "/levels", registerGameBehaviours);
     EXPECT_TRUE(problems.empty()) << describe(problems);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -326,5 +326,5 @@ TEST(Bodies, ChangingTheScaleOfARunningSceneKeepsMotion) {
     EXPECT_NEAR(pos(o).x, x + 0.6f, 1e-3f);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -430,5 +430,5 @@ TEST(Contacts, ASensorEnabledOverARestingBodyEntersIt) {
     EXPECT_EQ(box.get<ContactLog>()->events, (Events{"collide Ground", "enter Zone"}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

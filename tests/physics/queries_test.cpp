@@ -366,5 +366,5 @@ TEST(Structure, ABodyAddedWhileRunningTakesOverTheCollidersBelowIt) {
     EXPECT_EQ(physics(t).bodyCount(), 1) << "the lone static body went away";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -64,17 +64,37 @@ void PrintTo(const BadWrite& c, std::ostream* os) { *os << c.name; }
 
 // One row per way code can hand Box2D a value it would abort on.
 const BadWrite kBadWrites[] = {
-    {"NaNVelocity", [](SceneObject& o) { o.get<Body>()->setVelocity({kNaN, 0}); }, "refused the velocity"},
+    {"NaNVelocity",
+     [](SceneObject& o) {
+         o.get<Body>()->setVelocity({kNaN, 0});
+     },
+     "refused the velocity"},
     {"HugeVelocityY", [](SceneObject& o) { o.get<Body>()->setVelocityY(3e38f); }, "refused the velocity"},
     {"InfiniteAngularVelocity", [](SceneObject& o) { o.get<Body>()->setAngularVelocity(kInf); },
      "refused the angular velocity"},
-    {"HugeImpulse", [](SceneObject& o) { o.get<Body>()->addImpulse({0, 3e38f}); }, "refused the impulse"},
+    {"HugeImpulse",
+     [](SceneObject& o) {
+         o.get<Body>()->addImpulse({0, 3e38f});
+     },
+     "refused the impulse"},
     {"NaNGravityScale", [](SceneObject& o) { o.get<Body>()->setGravityScale(kNaN); },
      "refused the gravity scale"},
-    {"NaNPosition", [](SceneObject& o) { o.transform().setPosition({kNaN, 0, 0}); }, "refused the position"},
-    {"FarPosition", [](SceneObject& o) { o.transform().setPosition({3e38f, 0, 0}); }, "refused the position"},
+    {"NaNPosition",
+     [](SceneObject& o) {
+         o.transform().setPosition({kNaN, 0, 0});
+     },
+     "refused the position"},
+    {"FarPosition",
+     [](SceneObject& o) {
+         o.transform().setPosition({3e38f, 0, 0});
+     },
+     "refused the position"},
     {"InfiniteRotation", [](SceneObject& o) { o.transform().setRotation(kInf); }, "refused the position"},
-    {"HugeScale", [](SceneObject& o) { o.transform().setLocalScale({3e37f, 1, 1}); }, "refused the shape"},
+    {"HugeScale",
+     [](SceneObject& o) {
+         o.transform().setLocalScale({3e37f, 1, 1});
+     },
+     "refused the shape"},
     {"NaNFriction", [](SceneObject& o) { o.get<Collider>()->setFriction(kNaN); }, "refused the friction"},
     {"InfiniteBounciness", [](SceneObject& o) { o.get<Collider>()->setBounciness(kInf); },
      "refused the bounciness"},
@@ -87,9 +107,11 @@ TEST_P(BadWrites, AreRefusedLoggedOnceAndThePhysicsRunsOn) {
     TestEngine t;
     SceneBuilder b = t.builder();
     b.object("Ground", {.position = {0, -1}}).with<Collider>({.size = {40, 1}});
-    SceneObject& box =
-        b.object("Box", {.position = {0, 1}}).with<Body>({.velocity = {1, 0}}).with<Collider>({.size = {1, 1}});
-    SceneObject& ball = b.object("Ball", {.position = {3, 4}}).with<Body>().with<Collider>({.shape = ShapeKind::Circle});
+    SceneObject& box = b.object("Box", {.position = {0, 1}})
+                           .with<Body>({.velocity = {1, 0}})
+                           .with<Collider>({.size = {1, 1}});
+    SceneObject& ball =
+        b.object("Ball", {.position = {3, 4}}).with<Body>().with<Collider>({.shape = ShapeKind::Circle});
     t.start(b);
     t.step(5, kStep);
     for (int i = 0; i < 3; ++i) {
@@ -139,7 +161,8 @@ TEST(PhysicsRange, BodiesAtTheEdgesOfTheRangeRunWithoutAborting) {
                      .velocity = {PhysicsLimits::speed, -PhysicsLimits::speed},
                      .mass = PhysicsLimits::minMass,
                      .linearDamping = PhysicsLimits::factor})
-        .with<Collider>({.size = {1, 1}, .friction = PhysicsLimits::factor, .bounciness = PhysicsLimits::factor});
+        .with<Collider>(
+            {.size = {1, 1}, .friction = PhysicsLimits::factor, .bounciness = PhysicsLimits::factor});
     b.object("Heavy", {.position = {-far, far}})
         .with<Body>({.gravityScale = -PhysicsLimits::factor, .mass = PhysicsLimits::maxMass})
         .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.01f});
@@ -155,5 +178,5 @@ TEST(PhysicsRange, BodiesAtTheEdgesOfTheRangeRunWithoutAborting) {
     }
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

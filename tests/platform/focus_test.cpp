@@ -127,5 +127,5 @@ TEST_F(Menu, AClosedGateHidesTheFocusAndLeavesTheKeysAlone) {
     EXPECT_EQ(after(Key::Right), "a") << "shown afresh where it starts";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -254,7 +254,7 @@ TEST_F(Pointer, AnUnpressableButtonDoesNotClick) {
     EXPECT_EQ(c.clicks, 0);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
 
 namespace trap::test {
@@ -311,5 +311,5 @@ TEST_F(WorldPointer, APressOnEmptySpaceReachesNobody) {
     EXPECT_TRUE(presses().empty());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

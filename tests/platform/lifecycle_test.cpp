@@ -273,5 +273,5 @@ TEST(Methods, CallMethodFindsARegisteredMethodByName) {
     EXPECT_EQ(j, (Journal{"p.ping"}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -222,5 +222,5 @@ TEST(Finders, InChildrenLooksAtTheObjectThenItsChildrenInOrderSkippingInactiveOn
     EXPECT_EQ(root.children(), (std::vector<SceneObject*>{&hidden, &first}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -229,5 +229,5 @@ TEST(Pointers, AWorldDragByOneFingerIsUndisturbedByAnotherOnTheJoystick) {
     EXPECT_EQ(t->pressingPointer(), kNoPointer) << "only inside a press or release hook";
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

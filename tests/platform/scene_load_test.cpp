@@ -168,5 +168,5 @@ TEST(SceneLoad, QuitIsARequestTheFrontEndReads) {
     EXPECT_TRUE(t->quitRequested());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -237,7 +237,8 @@ TEST(Routines, DeactivatingAnAncestorStopsTheRoutinesBelowIt) {
     TestEngine t;
     SceneBuilder b = t.builder();
     SceneObject& parent = b.object("Parent");
-    Ticker& tick = b.behaviour<Ticker>(b.object("T", {.parent = &parent}), [](Ticker& k) { k.Interval = 0.0f; });
+    Ticker& tick =
+        b.behaviour<Ticker>(b.object("T", {.parent = &parent}), [](Ticker& k) { k.Interval = 0.0f; });
     t.start(b);
     t.step(2);
     parent.deactivate();
@@ -324,5 +325,5 @@ TEST(Routines, ARoutineCannotStartOnAnInactiveObject) {
     EXPECT_EQ(tick.ticks, before);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

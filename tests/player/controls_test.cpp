@@ -311,5 +311,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Registration{"FollowMain", {"obj", "obj2", "Trigger"}, {}}),
     [](const ::testing::TestParamInfo<Registration>& info) { return std::string(info.param.type); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

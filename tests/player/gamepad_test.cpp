@@ -123,5 +123,5 @@ TEST_F(PadPlayer, TheStickRunsThePlayerAndSouthJumpsWestAttacks) {
     EXPECT_TRUE(t->input().key(Key::J));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -288,5 +288,5 @@ TEST(Level01Replay, TheOnScreenControlsAreLiveOnlyInTouchMode) {
     }
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -522,5 +522,5 @@ TEST(PlayerDataTest, CopiesTheWorldPosition) {
     EXPECT_FLOAT_EQ(data.PlayerPositionY, -2.0f);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

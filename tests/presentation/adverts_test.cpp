@@ -91,11 +91,12 @@ TEST_P(RewardRules, OnlyAnAdvertAskedForAndShowingPaysAndAnyOtherReportIsNoted) 
     EXPECT_EQ(t->adverts().reward(), c.pays);
     EXPECT_EQ(rewards - before, c.pays ? 1 : 0);
     EXPECT_FALSE(t->adverts().showing()) << "a paid advert is closed; a dropped report leaves none up";
-    EXPECT_EQ(t->log().contains("adverts: a reward with no advert asked for and showing was dropped"), !c.pays);
+    EXPECT_EQ(t->log().contains("adverts: a reward with no advert asked for and showing was dropped"),
+              !c.pays);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RewardRules, ::testing::ValuesIn(kRewardCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

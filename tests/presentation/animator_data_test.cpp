@@ -63,7 +63,8 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
         {R"([])", "/objects/3/animator", "expected an animator object"},
         {R"({"state": []})", "/objects/3/animator/state",
          "unknown key \"state\" in an animator (expected one of: parameters, initial, states, transitions)"},
-        {R"({"states": [], "comment": "no notes here"})", "/objects/3/animator/comment", "unknown key \"comment\""},
+        {R"({"states": [], "comment": "no notes here"})", "/objects/3/animator/comment",
+         "unknown key \"comment\""},
         {R"({"parameters": {"Run": "int"}})", "/objects/3/animator/parameters/Run",
          "\"bool\", \"float\" or \"trigger\""},
         {R"({"states": [{"name": "A"}], "initial": "B"})", "/objects/3/animator/initial",
@@ -77,7 +78,8 @@ TEST(AnimatorData, ProblemsNameTheFileAndThePointer) {
          "/objects/3/animator/states/0/keys/0/time", "duration"},
         {R"({"states": [{"name": "A", "keys": [{"time": 0, "spin": "X"}]}]})",
          "/objects/3/animator/states/0/keys/0/spin",
-         "unknown key \"spin\" in a key of a state (expected one of: time, activate, deactivate, show, hide, tint, "
+         "unknown key \"spin\" in a key of a state (expected one of: time, activate, deactivate, show, hide, "
+         "tint, "
          "event, target, arg)"},
         {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "after": true}]})",
          "/objects/3/animator/transitions/0/after",
@@ -160,5 +162,5 @@ TEST(AnimatorData, AnEmptyBlockIsAnAnimatorWithParametersOnly) {
     EXPECT_TRUE(c->states.empty());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap

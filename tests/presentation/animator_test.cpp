@@ -312,5 +312,5 @@ TEST(Animator, WithoutAControllerOnlyParametersExist) {
     EXPECT_TRUE(a.isTriggerSet("Open"));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

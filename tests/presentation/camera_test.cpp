@@ -67,5 +67,5 @@ TEST(Renderer, DrawOrderFollowsSortingOrderThenLoadOrderAndSkipsHidden) {
     EXPECT_EQ(order, (std::vector<Renderer*>{&back, &mid1, &mid2, &front}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

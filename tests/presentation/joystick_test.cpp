@@ -122,7 +122,7 @@ TEST(Joystick, DeactivatingTheStickLetsGo) {
     EXPECT_EQ(s.stick->horizontal(), 0.0f);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
 
 namespace trap::test {
@@ -168,5 +168,5 @@ TEST(Joystick, AQuickSecondTapElsewhereWithinAFrameLetsGo) {
     EXPECT_NEAR(s.stick->input().x, -0.5f, 1e-6f);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

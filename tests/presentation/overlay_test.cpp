@@ -248,5 +248,5 @@ TEST(OverlayRect, AHiddenElementIsPlacedBeforeItsBehavioursAreCreated) {
     EXPECT_EQ(e.transform().position().xy(), (Vec2{1230, 670}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

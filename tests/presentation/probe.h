@@ -16,7 +16,7 @@
 namespace trap::test {
 
 class Probe : public Behaviour {
-  public:
+public:
     std::vector<std::string> calls;  // method names (with the argument, if any), in call order
     int presses = 0;
     int releases = 0;
@@ -57,7 +57,7 @@ class Probe : public Behaviour {
 
 // A second receiver type, to show that an event reaches every behaviour that has the method.
 class OtherProbe : public Behaviour {
-  public:
+public:
     int overs = 0;
     void AttactOver() { ++overs; }
     static void describe(TypeBuilder<OtherProbe>& t) { t.method("AttactOver", &OtherProbe::AttactOver); }
@@ -65,7 +65,7 @@ class OtherProbe : public Behaviour {
 
 // A test engine that also knows the probes.
 class PresentationEngine : public TestEngine {
-  public:
+public:
     PresentationEngine() {
         engine().registry().add<Probe>("Probe");
         engine().registry().add<OtherProbe>("OtherProbe");

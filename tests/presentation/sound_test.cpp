@@ -112,5 +112,5 @@ TEST(SoundSource, ALoadedSceneStopsTheOldScenesSounds) {
     EXPECT_EQ(t.sound().plays("GameControler", "bgm"), 1);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

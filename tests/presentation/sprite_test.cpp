@@ -69,16 +69,18 @@ TEST(SpriteFormat, ReadsPaletteRowsAndAnimations) {
 // row; a sprite without "tile" stretches over its box.
 TEST(SpriteFormat, ReadsTiling) {
     std::vector<LoadProblem> problems;
-    auto tiled = parseSpriteText(R"({"size": [1, 1], "palette": {"x": "#000000"}, "frames": {"fill": ["x"], "top": ["."]},
+    auto tiled = parseSpriteText(
+        R"({"size": [1, 1], "palette": {"x": "#000000"}, "frames": {"fill": ["x"], "top": ["."]},
         "animations": [{"frames": ["fill"]}], "tile": {"size": [0.5, 0], "top": "top"}})",
-                                 "sprites/t.json", "t.json", problems);
+        "sprites/t.json", "t.json", problems);
     ASSERT_TRUE(tiled) << describe(problems);
     ASSERT_TRUE(tiled->tile);
     EXPECT_EQ(tiled->tile->size, (Vec2{0.5f, 0.0f}));
     EXPECT_EQ(tiled->tile->top, 1);
-    auto plain = parseSpriteText(R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}],
+    auto plain = parseSpriteText(
+        R"({"size": [1, 1], "palette": {}, "frames": {"a": ["."]}, "animations": [{"frames": ["a"]}],
         "tile": {"size": [2, 3]}})",
-                                 "sprites/p.json", "p.json", problems);
+        "sprites/p.json", "p.json", problems);
     ASSERT_TRUE(plain) << describe(problems);
     EXPECT_EQ(plain->tile->top, -1);
     EXPECT_EQ(plain->tile->size, (Vec2{2.0f, 3.0f}));
@@ -129,7 +131,8 @@ TEST_P(SpriteErrors, NameFilePointerAndExpectation) {
     std::vector<LoadProblem> problems;
     EXPECT_FALSE(parseSpriteText(c.text, "sprites/bad.json", "bad.json", problems));
     const bool found = std::any_of(problems.begin(), problems.end(), [&](const LoadProblem& p) {
-        return p.file == "sprites/bad.json" && p.pointer == c.pointer && p.message.find(c.message) != std::string::npos;
+        return p.file == "sprites/bad.json" && p.pointer == c.pointer &&
+               p.message.find(c.message) != std::string::npos;
     });
     EXPECT_TRUE(found) << "expected sprites/bad.json:" << c.pointer << ": ..." << c.message << "...\ngot:\n"
                        << describe(problems);
@@ -137,7 +140,8 @@ TEST_P(SpriteErrors, NameFilePointerAndExpectation) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SpriteErrors, ::testing::ValuesIn(kBadSprites), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
@@ -164,13 +168,13 @@ TEST(SpriteFormat, TheCampaignSpritesCoverTheirAnimatorsStates) {
             for (const auto& state : animator->controller()->states)
                 EXPECT_TRUE(std::any_of(sprites[name]->animations.begin(), sprites[name]->animations.end(),
                                         [&](const Sprite::Animation& a) { return a.state == state.name; }))
-                    << t->sceneName() << ": " << r->object().name() << "'s " << name << " has no animation for "
-                    << state.name;
+                    << t->sceneName() << ": " << r->object().name() << "'s " << name
+                    << " has no animation for " << state.name;
         }
     }
     // The cast that moves: the player, the slimes and their kin, the giant, the boy, switches.
-    for (const char* name : {"player.json", "slime.json", "slime_teal.json", "giant.json", "boy.json", "lever.json",
-                             "chest.json", "spring.json", "twin.json"})
+    for (const char* name : {"player.json", "slime.json", "slime_teal.json", "giant.json", "boy.json",
+                             "lever.json", "chest.json", "spring.json", "twin.json"})
         EXPECT_TRUE(animated.count(name)) << name;
 }
 
@@ -231,7 +235,8 @@ TEST(SpriteFrames, ThePlayersDeathPlaysOnceOnDie) {
                                SceneObject* p = e.scene().findById("player");
                                if (p == nullptr) return;
                                const Animator* a = p->get<Animator>();
-                               if (a->currentState() == "Die") shown.push_back(spriteFrame(*sprite, a, e.time()));
+                               if (a->currentState() == "Die")
+                                   shown.push_back(spriteFrame(*sprite, a, e.time()));
                            }});
     ASSERT_EQ(r.result.exitCode, 0) << test::messagesOf(r.result);
     ASSERT_GT(shown.size(), 30u) << "the player dies in the pit";
@@ -258,11 +263,14 @@ TEST(SpriteFrames, TheSlimeLooksCalmAngryAndDying) {
                                    if (o == nullptr || !o->activeInHierarchy()) continue;
                                    Animator* a = o->get<Animator>();
                                    // What the slime sets when it turns angry, and when it dies.
-                                   if (frame == 20 && std::string(id) == "angry_slime") a->setBool("Angry", true);
-                                   if (frame == 30 && std::string(id) == "calm_slime") a->setBool("Die", true);
-                                   const std::string state = a->currentState() == "Alive" && a->getBool("Angry")
-                                                                 ? "Alive+Angry"
-                                                                 : a->currentState();
+                                   if (frame == 20 && std::string(id) == "angry_slime")
+                                       a->setBool("Angry", true);
+                                   if (frame == 30 && std::string(id) == "calm_slime")
+                                       a->setBool("Die", true);
+                                   const std::string state =
+                                       a->currentState() == "Alive" && a->getBool("Angry")
+                                           ? "Alive+Angry"
+                                           : a->currentState();
                                    const int f = spriteFrame(*sprite, a, e.time());
                                    auto& shown = byState[state];
                                    const std::string& name = sprite->frameNames[static_cast<std::size_t>(f)];
@@ -278,7 +286,8 @@ TEST(SpriteFrames, TheSlimeLooksCalmAngryAndDying) {
     }
     const std::set<std::string> alive(byState["Alive"].begin(), byState["Alive"].end());
     EXPECT_EQ(alive, (std::set<std::string>{"calm1", "calm2"})) << seen;
-    const std::vector<std::string>& angry = byState["Angry"].empty() ? byState["Alive+Angry"] : byState["Angry"];
+    const std::vector<std::string>& angry =
+        byState["Angry"].empty() ? byState["Alive+Angry"] : byState["Angry"];
     EXPECT_GT(angry.size(), 2u) << seen;
     for (const auto& f : angry) EXPECT_TRUE(f.starts_with("angry")) << seen;
     EXPECT_EQ(byState["Dead"], (std::vector<std::string>{"die1", "die2", "die3"})) << seen;
@@ -318,9 +327,10 @@ TEST(SpriteFrames, ReplayDumpsAreTheSameWithoutSprites) {
     ASSERT_EQ(with.exitCode, 0) << test::messagesOf(with);
     ASSERT_EQ(without.exitCode, 0) << test::messagesOf(without);
     ASSERT_EQ(with.dumps.size(), without.dumps.size());
-    for (std::size_t i = 0; i < with.dumps.size(); ++i) EXPECT_EQ(with.dumps[i], without.dumps[i]) << "dump " << i;
+    for (std::size_t i = 0; i < with.dumps.size(); ++i)
+        EXPECT_EQ(with.dumps[i], without.dumps[i]) << "dump " << i;
     EXPECT_EQ(with.dump, without.dump);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap

@@ -13,7 +13,7 @@
 
 namespace trap::test {
 
-using SoundLink = std::pair<const char*, SoundSource* Source::*>;
+using SoundLink = std::pair<const char*, SoundSource * Source::*>;
 
 // A Source on `o` with one sound source per link, each named like its preset.
 inline void addSounds(ObjectBuilder o, std::initializer_list<SoundLink> links) {

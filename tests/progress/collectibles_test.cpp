@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game.h"
-#include "platform/store.h"
 #include "platform/reflect.h"
+#include "platform/store.h"
 #include "progress/collectibles_support.h"
 
 namespace trap::test {
@@ -300,13 +300,14 @@ INSTANTIATE_TEST_SUITE_P(
     Types, CollectibleRegistrationTest,
     ::testing::Values(FieldsCase{"Coin", {"CoinSound:object"}, {}},
                       FieldsCase{"Key", {"GetKey:bool", "HideKey:bool"}, {}},
-                      FieldsCase{"Door", {"Key:object", "obj:object", "HideDoor:bool", "DoorSource:object"}, {}},
+                      FieldsCase{
+                          "Door", {"Key:object", "obj:object", "HideDoor:bool", "DoorSource:object"}, {}},
                       FieldsCase{"Note",
-                                 {"Note1:bool", "Note2:bool", "Note3:bool", "objNote1:object", "objNote2:object",
-                                  "objNote3:object", "Combine:bool", "Button:object", "Achievement:object",
-                                  "AlreadySet:bool"},
+                                 {"Note1:bool", "Note2:bool", "Note3:bool", "objNote1:object",
+                                  "objNote2:object", "objNote3:object", "Combine:bool", "Button:object",
+                                  "Achievement:object", "AlreadySet:bool"},
                                  {"LoadMap"}}),
     [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -23,19 +23,17 @@ struct Level5Seen {
 };
 
 Replay walk(Level5Seen& seen, const std::string& name, int frames) {
-    return playReplay({.scene = "Level5",
-                       .script = script(name),
-                       .frames = frames,
-                       .look = [&seen](Engine& e, int k) {
-                           if (e.sceneName() != "Level5") return;
-                           Scene& s = e.scene();
-                           if (seen.keyTaken < 0 && s.findById("key")->get<progress::Key>()->GetKey) seen.keyTaken = k;
-                           if (seen.gateGone < 0 && !s.findById("coin_gate")->activeSelf()) {
-                               seen.gateGone = k;
-                               seen.coinsAtGate = s.findById("player")->get<NumberTrigger>()->Number;
-                           }
-                           if (seen.doorGone < 0 && !s.findById("door")->activeSelf()) seen.doorGone = k;
-                       }});
+    return playReplay(
+        {.scene = "Level5", .script = script(name), .frames = frames, .look = [&seen](Engine& e, int k) {
+             if (e.sceneName() != "Level5") return;
+             Scene& s = e.scene();
+             if (seen.keyTaken < 0 && s.findById("key")->get<progress::Key>()->GetKey) seen.keyTaken = k;
+             if (seen.gateGone < 0 && !s.findById("coin_gate")->activeSelf()) {
+                 seen.gateGone = k;
+                 seen.coinsAtGate = s.findById("player")->get<NumberTrigger>()->Number;
+             }
+             if (seen.doorGone < 0 && !s.findById("door")->activeSelf()) seen.doorGone = k;
+         }});
 }
 
 TEST(Level05Replay, WalkthroughFetchesTheKeyOpensTheGateAndTheDoorAndLoadsLevel6) {
@@ -90,10 +88,13 @@ TEST(Level05Replay, ThePitEndsTheGameAndRRestartsTheLevel) {
 }
 
 TEST(Level05Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level5", .script = script("level05_walkthrough.json"), .frames = 640, .tries = 40, .seed = 5});
+    const ToleranceResult t = measureTolerance({.scene = "Level5",
+                                                .script = script("level05_walkthrough.json"),
+                                                .frames = 640,
+                                                .tries = 40,
+                                                .seed = 5});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

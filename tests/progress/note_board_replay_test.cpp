@@ -42,7 +42,8 @@ Replay menu(MenuSeen& seen, const std::string& store, int frames = 45) {
                            seen.bannerShown = seen.bannerShown || s.findById("note_banner")->activeSelf();
                            seen.buttonShown = seen.buttonShown || s.findById("notes_button")->activeSelf();
                            for (int k = 0; k < 3; ++k)
-                               seen.pieceShown[k] = s.findById("note_piece_" + std::to_string(k + 1))->activeSelf();
+                               seen.pieceShown[k] =
+                                   s.findById("note_piece_" + std::to_string(k + 1))->activeSelf();
                        }});
 }
 
@@ -59,7 +60,8 @@ struct NoteBoardReplay : ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void walk(const std::string& scene, const std::string& script, int frames) {
-        const Replay r = playReplay({.scene = scene, .script = replay(script), .frames = frames, .storePath = store});
+        const Replay r =
+            playReplay({.scene = scene, .script = replay(script), .frames = frames, .storePath = store});
         ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
         ASSERT_GE(r.firstOutside(scene), 0) << scene << " was not won";
     }
@@ -107,5 +109,5 @@ TEST_F(NoteBoardReplay, WithoutTheNotesTheBoardStaysEmptyAndTheButtonDoesNothing
     EXPECT_FALSE(r.result.dump["store"].contains("AllNotes"));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

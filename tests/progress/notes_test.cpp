@@ -210,7 +210,8 @@ TEST_P(NotesStoredValueTest, OnlyAStoredOneCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NotesStoredValueTest,
-                         ::testing::Values(StoredCase{"Note1", 2, false, true}, StoredCase{"Note1", 1, true, true},
+                         ::testing::Values(StoredCase{"Note1", 2, false, true},
+                                           StoredCase{"Note1", 1, true, true},
                                            StoredCase{"AllNotes", 2, true, true},
                                            StoredCase{"AllNotes", 1, false, false}));
 
@@ -294,7 +295,8 @@ TEST_P(BoardMissingLinkTest, AssemblyStopsAtTheMissingLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, BoardMissingLinkTest,
-                         ::testing::Values(BoardLinkCase{"Button", false}, BoardLinkCase{"Achievement", true}));
+                         ::testing::Values(BoardLinkCase{"Button", false},
+                                           BoardLinkCase{"Achievement", true}));
 
 TEST(NotesTest, LoadMapLoadsTheSceneFiftyFiveAfterTheBoard) {
     TestEngine t;
@@ -309,5 +311,5 @@ TEST(NotesTest, LoadMapLoadsTheSceneFiftyFiveAfterTheBoard) {
     EXPECT_EQ(t.engine().sceneIndex(), boardAt + 55);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -21,16 +21,19 @@ constexpr float kFrame = TestEngine::kFrame;
 TEST(BossEncounter, RegistersTheFieldsInOrderWithTheirMethods) {
     TestEngine t;
     const Registered fight = registered(t.engine(), "BossFight");
-    EXPECT_EQ(fight.fields, (std::vector<std::string>{"Trigger", "Player", "isAttact", "AlreadyAttact", "AlreadyTimer",
-                                                      "Timer", "isDefence", "isBribrey", "TheDefence", "Buttons",
-                                                      "BribreyTalk", "AlreadyTalk", "BossAttact", "AlreadyBossAttact",
-                                                      "Denfence", "TakeDefence", "Sword", "STrue"}));
-    EXPECT_EQ(fight.privates, (std::vector<std::string>{"AlreadyAttact", "AlreadyTimer", "isDefence", "isBribrey",
-                                                        "AlreadyTalk", "AlreadyBossAttact", "TakeDefence"}));
+    EXPECT_EQ(fight.fields,
+              (std::vector<std::string>{"Trigger", "Player", "isAttact", "AlreadyAttact", "AlreadyTimer",
+                                        "Timer", "isDefence", "isBribrey", "TheDefence", "Buttons",
+                                        "BribreyTalk", "AlreadyTalk", "BossAttact", "AlreadyBossAttact",
+                                        "Denfence", "TakeDefence", "Sword", "STrue"}));
+    EXPECT_EQ(fight.privates,
+              (std::vector<std::string>{"AlreadyAttact", "AlreadyTimer", "isDefence", "isBribrey",
+                                        "AlreadyTalk", "AlreadyBossAttact", "TakeDefence"}));
     EXPECT_EQ(fight.methods, (std::vector<std::string>{"Attact", "Defence", "bribrey"}));
     const Registered boss = registered(t.engine(), "Boss");
-    EXPECT_EQ(boss.fields, (std::vector<std::string>{"E", "isDie", "Timer", "Boy", "ETrue", "AlreadySet", "BoyTalk",
-                                                     "TextPlayerAttact", "TextBossAttact", "Book"}));
+    EXPECT_EQ(boss.fields,
+              (std::vector<std::string>{"E", "isDie", "Timer", "Boy", "ETrue", "AlreadySet", "BoyTalk",
+                                        "TextPlayerAttact", "TextBossAttact", "Book"}));
     EXPECT_EQ(boss.privates, (std::vector<std::string>{"isDie", "Timer", "AlreadySet"}));
     const Registered first = registered(t.engine(), "FirstAttactBoss");
     EXPECT_EQ(first.fields, (std::vector<std::string>{"beAttact"}));
@@ -66,11 +69,13 @@ struct Fight {
         trigger = &b.object("ChargeTrigger").behaviour<Trigger>().object();
         ObjectBuilder p = b.object("Player", {.tag = "Player"});
         SceneObject* tr = trigger;
-        p.with<Body>({.gravityScale = 0.0f}).with<Animator>().behaviour<MoveWithTimeX>([tr](MoveWithTimeX& m) {
-            m.SpeedX = 4.0f;
-            m.Timer = 0.5f;
-            m.Trigger = tr;
-        });
+        p.with<Body>({.gravityScale = 0.0f})
+            .with<Animator>()
+            .behaviour<MoveWithTimeX>([tr](MoveWithTimeX& m) {
+                m.SpeedX = 4.0f;
+                m.Timer = 0.5f;
+                m.Trigger = tr;
+            });
         player = &p.object();
         buttons = &b.object("Buttons").object();
         theDefence = &b.object("TheDefence", {.active = false}).object();
@@ -456,7 +461,9 @@ struct SwordScene {
         l = buildLevel(b);
         slime = &addSlime(b, l, {.position = {-3.0f, 1.0f, 0.0f}});
         ObjectBuilder o = b.object("Sword", {.position = {3.0f, 1.0f, 0.0f}});
-        o.with<Collider>({.size = {0.6f, 1.6f}, .isSensor = true}).with<Animator>().behaviour<DragObjectAlways>();
+        o.with<Collider>({.size = {0.6f, 1.6f}, .isSensor = true})
+            .with<Animator>()
+            .behaviour<DragObjectAlways>();
         SceneObject* so = &o.object();
         o.behaviour<GodSword>([so, cantDrag](GodSword& g) {
             g.DragObj = so;
@@ -537,5 +544,5 @@ TEST(GodSwordTest, CantDragIgnoresTapsSoTheSwordStaysAPickup) {
     EXPECT_TRUE(s.l.p.behaviour().GodAttact);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

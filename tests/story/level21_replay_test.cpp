@@ -104,10 +104,13 @@ TEST(Level21Replay, ARefusalIsAskedAgainOnTheWayBackAndTheHollowStoneDropsThePla
 }
 
 TEST(Level21Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level21", .script = script("level21_walkthrough.json"), .frames = 660, .tries = 30, .seed = 21});
+    const ToleranceResult t = measureTolerance({.scene = "Level21",
+                                                .script = script("level21_walkthrough.json"),
+                                                .frames = 660,
+                                                .tries = 30,
+                                                .seed = 21});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -33,10 +33,8 @@ TEST(Level23Replay, WalkthroughOutrunsTheBoulderAndTheCrusherAndLoadsLevel24) {
 }
 
 TEST(Level23Replay, StoppingUnderTheCrusherWalksIntoItAndTheContinueSceneGoesOn) {
-    const Replay r = playReplay({.scene = "Level23",
-                                 .script = script("level23_crusher.json"),
-                                 .frames = 700,
-                                 .watch = {"crusher"}});
+    const Replay r = playReplay(
+        {.scene = "Level23", .script = script("level23_crusher.json"), .frames = 700, .watch = {"crusher"}});
     ASSERT_EQ(r.result.exitCode, 0) << messagesOf(r.result);
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level23", "Level23b", "Level24"}));
     const int death = r.firstDeath();
@@ -49,10 +47,13 @@ TEST(Level23Replay, StoppingUnderTheCrusherWalksIntoItAndTheContinueSceneGoesOn)
 }
 
 TEST(Level23Tolerance, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level23", .script = script("level23_walkthrough.json"), .frames = 420, .tries = 30, .seed = 23});
+    const ToleranceResult t = measureTolerance({.scene = "Level23",
+                                                .script = script("level23_walkthrough.json"),
+                                                .frames = 420,
+                                                .tries = 30,
+                                                .seed = 23});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

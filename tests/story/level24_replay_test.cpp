@@ -81,10 +81,13 @@ TEST(Level24Replay, BlowsWithoutTheSwordLeaveTheSlimeAliveAndWalkingIntoItKills)
 }
 
 TEST(Level24Tolerance, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level24", .script = script("level24_walkthrough.json"), .frames = 400, .tries = 30, .seed = 24});
+    const ToleranceResult t = measureTolerance({.scene = "Level24",
+                                                .script = script("level24_walkthrough.json"),
+                                                .frames = 400,
+                                                .tries = 30,
+                                                .seed = 24});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

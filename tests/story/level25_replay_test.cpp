@@ -62,26 +62,25 @@ TEST(Level25Replay, WalkthroughTakesTheSwordSlaysTheKingAndReachesTheEnding) {
     ASSERT_GT(saved, 0);
     EXPECT_NEAR(r.frames[saved].player.x, 6.0f, 0.8f);
 
-    const int sword = static_cast<int>(std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) {
-                                           return f.godAttack;
-                                       }) - fight.begin());
+    const int sword = static_cast<int>(
+        std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) { return f.godAttack; }) -
+        fight.begin());
     ASSERT_LT(sword, left);
     EXPECT_NEAR(r.frames[sword].player.x, 12.0f, 0.8f) << "the sword is taken where it lies";
     EXPECT_EQ(fight[sword + 2].youFigure, " -99999") << "its light shows the figures";
-    const int answers = static_cast<int>(std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) {
-                                             return f.buttons;
-                                         }) - fight.begin());
+    const int answers = static_cast<int>(
+        std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) { return f.buttons; }) -
+        fight.begin());
     ASSERT_LT(answers, left);
     EXPECT_NEAR(r.frames[answers].player.x, 15.6f, 0.3f) << "the king's talk stops the player at the gate";
-    const int struck = static_cast<int>(std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) {
-                                            return f.godStrikes > 0;
-                                        }) - fight.begin());
+    const int struck = static_cast<int>(
+        std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) { return f.godStrikes > 0; }) -
+        fight.begin());
     ASSERT_LT(struck, left);
     EXPECT_GT(r.frames[struck].player.x, 18.0f) << "struck at the end of the charge";
     EXPECT_EQ(fight[left - 1].strikes, 0);
-    const int boy = static_cast<int>(std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) {
-                                         return f.boy;
-                                     }) - fight.begin());
+    const int boy = static_cast<int>(
+        std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) { return f.boy; }) - fight.begin());
     // The blow lands 0.05 s into the swing; the boy comes 1.5 s after it.
     EXPECT_NEAR(boy - struck, 93, 3);
     EXPECT_FALSE(fight[boy].king);
@@ -101,9 +100,9 @@ TEST(Level25Replay, TheBribedKingBurnsThePlayerAndTheContinueSceneStillWins) {
     EXPECT_EQ(r.result.scenesVisited, (std::vector<std::string>{"Level25", "Level25b", "Ending"}));
     const int death = r.firstDeath();
     ASSERT_GT(death, 0);
-    const int fire = static_cast<int>(std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) {
-                                          return f.fireBurning;
-                                      }) - fight.begin());
+    const int fire = static_cast<int>(
+        std::find_if(fight.begin(), fight.end(), [](const FightFrame& f) { return f.fireBurning; }) -
+        fight.begin());
     ASSERT_LT(fire, death);
     EXPECT_LT(death - fire, 60) << "the fire reaches the held player";
     EXPECT_TRUE(fight[death].godAttack && fight[death].king) << "the sword was taken, but never swung at him";
@@ -125,5 +124,5 @@ TEST(Level25Tolerance, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

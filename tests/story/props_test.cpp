@@ -16,8 +16,8 @@ namespace trap::test {
 namespace TRAP_TEST_FILE {
 
 // A button calling `method` of `type` on `target`, as a level file binds it.
-OverlayButton& boundButton(SceneBuilder& b, const std::string& name, SceneObject& target, const std::string& type,
-                           const std::string& method) {
+OverlayButton& boundButton(SceneBuilder& b, const std::string& name, SceneObject& target,
+                           const std::string& type, const std::string& method) {
     ObjectBuilder o = b.object(name);
     o.with<OverlayRect>().with<OverlayButton>(
         OverlayButton::Desc{.onClick = {{.target = &target, .behaviour = type, .method = method}}});
@@ -49,7 +49,8 @@ struct OldScene {
         question = &b.object("YesOrNo", {.active = questionShown}).object();
         talkYes = &b.object("TalkYes", {.active = false}).object();
         talkNo = &b.object("TalkNo", {.active = false}).object();
-        for (const char* name : {"Shield", "Sword", "BookGift"}) gifts.push_back(&b.object(name, {.active = false}).object());
+        for (const char* name : {"Shield", "Sword", "BookGift"})
+            gifts.push_back(&b.object(name, {.active = false}).object());
         ObjectBuilder o = b.object("Old", {.position = {3.0f, 1.0f, 0.0f}});
         o.with<Collider>({.size = {2.0f, 2.0f}, .isSensor = true}).behaviour<Old>([&](Old& m) {
             m.TalkYes = talkYes;
@@ -124,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Old, OldEntryTest,
                          ::testing::Values(EntryCase{"NeverAsked", false, false, false},
                                            EntryCase{"AskedNotAgreed", true, false, true},
                                            EntryCase{"AskedAndAgreed", true, true, false}),
-                         [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EntryCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(OldTest, AQuestionOnScreenCountsAsAskedAndYesHandsOutTheGiftsOnce) {
     OldScene o(false, true);
@@ -299,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Book, BookOpenTest,
                          ::testing::Values(OpenCase{"NoConversation", false, false, true},
                                            OpenCase{"FirstConversationShown", true, false, false},
                                            OpenCase{"SecondConversationShown", false, true, false}),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OpenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct CloseCase {
     const char* name;
@@ -328,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(Book, BookCloseTest,
                                            CloseCase{"OnlyFirstFired", true, false, false},
                                            CloseCase{"BothFired", true, true, true},
                                            CloseCase{"OnlySecondFired", false, true, true}),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(BookTest, OpeningInTheAirStopsOnlyTheHorizontalMotion) {
     BookScene k({.floor = false, .position = {0.0f, 5.0f, 0.0f}});
@@ -363,7 +370,8 @@ TEST(TipsTest, TheTwoPagesSwapWithTheirButtons) {
     t.start(b);
     t.step();
     auto shown = [&] {
-        return std::vector<bool>{tips1.activeSelf(), tips2.activeSelf(), button1.activeSelf(), button2.activeSelf()};
+        return std::vector<bool>{tips1.activeSelf(), tips2.activeSelf(), button1.activeSelf(),
+                                 button2.activeSelf()};
     };
     toTwo.click();
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false, true}));
@@ -433,16 +441,17 @@ TEST_P(PropRegistrationTest, FieldsInDeclarationOrderAndTheButtonMethods) {
 INSTANTIATE_TEST_SUITE_P(
     Props, PropRegistrationTest,
     ::testing::Values(PropFields{"Old",
-                                 {{"TalkYes", "TalkNo", "YesOrNo", "Agree", "Sword", "Shield", "Book", "AlreadyTalk",
-                                   "player", "AlreadySet"},
+                                 {{"TalkYes", "TalkNo", "YesOrNo", "Agree", "Sword", "Shield", "Book",
+                                   "AlreadyTalk", "player", "AlreadySet"},
                                   {"player", "AlreadySet"},
                                   {"Yes", "No"}}},
                       PropFields{"Book",
                                  {{"BookNews", "player", "Trigger1", "Trigger2", "Talk1", "Talk2"},
                                   {"player"},
                                   {"showBook", "CloseBook"}}},
-                      PropFields{"Tips", {{"Tips1", "Tips2", "button1", "button2"}, {}, {"showTips1", "showTips2"}}}),
+                      PropFields{"Tips",
+                                 {{"Tips1", "Tips2", "button1", "button2"}, {}, {"showTips1", "showTips2"}}}),
     [](const ::testing::TestParamInfo<PropFields>& info) { return std::string(info.param.type); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

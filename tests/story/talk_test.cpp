@@ -316,5 +316,5 @@ TEST_F(TalkTest, WithoutAPlayerTheManagerDoesNothing) {
     EXPECT_TRUE(box->activeSelf());
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -365,5 +365,5 @@ TEST_F(ReactionTest, CollDisappearDisablesItsColliderOnceTheFlagIsSet) {
     EXPECT_GT(l.p.player->transform().position().x, 3.0f);  // walked through where the wall was
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -33,23 +33,25 @@ struct Level6Seen {
 
 Replay play(Level6Seen& seen, const std::string& scene, const std::string& name, int frames,
             const std::string& store = "") {
-    return playReplay({.scene = scene,
-                       .script = script(name),
-                       .frames = frames,
-                       .storePath = store,
-                       .look = [&seen](Engine& e, int k) {
-                           if (e.sceneName() != "Level6" && e.sceneName() != "Level6b") return;
-                           Scene& s = e.scene();
-                           const bool gateOpen = !s.findById("plate_gate")->activeSelf();
-                           if (gateOpen && seen.gateOpened < 0) seen.gateOpened = k;
-                           seen.crateX = s.findById("crate")->transform().position().x;
-                           if (seen.gateOpened >= 0 && !gateOpen && e.sceneName() == "Level6")
-                               seen.gateShutAfterCrate = true;
-                           seen.leverTouches = std::max(seen.leverTouches, s.findById("lever")->get<trap::Level>()->TouchNumber);
-                           seen.bridgeLowest = std::min(seen.bridgeLowest, s.findById("bridge")->transform().position().y);
-                           seen.trueKeyShown = seen.trueKeyShown || s.findById("true_key")->get<Renderer>()->enabled();
-                           seen.spikes = seen.spikes || s.findById("door_spikes")->activeSelf();
-                       }});
+    return playReplay(
+        {.scene = scene,
+         .script = script(name),
+         .frames = frames,
+         .storePath = store,
+         .look = [&seen](Engine& e, int k) {
+             if (e.sceneName() != "Level6" && e.sceneName() != "Level6b") return;
+             Scene& s = e.scene();
+             const bool gateOpen = !s.findById("plate_gate")->activeSelf();
+             if (gateOpen && seen.gateOpened < 0) seen.gateOpened = k;
+             seen.crateX = s.findById("crate")->transform().position().x;
+             if (seen.gateOpened >= 0 && !gateOpen && e.sceneName() == "Level6")
+                 seen.gateShutAfterCrate = true;
+             seen.leverTouches =
+                 std::max(seen.leverTouches, s.findById("lever")->get<trap::Level>()->TouchNumber);
+             seen.bridgeLowest = std::min(seen.bridgeLowest, s.findById("bridge")->transform().position().y);
+             seen.trueKeyShown = seen.trueKeyShown || s.findById("true_key")->get<Renderer>()->enabled();
+             seen.spikes = seen.spikes || s.findById("door_spikes")->activeSelf();
+         }});
 }
 
 TEST(Level06Replay, WalkthroughPushesTheCrateJumpsTheLeverTakesTheTrueKeyAndLoadsLevel7) {
@@ -76,8 +78,11 @@ TEST(Level06Replay, WalkthroughPushesTheCrateJumpsTheLeverTakesTheTrueKeyAndLoad
 }
 
 TEST(Level06Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level6", .script = script("level06_walkthrough.json"), .frames = 640, .tries = 40, .seed = 6});
+    const ToleranceResult t = measureTolerance({.scene = "Level6",
+                                                .script = script("level06_walkthrough.json"),
+                                                .frames = 640,
+                                                .tries = 40,
+                                                .seed = 6});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
@@ -129,10 +134,11 @@ TEST(Level06Replay, TheTrueKeyIsRememberedByTheNextRunOfTheProgram) {
     std::ofstream(store) << "{}";
     Level6Seen fresh;
     const Replay without = play(fresh, "Level6b", "level06_remembered.json", 300, store);
-    EXPECT_EQ(without.result.scenesVisited, (std::vector<std::string>{"Level6b"})) << "a new store: the door keeps shut";
+    EXPECT_EQ(without.result.scenesVisited, (std::vector<std::string>{"Level6b"}))
+        << "a new store: the door keeps shut";
     EXPECT_TRUE(fresh.trueKeyShown);
     std::filesystem::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

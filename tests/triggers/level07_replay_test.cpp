@@ -19,8 +19,8 @@ namespace TRAP_TEST_FILE {
 std::string script(const std::string& name) { return TRAP_SOURCE_DIR "/tests/triggers/replays/" + name; }
 
 struct Level7Seen {
-    int struck = -1;     // the chest took its hit
-    int opened = -1;     // its prize came out
+    int struck = -1;  // the chest took its hit
+    int opened = -1;  // its prize came out
     float gameTimeAtStrike = 0.0f;
     float gameTimeAtOpen = 0.0f;
     bool doorOpened = false;
@@ -75,8 +75,11 @@ TEST(Level07Replay, WalkthroughStrikesTheChestJumpsItAndWalksThroughTheChargeToL
 }
 
 TEST(Level07Replay, WalkthroughWinsWithEveryInputMovedByUpToThreeFrames) {
-    const ToleranceResult t = measureTolerance(
-        {.scene = "Level7", .script = script("level07_walkthrough.json"), .frames = 560, .tries = 40, .seed = 7});
+    const ToleranceResult t = measureTolerance({.scene = "Level7",
+                                                .script = script("level07_walkthrough.json"),
+                                                .frames = 560,
+                                                .tries = 40,
+                                                .seed = 7});
     EXPECT_GE(t.winRate(), 0.9) << describeLosses(t);
 }
 
@@ -124,5 +127,5 @@ TEST(Level07Replay, TheChestBitesThePlayerWhoStaysByIt) {
     EXPECT_EQ(r.firstReload(), 360);
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -435,5 +435,5 @@ INSTANTIATE_TEST_SUITE_P(
                       RelayFields{"TriggerFalseByTrigger", {"Trigger", "FalseTrigger", "ByAttact"}, {}}),
     [](const ::testing::TestParamInfo<RelayFields>& info) { return std::string(info.param.type); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

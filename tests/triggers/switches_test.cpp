@@ -71,7 +71,8 @@ TEST_P(PlateTest, PressedWhileSomethingHeavyRestsOnItAndReleasedOnEveryExit) {
 INSTANTIATE_TEST_SUITE_P(Visitors, PlateTest,
                          ::testing::Values(PlateCase{"Player", true, true}, PlateCase{"Box", true, false},
                                            PlateCase{"MirrorBox", true, true},
-                                           PlateCase{"Enemy", false, true}, PlateCase{"PlayerAttact", false, false}));
+                                           PlateCase{"Enemy", false, true},
+                                           PlateCase{"PlayerAttact", false, false}));
 
 TEST(PlateTest, BoxPushedOnUnderThePlayerKeepsThePlatePressedUntilItLeaves) {
     TestEngine t;
@@ -154,7 +155,9 @@ struct LeverScene {
     SceneObject* platform = nullptr;
     SceneObject* giver = nullptr;
     trap::Level& behaviour() const { return *lever->get<trap::Level>(); }
-    [[nodiscard]] int fired(const char* trigger) const { return lever->get<Animator>()->triggerCount(trigger); }
+    [[nodiscard]] int fired(const char* trigger) const {
+        return lever->get<Animator>()->triggerCount(trigger);
+    }
     [[nodiscard]] int played(const char* sound) const { return lever->sound(sound)->playCount(); }
 };
 
@@ -286,7 +289,8 @@ TEST_P(LeverEnemyTest, EnemiesWorkTheLeverOnlyWhenAllowed) {
     EXPECT_EQ(s.behaviour().TouchNumber, GetParam().touches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Enemy, LeverEnemyTest, ::testing::Values(ToucherCase{true, 1}, ToucherCase{false, 0}));
+INSTANTIATE_TEST_SUITE_P(Enemy, LeverEnemyTest,
+                         ::testing::Values(ToucherCase{true, 1}, ToucherCase{false, 0}));
 
 TEST_F(LeverTest, ThirdAttackHitBreaksTheLeverAndReleasesThePlatform) {
     build({.canBeBroke = true});
@@ -359,7 +363,6 @@ TEST_F(LeverTest, SetActiveFalseRemovesTheLever) {
 }
 
 // ---- Box (the chest) ----
-
 
 class ChestTest : public ::testing::TestWithParam<float> {};
 
@@ -477,22 +480,21 @@ TEST_P(SwitchRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, SwitchRegistrationTest,
-    ::testing::Values(FieldsCase{"Switch",
-                                 {"obj:object", "anim:component:private", "PlayerOn:bool:private",
-                                  "BoxOn:bool:private", "Moved:bool:private", "MirrorBoxOn:bool:private",
-                                  "SetTrue:bool"},
-                                 {}},
-                      FieldsCase{"Level",
-                                 {"Gamemanager:object", "CanBeBroke:bool", "anim:component", "isBroke:bool",
-                                  "BrokeNumber:int", "TouchNumber:int", "obj:object", "CanBoom:bool",
-                                  "CanLoop:bool", "isTouch:bool", "EnemyTouch:bool", "isSet:bool:private",
-                                  "Acheve:object"},
-                                 {"SetActiveFalse"}},
-                      FieldsCase{"Box",
-                                 {"anim:component", "obj:object", "isOpen:bool", "Timer:float:private",
-                                  "BeOpened:bool:private"},
-                                 {}}),
+    ::testing::Values(
+        FieldsCase{"Switch",
+                   {"obj:object", "anim:component:private", "PlayerOn:bool:private", "BoxOn:bool:private",
+                    "Moved:bool:private", "MirrorBoxOn:bool:private", "SetTrue:bool"},
+                   {}},
+        FieldsCase{"Level",
+                   {"Gamemanager:object", "CanBeBroke:bool", "anim:component", "isBroke:bool",
+                    "BrokeNumber:int", "TouchNumber:int", "obj:object", "CanBoom:bool", "CanLoop:bool",
+                    "isTouch:bool", "EnemyTouch:bool", "isSet:bool:private", "Acheve:object"},
+                   {"SetActiveFalse"}},
+        FieldsCase{
+            "Box",
+            {"anim:component", "obj:object", "isOpen:bool", "Timer:float:private", "BeOpened:bool:private"},
+            {}}),
     [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -33,8 +33,6 @@ inline SceneObject& visitor(SceneBuilder& b, const std::string& name, const std:
     return o.object();
 }
 
-inline void moveTo(SceneObject& o, Vec3 p) {
-    o.transform().setPosition(p);
-}
+inline void moveTo(SceneObject& o, Vec3 p) { o.transform().setPosition(p); }
 
 }  // namespace trap::test

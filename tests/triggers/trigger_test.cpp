@@ -162,5 +162,5 @@ TEST(TriggerTest, RegisteredWithItsSixPublicFlagsInOrder) {
                                                "AttactTrigger", "usefal"}));
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

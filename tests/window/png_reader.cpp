@@ -15,7 +15,7 @@ struct Bad {
 
 // DEFLATE (RFC 1951), after the classic small decoder: canonical Huffman tables by code length.
 class Inflater {
-  public:
+public:
     explicit Inflater(const std::vector<std::uint8_t>& in) : in_(in) {}
 
     std::vector<std::uint8_t> run() {
@@ -25,19 +25,15 @@ class Inflater {
         while (!last) {
             last = bits(1) != 0;
             int type = bits(2);
-            if (type == 0)
-                stored();
-            else if (type == 1)
-                fixed();
-            else if (type == 2)
-                dynamic();
-            else
-                throw Bad{"bad deflate block type"};
+            if (type == 0) stored();
+            else if (type == 1) fixed();
+            else if (type == 2) dynamic();
+            else throw Bad{"bad deflate block type"};
         }
         return std::move(out_);
     }
 
-  private:
+private:
     struct Huffman {
         std::array<short, 16> count{};
         std::vector<short> symbol;

@@ -160,9 +160,11 @@ TEST_F(Screenshot, ASpriteShowsTheFrameOfItsAnimatorsState) {
         std::optional<Image> image = readPng(shot.string(), error);
         ASSERT_TRUE(image) << error;
         // The flag covers 284..356 x 144..216; each sprite pixel is 36 screen pixels wide.
-        EXPECT_EQ(image->at(338, 198), c.colour) << "after " << c.frames << " frames: " << show(image->at(338, 198));
+        EXPECT_EQ(image->at(338, 198), c.colour)
+            << "after " << c.frames << " frames: " << show(image->at(338, 198));
         EXPECT_EQ(image->at(338, 162), c.colour) << "after " << c.frames << " frames";
-        EXPECT_EQ(image->at(302, 162), background) << "the transparent pixel, after " << c.frames << " frames";
+        EXPECT_EQ(image->at(302, 162), background)
+            << "the transparent pixel, after " << c.frames << " frames";
         EXPECT_EQ(image->at(370, 198), background) << "outside the flag";
     }
 }
@@ -202,8 +204,8 @@ TEST_F(Screenshot, ATalkBoxIsDrawnAwayFromThePlayer) {
             EXPECT_EQ(image->at(s.x, s.y) == green, s.green)
                 << c.scene << ": the box " << c.where << ", (" << s.x << ", " << s.y << ") is "
                 << show(image->at(s.x, s.y));
-        const bool playerSeen = std::any_of(image->pixels.begin(), image->pixels.end(),
-                                            [&](Rgba p) { return p == player; });
+        const bool playerSeen =
+            std::any_of(image->pixels.begin(), image->pixels.end(), [&](Rgba p) { return p == player; });
         EXPECT_TRUE(playerSeen) << c.scene << ": the player is hidden";
     }
 }
@@ -232,11 +234,16 @@ TEST_F(Screenshot, TiledSpritesRepeatAndTheHudLetsThePlayShowThrough) {
     // The checker's bottom row is at y 126, its top row at y 90; its copies start at x 131, 167
     // and 203, each red for 18 pixels then green.
     const Case cases[] = {
-        {"first copy, red half", 140, 126, red},     {"first copy, green half", 158, 126, green},
-        {"second copy, red half", 176, 126, red},    {"second copy, green half", 194, 126, green},
-        {"the cut copy keeps its red half", 212, 126, red}, {"past the box", 226, 126, background},
-        {"top row, first copy", 140, 90, blue},      {"top row, cut copy", 212, 90, blue},
-        {"a button over nothing", 100, 200, white},  {"a button over the floor", 540, 324, white},
+        {"first copy, red half", 140, 126, red},
+        {"first copy, green half", 158, 126, green},
+        {"second copy, red half", 176, 126, red},
+        {"second copy, green half", 194, 126, green},
+        {"the cut copy keeps its red half", 212, 126, red},
+        {"past the box", 226, 126, background},
+        {"top row, first copy", 140, 90, blue},
+        {"top row, cut copy", 212, 90, blue},
+        {"a button over nothing", 100, 200, white},
+        {"a button over the floor", 540, 324, white},
         {"the star on the achievement banner", 48, 280, {255, 242, 140, 255}},
         {"the banner beside its star", 180, 280, {0x30, 0x50, 0xa0, 255}},
     };
@@ -281,8 +288,8 @@ TEST_F(Screenshot, AThingThatGoesBreaksIntoPiecesThatFade) {
 // and both are back in place once the shake has died away.
 TEST_F(Screenshot, TheViewShakesWhenThePlayerDies) {
     struct Place {
-        int left = -1;  // the first white column on row 180 from x 100 (the block)
-        int top = -1;   // the first white row in column 176 from y 120 (the block)
+        int left = -1;       // the first white column on row 180 from x 100 (the block)
+        int top = -1;        // the first white row in column 176 from y 120 (the block)
         int panelLeft = -1;  // the first white column on row 40 (the panel)
     };
     auto placeAt = [&](int frames) {
@@ -412,7 +419,7 @@ TEST_F(Screenshot, AWindowRunWithAnUnusableVideoDriverExitsWithTheNoDisplayCode)
         << offscreen.err;
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
 
 namespace trap::test {
@@ -536,5 +543,5 @@ TEST_F(WindowKeys, ANormalStartPrintsNoRuntimeDirectoryComplaint) {
     EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << run.err;
 }
 
-}  // namespace
+}  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
