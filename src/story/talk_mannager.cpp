@@ -53,6 +53,11 @@ char32_t decodeUtf8At(std::string_view s, std::size_t i, std::size_t& length) {
     return cp;
 }
 
+}  // namespace
+
+// Named rather than file-local: a routine keeps one as a local, and its frame is not file-local.
+namespace talk_text {
+
 // The line's 16-bit text units, the way it is typed, one code point after another: one unit for a code point
 // below U+10000, else its surrogate pair. Decoded as it goes, so a line starts typing without a copy.
 class Utf16Units {
@@ -83,6 +88,10 @@ private:
     std::size_t at_ = 0;
     char16_t low_ = 0;  // the second half of a pair, still to come
 };
+
+}  // namespace talk_text
+
+namespace {
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -194,7 +203,7 @@ Routine TalkMannager::ScrollingText() {
     const bool lineExists = currentLine >= 0 && currentLine < static_cast<int>(TalkLines.size());
     const std::string* line = lineExists ? &TalkLines[static_cast<std::size_t>(currentLine)] : nullptr;
     // Read in place: TalkLines is level data and stays as loaded while the line types.
-    Utf16Units units(need(line, "TalkLines"));
+    talk_text::Utf16Units units(need(line, "TalkLines"));
     shown.desc.text.reserve(line->size());
     char16_t pendingHigh = 0;
     for (char16_t unit = 0; units.next(unit);) {
