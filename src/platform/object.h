@@ -53,16 +53,16 @@ public:
     // its position moves on the circle and its rotation grows by `degrees`.
     void rotateAround(Vec3 pivot, float degrees);
 
+private:
+    friend class SceneObject;
+    friend class PhysicsInternal;  // the bookkeeping below
     // Physics bookkeeping: counters of code writes to position/rotation and to scale. A write
     // bumps the counters of the object and of all its descendants (their world pose moved too).
     [[nodiscard]] unsigned poseVersion() const { return poseVersion_; }
     [[nodiscard]] unsigned scaleVersion() const { return scaleVersion_; }
-    // Used by physics to write simulated poses back without counting as a code write. Not for
-    // game code: a pose written this way never reaches Box2D.
+    // Physics writing simulated poses back without counting as a code write (a pose written this
+    // way never reaches Box2D).
     void setWorldPoseFromPhysics(Vec2 worldPos, float worldDegrees);
-
-private:
-    friend class SceneObject;
     void touchedPose();
     void touchedScale();
     SceneObject* owner_ = nullptr;

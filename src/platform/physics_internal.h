@@ -23,6 +23,12 @@ public:
     static void layerChanged(PhysicsWorld& w, SceneObject& object) { w.layerChanged(object); }
     // Transform, for every write made by code.
     static void transformWritten(PhysicsWorld& w) { w.transformWritten(); }
+    // A transform's counters of code writes, and the write-back of a simulated pose.
+    [[nodiscard]] static unsigned poseVersion(const Transform& t) { return t.poseVersion(); }
+    [[nodiscard]] static unsigned scaleVersion(const Transform& t) { return t.scaleVersion(); }
+    static void setWorldPoseFromPhysics(Transform& t, Vec2 worldPos, float worldDegrees) {
+        t.setWorldPoseFromPhysics(worldPos, worldDegrees);
+    }
     // The Box2D side of the world, a body and a collider (platform/physics_impl.h).
     [[nodiscard]] static PhysicsWorld::Impl& impl(const PhysicsWorld& w) { return w.impl(); }
     [[nodiscard]] static BodyImpl* impl(const Body& b) { return b.impl(); }

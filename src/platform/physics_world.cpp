@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/physics_impl.h"
+#include "platform/physics_internal.h"
 
 namespace trap {
 
@@ -383,8 +384,8 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
         bi.activityDirty = true;
         bi.settingsDirty = true;
         bi.moving = true;
-        bi.poseVersion = t.poseVersion();
-        bi.scaleVersion = t.scaleVersion() - 1;  // computes the depth below
+        bi.poseVersion = PhysicsInternal::poseVersion(t);
+        bi.scaleVersion = PhysicsInternal::scaleVersion(t) - 1;  // computes the depth below
     }
     if (bi.activityDirty) {
         bi.activityDirty = false;
@@ -401,13 +402,13 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
             }
         }
     }
-    if (t.poseVersion() != bi.poseVersion) {
-        bi.poseVersion = t.poseVersion();
+    if (PhysicsInternal::poseVersion(t) != bi.poseVersion) {
+        bi.poseVersion = PhysicsInternal::poseVersion(t);
         teleport(body);
     }
-    if (t.scaleVersion() != bi.scaleVersion) {
+    if (PhysicsInternal::scaleVersion(t) != bi.scaleVersion) {
         // A re-parent bumps the scale version: the body's place in the write-back order may move.
-        bi.scaleVersion = t.scaleVersion();
+        bi.scaleVersion = PhysicsInternal::scaleVersion(t);
         const int depth = depthOf(o);
         if (depth != bi.depth) orderDirty = true;
         bi.depth = depth;
@@ -421,7 +422,8 @@ void PhysicsWorld::Impl::teleport(Body& body) {
     if (auto why = checkPose(t, upm()); !why.empty()) {
         // The object goes back to where the body is, so the two stay one.
         logRefusal(body, bi.refusalLogged, "position", why);
-        t.setWorldPoseFromPhysics(fromB2(bi.body->GetPosition(), upm()), bi.body->GetAngle() / kDegToRad);
+        PhysicsInternal::setWorldPoseFromPhysics(t, fromB2(bi.body->GetPosition(), upm()),
+                                                 bi.body->GetAngle() / kDegToRad);
         return;
     }
     const b2Vec2 p = toB2(t.position().xy(), upm());
@@ -517,9 +519,9 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
         return;
     }
     bool checkShape = !ci.isBuilt;
-    if (t.scaleVersion() != ci.scaleVersion) {
+    if (PhysicsInternal::scaleVersion(t) != ci.scaleVersion) {
         // A scale change, or a re-parent (which also bumps it): the shape and maybe the body.
-        ci.scaleVersion = t.scaleVersion();
+        ci.scaleVersion = PhysicsInternal::scaleVersion(t);
         Body* want = bodyFor(collider);
         if (want != nullptr && want->impl()->world != this) want = nullptr;
         if (want != ci.attached) {
@@ -537,15 +539,15 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
             if (ci.host == ci.ownStatic) ci.host = nullptr;
             ci.ownStatic = nullptr;
         }
-        if (&ci.attached->object() != &o && t.poseVersion() != ci.poseVersion) {
-            ci.poseVersion = t.poseVersion();
+        if (&ci.attached->object() != &o && PhysicsInternal::poseVersion(t) != ci.poseVersion) {
+            ci.poseVersion = PhysicsInternal::poseVersion(t);
             checkShape = true;
         }
     } else {
         if (auto why = checkPose(t, upm()); !why.empty()) {
             // Left where it was (or out of the world) until its object is back in range.
             logRefusal(collider, ci.refusalLogged, "position", why);
-            ci.poseVersion = t.poseVersion();
+            ci.poseVersion = PhysicsInternal::poseVersion(t);
             return;
         }
         if (ci.ownStatic == nullptr) {
@@ -554,11 +556,11 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
             def.position = toB2(t.position().xy(), upm());
             def.angle = t.rotation() * kDegToRad;
             ci.ownStatic = world.CreateBody(&def);
-            ci.poseVersion = t.poseVersion();
+            ci.poseVersion = PhysicsInternal::poseVersion(t);
         }
         host = ci.ownStatic;
-        if (t.poseVersion() != ci.poseVersion) {
-            ci.poseVersion = t.poseVersion();
+        if (PhysicsInternal::poseVersion(t) != ci.poseVersion) {
+            ci.poseVersion = PhysicsInternal::poseVersion(t);
             ci.ownStatic->SetTransform(toB2(t.position().xy(), upm()), t.rotation() * kDegToRad);
             wakeTouching(ci.ownStatic);
             for (b2Fixture* f : ci.fixtures) wakeOverlapping(f);
@@ -689,8 +691,8 @@ void PhysicsWorld::Impl::writeBack() {
         const bool awake = bi.body->IsAwake();
         if (!awake && !bi.moving) continue;
         bi.moving = awake;
-        writeOrder[i].transform->setWorldPoseFromPhysics(fromB2(bi.body->GetPosition(), u),
-                                                         bi.body->GetAngle() / kDegToRad);
+        PhysicsInternal::setWorldPoseFromPhysics(*writeOrder[i].transform, fromB2(bi.body->GetPosition(), u),
+                                                 bi.body->GetAngle() / kDegToRad);
         if (bi.pin != nullptr) {
             // A frozen body reads as still; the pin holds it whatever was written.
             bi.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
+#include "platform/physics_internal.h"
 #include "platform/probe.h"
 #include "support/engine_fixture.h"
 
@@ -96,15 +97,15 @@ TEST(Transform, CodeWritesBumpTheVersionsOfTheObjectAndItsChildrenPhysicsWritesD
     SceneBuilder b = t.builder();
     SceneObject& parent = b.object("P");
     SceneObject& child = b.object("C", {.parent = &parent});
-    const unsigned pose = child.transform().poseVersion();
-    const unsigned scale = child.transform().scaleVersion();
+    const unsigned pose = PhysicsInternal::poseVersion(child.transform());
+    const unsigned scale = PhysicsInternal::scaleVersion(child.transform());
     parent.transform().setLocalPosition({1, 2, 0});
-    EXPECT_GT(child.transform().poseVersion(), pose);
+    EXPECT_GT(PhysicsInternal::poseVersion(child.transform()), pose);
     parent.transform().setLocalScale({2, 2, 1});
-    EXPECT_GT(child.transform().scaleVersion(), scale);
-    const unsigned poseNow = parent.transform().poseVersion();
-    parent.transform().setWorldPoseFromPhysics({5, 5}, 10.0f);
-    EXPECT_EQ(parent.transform().poseVersion(), poseNow);
+    EXPECT_GT(PhysicsInternal::scaleVersion(child.transform()), scale);
+    const unsigned poseNow = PhysicsInternal::poseVersion(parent.transform());
+    PhysicsInternal::setWorldPoseFromPhysics(parent.transform(), {5, 5}, 10.0f);
+    EXPECT_EQ(PhysicsInternal::poseVersion(parent.transform()), poseNow);
     expectNear(parent.transform().position(), Vec3{5, 5, 0});
     EXPECT_NEAR(parent.transform().rotation(), 10.0f, kTol);
 }
