@@ -398,35 +398,27 @@ TEST(DestroyWithTriggerTest, TheFirstTaggedColliderAndTheSensorGoTogetherAndLate
 
 // ---- registration ----
 
-struct FieldsCase {
-    const char* type;
-    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
-};
-
-class RemoverRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+class RemoverRegistrationTest : public ::testing::TestWithParam<RegistrationCase> {};
 
 TEST_P(RemoverRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndNoMethods) {
-    const FieldsCase& c = GetParam();
     TestEngine t;
-    const TypeInfo* type = t->registry().find(c.type);
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(registeredFields(*type), c.fields);
-    EXPECT_TRUE(type->methods.empty());
+    expectRegistered(t.engine(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Removers, RemoverRegistrationTest,
-    ::testing::Values(FieldsCase{"Destroy", {"Timer:float", "isDistory:bool", "NeedLoad:bool"}},
-                      FieldsCase{"DistoryWithTrigger",
-                                 {"Timer:float", "isDistory:bool", "Trigger:object", "NeedLoad:bool"}},
-                      FieldsCase{"Disapper", {"Trigger:object", "Timer:float"}},
-                      FieldsCase{"DestroyWithLayer", {"Point:layermask", "coll:component"}},
-                      FieldsCase{"DestroyWithTrigger", {"Tag:string"}},
-                      FieldsCase{"TpWithLayer",
-                                 {"coll:component:private", "Point:layermask", "Transform:object",
-                                  "PushWithJump:bool"}},
-                      FieldsCase{"TpWithTrigger", {"Trigger:object", "Transform:object", "obj:object"}}),
-    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
+    ::testing::Values(RegistrationCase{"Destroy", {"Timer:float", "isDistory:bool", "NeedLoad:bool"}},
+                      RegistrationCase{"DistoryWithTrigger",
+                                       {"Timer:float", "isDistory:bool", "Trigger:object", "NeedLoad:bool"}},
+                      RegistrationCase{"Disapper", {"Trigger:object", "Timer:float"}},
+                      RegistrationCase{"DestroyWithLayer", {"Point:layermask", "coll:component"}},
+                      RegistrationCase{"DestroyWithTrigger", {"Tag:string"}},
+                      RegistrationCase{"TpWithLayer",
+                                       {"coll:component:private", "Point:layermask", "Transform:object",
+                                        "PushWithJump:bool"}},
+                      RegistrationCase{"TpWithTrigger",
+                                       {"Trigger:object", "Transform:object", "obj:object"}}),
+    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return std::string(info.param.type); });
 
 }  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -279,35 +279,25 @@ TEST(HiddenKeyTest, SecondRunOfTheProgramOpensTheHiddenDoor) {
 
 // ---- registration ----
 
-struct FieldsCase {
-    const char* type;
-    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
-    std::vector<std::string> methods;
-};
-
-class CollectibleRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+class CollectibleRegistrationTest : public ::testing::TestWithParam<RegistrationCase> {};
 
 TEST_P(CollectibleRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods) {
-    const FieldsCase& c = GetParam();
     TestEngine t;
-    const TypeInfo* type = t->registry().find(c.type);
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(registeredFields(*type), c.fields);
-    EXPECT_EQ(registeredMethods(*type), c.methods);
+    expectRegistered(t.engine(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, CollectibleRegistrationTest,
-    ::testing::Values(FieldsCase{"Coin", {"CoinSound:object"}, {}},
-                      FieldsCase{"Key", {"GetKey:bool", "HideKey:bool"}, {}},
-                      FieldsCase{
+    ::testing::Values(RegistrationCase{"Coin", {"CoinSound:object"}, {}},
+                      RegistrationCase{"Key", {"GetKey:bool", "HideKey:bool"}, {}},
+                      RegistrationCase{
                           "Door", {"Key:object", "obj:object", "HideDoor:bool", "DoorSource:object"}, {}},
-                      FieldsCase{"Note",
-                                 {"Note1:bool", "Note2:bool", "Note3:bool", "objNote1:object",
-                                  "objNote2:object", "objNote3:object", "Combine:bool", "Button:object",
-                                  "Achievement:object", "AlreadySet:bool"},
-                                 {"LoadMap"}}),
-    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
+                      RegistrationCase{"Note",
+                                       {"Note1:bool", "Note2:bool", "Note3:bool", "objNote1:object",
+                                        "objNote2:object", "objNote3:object", "Combine:bool", "Button:object",
+                                        "Achievement:object", "AlreadySet:bool"},
+                                       {"LoadMap"}}),
+    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return std::string(info.param.type); });
 
 }  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -21,10 +21,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -201,6 +204,23 @@ private:
     std::vector<std::string> methods;
     for (const MethodInfo& m : type.methods) methods.push_back(m.name);
     return methods;
+}
+
+// One row of a registration table: a type's fields as registeredFields writes them, and its
+// methods (none when left out).
+struct RegistrationCase {
+    const char* type;
+    std::vector<std::string> fields;
+    std::vector<std::string> methods;
+};
+inline void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.type; }
+
+// Checks that the type is registered with exactly those fields and methods, in that order.
+inline void expectRegistered(Engine& engine, const RegistrationCase& c) {
+    const TypeInfo* type = engine.registry().find(c.type);
+    ASSERT_NE(type, nullptr) << c.type;
+    EXPECT_EQ(registeredFields(*type), c.fields);
+    EXPECT_EQ(registeredMethods(*type), c.methods);
 }
 
 }  // namespace trap::test

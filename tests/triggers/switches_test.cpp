@@ -461,40 +461,31 @@ TEST(ChestTest, LevelDataMayOpenTheChestByItself) {
 
 // ---- registration ----
 
-struct FieldsCase {
-    const char* type;
-    std::vector<std::string> fields;  // "name:kind", private ones marked "name:kind:private"
-    std::vector<std::string> methods;
-};
-
-class SwitchRegistrationTest : public ::testing::TestWithParam<FieldsCase> {};
+class SwitchRegistrationTest : public ::testing::TestWithParam<RegistrationCase> {};
 
 TEST_P(SwitchRegistrationTest, FieldsInDeclarationOrderWithTheirKindsAndMethods) {
-    const FieldsCase& c = GetParam();
     TestEngine t;
-    const TypeInfo* type = t->registry().find(c.type);
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(registeredFields(*type), c.fields);
-    EXPECT_EQ(registeredMethods(*type), c.methods);
+    expectRegistered(t.engine(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, SwitchRegistrationTest,
-    ::testing::Values(
-        FieldsCase{"Switch",
-                   {"obj:object", "anim:component:private", "PlayerOn:bool:private", "BoxOn:bool:private",
-                    "Moved:bool:private", "MirrorBoxOn:bool:private", "SetTrue:bool"},
-                   {}},
-        FieldsCase{"Level",
-                   {"Gamemanager:object", "CanBeBroke:bool", "anim:component", "isBroke:bool",
-                    "BrokeNumber:int", "TouchNumber:int", "obj:object", "CanBoom:bool", "CanLoop:bool",
-                    "isTouch:bool", "EnemyTouch:bool", "isSet:bool:private", "Acheve:object"},
-                   {"SetActiveFalse"}},
-        FieldsCase{
-            "Box",
-            {"anim:component", "obj:object", "isOpen:bool", "Timer:float:private", "BeOpened:bool:private"},
-            {}}),
-    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.type); });
+    ::testing::Values(RegistrationCase{"Switch",
+                                       {"obj:object", "anim:component:private", "PlayerOn:bool:private",
+                                        "BoxOn:bool:private", "Moved:bool:private",
+                                        "MirrorBoxOn:bool:private", "SetTrue:bool"},
+                                       {}},
+                      RegistrationCase{
+                          "Level",
+                          {"Gamemanager:object", "CanBeBroke:bool", "anim:component", "isBroke:bool",
+                           "BrokeNumber:int", "TouchNumber:int", "obj:object", "CanBoom:bool", "CanLoop:bool",
+                           "isTouch:bool", "EnemyTouch:bool", "isSet:bool:private", "Acheve:object"},
+                          {"SetActiveFalse"}},
+                      RegistrationCase{"Box",
+                                       {"anim:component", "obj:object", "isOpen:bool", "Timer:float:private",
+                                        "BeOpened:bool:private"},
+                                       {}}),
+    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return std::string(info.param.type); });
 
 }  // namespace TRAP_TEST_FILE
 }  // namespace trap::test
