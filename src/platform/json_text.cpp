@@ -12,6 +12,7 @@
 #include "platform/json_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,108 +43,141 @@ constexpr std::array<bool, 256> kJsonPlainChar = [] {
     return t;
 }();
 
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 class PlainJsonReader {
 public:
     // The text's terminating NUL stops every inner loop, so they test no bounds; a NUL inside the
     // text ends a loop the same way and then reads as a byte the grammar has no place for.
     explicit PlainJsonReader(const std::string& text) : at_(text.c_str()), end_(text.c_str() + text.size()) {
         open_.reserve(32);
-        elements_.reserve(64);
     }
 
     bool read(json& root) {
         if (end_ - at_ >= 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) at_ += 3;
-        json* slot = &root;
+        root_ = &root;
         for (;;) {
             skipSpace();
             switch (*at_) {
                 case '{': {
                     ++at_;
-                    *slot = json(json::value_t::object);
-                    auto* object = slot->get_ptr<json::object_t*>();
+                    json* made = place(json::value_t::object);
+                    if (!made) return false;
+                    auto* object = made->get_ptr<json::object_t*>();
                     skipSpace();
                     if (*at_ == '}') {
                         ++at_;
                         break;
                     }
-                    open_.push_back({object, nullptr, 0});
-                    if (!member(*object, slot)) return false;
+                    open_.push_back({object, nullptr});
+                    if (!key()) return false;
                     continue;
                 }
                 case '[': {
                     ++at_;
-                    *slot = json(json::value_t::array);
-                    auto* array = slot->get_ptr<json::array_t*>();
+                    json* made = place(json::value_t::array);
+                    if (!made) return false;
+                    auto* array = made->get_ptr<json::array_t*>();
                     skipSpace();
                     if (*at_ == ']') {
                         ++at_;
                         break;
                     }
-                    open_.push_back({nullptr, array, elements_.size()});
-                    slot = &elements_.emplace_back();
+                    // Most arrays in a level file are vectors and colours of two to four numbers.
+                    array->reserve(4);
+                    open_.push_back({nullptr, array});
                     continue;
                 }
                 case '"': {
                     ++at_;
                     std::string_view s;
-                    if (!string(s)) return false;
-                    *slot = json(json::string_t(s));
+                    if (!string(s, valueScratch_)) return false;
+                    json* made = place(json::value_t::string);
+                    if (!made) return false;
+                    made->get_ptr<json::string_t*>()->assign(s);
                     break;
                 }
-                case 't':
+                case 't': {
                     if (!literal("true")) return false;
-                    *slot = true;
+                    json* made = place(json::value_t::boolean);
+                    if (!made) return false;
+                    *made->get_ptr<json::boolean_t*>() = true;
                     break;
+                }
                 case 'f':
-                    if (!literal("false")) return false;
-                    *slot = false;
+                    if (!literal("false") || !place(json::value_t::boolean)) return false;
                     break;
                 case 'n':
-                    if (!literal("null")) return false;
-                    break;  // the slot is null already
+                    if (!literal("null") || !place(json::value_t::null)) return false;
+                    break;
                 default:
-                    if (!number(*slot)) return false;
+                    if (!number()) return false;
                     break;
             }
-            // A value is complete: close the containers it completes, then find the next slot.
+            // A value is complete: close the containers it completes, then read the next key.
             for (;;) {
                 skipSpace();
                 if (open_.empty()) return at_ == end_;
                 const Open& top = open_.back();
                 const char c = *at_++;
                 if (c == ',') {
-                    if (top.array) {
-                        slot = &elements_.emplace_back();
-                    } else {
+                    if (top.object) {
                         skipSpace();
-                        if (!member(*top.object, slot)) return false;
+                        if (!key()) return false;
                     }
                     break;
                 }
-                if (top.array) {
-                    if (c != ']') return false;
-                    closeArray(top);
-                } else if (c != '}') {
-                    return false;
-                }
+                if (c != (top.array ? ']' : '}')) return false;
                 open_.pop_back();
             }
         }
     }
 
 private:
-    // An open container. An array's elements wait at the end of `elements_` from `first` on
-    // until it closes, so its vector is made once at its final size.
     struct Open {
         json::object_t* object;  // exactly one of the two is set
         json::array_t* array;
-        std::size_t first;
     };
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+    // A new value of the given type (holding its type's zero) where the next value goes: the
+    // document itself, the innermost open array's next element, or the innermost open object's
+    // member under the key just read. Made in place, so no temporary is built and destroyed.
+    // Null when the object has that key already.
+    json* place(json::value_t type) {
+        if (open_.empty()) {
+            *root_ = json(type);
+            return root_;
+        }
+        const Open& top = open_.back();
+        if (top.array) return &top.array->emplace_back(type);
+        // Files written by a dump have their keys in order, which makes the hint right.
+        const std::size_t size = top.object->size();
+        json& made = top.object->emplace_hint(top.object->end(), key_, type)->second;
+        return top.object->size() != size ? &made : nullptr;
+    }
+
     void skipSpace() {
-        while (kJsonSpace[static_cast<unsigned char>(*at_)]) ++at_;
+        const char* at = at_;
+        while (kJsonSpace[static_cast<unsigned char>(*at)]) {
+            ++at;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Indentation: a run of spaces, eight bytes at a time.
+                while (*at == ' ' && end_ - at >= 8) {
+                    std::uint64_t word = 0;
+                    std::memcpy(&word, at, 8);
+                    if (const std::uint64_t notSpace = word ^ 0x2020202020202020ull; notSpace != 0) {
+                        at += std::countr_zero(notSpace) / 8;
+                        break;
+                    }
+                    at += 8;
+                }
+            }
+        }
+        at_ = at;
     }
 
     bool literal(std::string_view word) {
@@ -154,52 +188,66 @@ private:
         return true;
     }
 
-    void closeArray(const Open& open) {
-        const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(open.first);
-        open.array->reserve(static_cast<std::size_t>(elements_.end() - first));
-        open.array->insert(open.array->end(), std::make_move_iterator(first),
-                           std::make_move_iterator(elements_.end()));
-        elements_.erase(first, elements_.end());
-    }
-
-    // `"key" :` and the map node for its value. A key the object has already is not taken.
-    bool member(json::object_t& object, json*& slot) {
+    // `"key" :`, kept in `key_` for the value that follows.
+    bool key() {
         if (*at_ != '"') return false;
         ++at_;
-        std::string_view key;
-        if (!string(key)) return false;
+        if (!string(key_, keyScratch_)) return false;
         skipSpace();
         if (*at_ != ':') return false;
         ++at_;
-        // Files written by a dump have their keys in order, which makes the hint right.
-        const std::size_t size = object.size();
-        slot = &object.emplace_hint(object.end(), key, nullptr)->second;
-        return object.size() != size;
+        return true;
     }
 
-    // The string whose opening quote was just read. The view is into the text, or into the
-    // scratch buffer when the string has escapes or non-ASCII bytes (valid until the next string).
-    bool string(std::string_view& out) {
+    // The string whose opening quote was just read. The view is into the text, or into
+    // `scratch` when the string has escapes or non-ASCII bytes.
+    bool string(std::string_view& out, std::string& scratch) {
         const char* start = at_;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight bytes at a time while none is a quote, a backslash, a control character or
+            // above 0x7F (bytes that are zero in `x ^ c` are c; `(v - 0x01..) & ~v & 0x80..` marks
+            // the bytes of v below 0x01, `(w - 0x20..) & ~w & 0x80..` those of w below 0x20).
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+            while (end_ - at_ >= 8) {
+                std::uint64_t w = 0;
+                std::memcpy(&w, at_, 8);
+                const std::uint64_t quote = w ^ (kOnes * '"');
+                const std::uint64_t backslash = w ^ (kOnes * '\\');
+                const std::uint64_t stop = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                           ((w - kOnes * 0x20) & ~w) | w;
+                if ((stop & kHigh) != 0) {
+                    at_ += std::countr_zero(stop & kHigh) / 8;
+                    break;
+                }
+                at_ += 8;
+            }
+        }
         while (kJsonPlainChar[static_cast<unsigned char>(*at_)]) ++at_;
         if (*at_ == '"') {
             out = {start, static_cast<std::size_t>(at_ - start)};
             ++at_;
             return true;
         }
-        scratch_.assign(start, at_);
+        return decodedString(start, out, scratch);
+    }
+
+    // The rest of a string from `start` on, at the first byte that needs more than a copy.
+    [[gnu::noinline]] bool decodedString(const char* start, std::string_view& out, std::string& scratch) {
+        scratch_ = &scratch;
+        scratch.assign(start, at_);
         while (at_ != end_) {
             const auto c = static_cast<unsigned char>(*at_);
             if (c == '"') {
                 ++at_;
-                out = scratch_;
+                out = scratch;
                 return true;
             }
             if (c < 0x20) return false;
             if (c == '\\') {
                 if (!escape()) return false;
             } else if (c < 0x80) {
-                scratch_ += static_cast<char>(c);
+                scratch_->push_back(static_cast<char>(c));
                 ++at_;
             } else if (!utf8(c)) {
                 return false;
@@ -232,7 +280,7 @@ private:
             const auto c = static_cast<unsigned char>(at_[i]);
             if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return false;
         }
-        scratch_.append(at_, static_cast<std::size_t>(more + 1));
+        scratch_->append(at_, static_cast<std::size_t>(more + 1));
         at_ += more + 1;
         return true;
     }
@@ -245,22 +293,22 @@ private:
             case '"':
             case '\\':
             case '/':
-                scratch_ += c;
+                scratch_->push_back(c);
                 return true;
             case 'b':
-                scratch_ += '\b';
+                scratch_->push_back('\b');
                 return true;
             case 'f':
-                scratch_ += '\f';
+                scratch_->push_back('\f');
                 return true;
             case 'n':
-                scratch_ += '\n';
+                scratch_->push_back('\n');
                 return true;
             case 'r':
-                scratch_ += '\r';
+                scratch_->push_back('\r');
                 return true;
             case 't':
-                scratch_ += '\t';
+                scratch_->push_back('\t');
                 return true;
             case 'u':
                 break;
@@ -297,58 +345,83 @@ private:
 
     void appendUtf8(std::uint32_t code) {
         if (code < 0x80) {
-            scratch_ += static_cast<char>(code);
+            scratch_->push_back(static_cast<char>(code));
         } else if (code < 0x800) {
-            scratch_ += static_cast<char>(0xC0 | (code >> 6));
-            scratch_ += static_cast<char>(0x80 | (code & 0x3F));
+            scratch_->push_back(static_cast<char>(0xC0 | (code >> 6)));
+            scratch_->push_back(static_cast<char>(0x80 | (code & 0x3F)));
         } else if (code < 0x10000) {
-            scratch_ += static_cast<char>(0xE0 | (code >> 12));
-            scratch_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            scratch_ += static_cast<char>(0x80 | (code & 0x3F));
+            scratch_->push_back(static_cast<char>(0xE0 | (code >> 12)));
+            scratch_->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            scratch_->push_back(static_cast<char>(0x80 | (code & 0x3F)));
         } else {
-            scratch_ += static_cast<char>(0xF0 | (code >> 18));
-            scratch_ += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            scratch_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            scratch_ += static_cast<char>(0x80 | (code & 0x3F));
+            scratch_->push_back(static_cast<char>(0xF0 | (code >> 18)));
+            scratch_->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            scratch_->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            scratch_->push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
 
     // A number as the JSON grammar has it (no '+', no leading zeros, digits on both sides of the
     // point), typed as nlohmann types it.
-    bool number(json& slot) {
+    bool number() {
         const char* start = at_;
         const bool negative = *at_ == '-';
         if (negative) ++at_;
         if (!isDigit(*at_)) return false;
+        const char* digits = at_;
         if (*at_++ != '0')
             while (isDigit(*at_)) ++at_;
+        const char* integerEnd = at_;
+        const char* fraction = at_;
         bool integer = true;
         if (*at_ == '.') {
-            ++at_;
+            fraction = ++at_;
             if (!isDigit(*at_)) return false;
             while (isDigit(*at_)) ++at_;
             integer = false;
         }
+        const char* fractionEnd = integer ? fraction : at_;
+        int exponent = 0;
         if (*at_ == 'e' || *at_ == 'E') {
             ++at_;
+            const bool negativeExponent = *at_ == '-';
             if (*at_ == '+' || *at_ == '-') ++at_;
             if (!isDigit(*at_)) return false;
-            while (isDigit(*at_)) ++at_;
+            for (; isDigit(*at_); ++at_)
+                if (exponent < 100000) exponent = exponent * 10 + (*at_ - '0');
+            if (negativeExponent) exponent = -exponent;
             integer = false;
+        }
+        // Up to 19 digits make an exact 64-bit integer. As a double it is exact too when it is at
+        // most 2^53, and so is a power of ten up to 10^22, so one multiplication or division,
+        // rounded once, gives the correctly rounded value.
+        const auto fractionDigits = static_cast<int>(fractionEnd - fraction);
+        if ((integerEnd - digits) + fractionDigits <= 19) {
+            std::uint64_t mantissa = 0;
+            for (const char* c = digits; c != integerEnd; ++c) mantissa = mantissa * 10 + (*c - '0');
+            for (const char* c = fraction; c != fractionEnd; ++c) mantissa = mantissa * 10 + (*c - '0');
+            if (integer) {
+                if (!negative) return put<json::number_unsigned_t>(json::value_t::number_unsigned, mantissa);
+                if (mantissa <= std::uint64_t{1} << 63)
+                    return put<json::number_integer_t>(json::value_t::number_integer,
+                                                       static_cast<json::number_integer_t>(0 - mantissa));
+            } else if (const int scale = exponent - fractionDigits;
+                       mantissa <= std::uint64_t{1} << 53 && scale >= -22 && scale <= 22) {
+                double d = static_cast<double>(mantissa);
+                d = scale < 0 ? d / kExactPowersOfTen[static_cast<std::size_t>(-scale)]
+                              : d * kExactPowersOfTen[static_cast<std::size_t>(scale)];
+                return put<json::number_float_t>(json::value_t::number_float, negative ? -d : d);
+            }
         }
         if (integer) {
             if (negative) {
                 std::int64_t v = 0;
-                if (std::from_chars(start, at_, v).ec == std::errc{}) {
-                    slot = json::number_integer_t{v};
-                    return true;
-                }
+                if (std::from_chars(start, at_, v).ec == std::errc{})
+                    return put<json::number_integer_t>(json::value_t::number_integer, v);
             } else {
                 std::uint64_t v = 0;
-                if (std::from_chars(start, at_, v).ec == std::errc{}) {
-                    slot = json::number_unsigned_t{v};
-                    return true;
-                }
+                if (std::from_chars(start, at_, v).ec == std::errc{})
+                    return put<json::number_unsigned_t>(json::value_t::number_unsigned, v);
             }
             // Too large for its integer type: a double, as with nlohmann.
         }
@@ -356,15 +429,25 @@ private:
         const auto [end, ec] = std::from_chars(start, at_, d);
         // Out of range (either way) goes to the checking parse, which takes what strtod makes of it.
         if (ec != std::errc{} || end != at_ || !std::isfinite(d)) return false;
-        slot = json::number_float_t{d};
+        return put<json::number_float_t>(json::value_t::number_float, d);
+    }
+
+    template <class T>
+    bool put(json::value_t type, T value) {
+        json* made = place(type);
+        if (!made) return false;
+        *made->get_ptr<T*>() = value;
         return true;
     }
 
     const char* at_;
     const char* end_;
+    json* root_ = nullptr;
     std::vector<Open> open_;
-    std::vector<json> elements_;
-    std::string scratch_;
+    std::string_view key_;  // the key whose value comes next
+    std::string keyScratch_;
+    std::string valueScratch_;
+    std::string* scratch_ = nullptr;  // where the string being decoded goes
 };
 
 // Builds the document as json::parse does, and notes every key written twice in one object
