@@ -56,7 +56,8 @@ void readColliders(ComponentInput& in) {
 
 void readAnimator(ComponentInput& in) {
     const loading::Src& v = *in.value;
-    if (auto controller = animatorControllerFromJson(*v.v, v.at.file, v.at.pointer, in.problems))
+    if (auto controller =
+            animatorControllerFromJson(*v.v, v.at.file(), std::string(v.at.pointer()), in.problems))
         in.object.add<Animator>(std::move(controller));
 }
 

@@ -12,11 +12,14 @@
 // reports every key written twice, which json::parse would drop without a word.
 #include "platform/level_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -36,16 +39,108 @@ std::string pointerToken(std::string_view key) {
     return escaped;
 }
 
-JsonPlace JsonPlace::operator/(std::string_view key) const {
-    return {file, pointer + "/" + pointerToken(key)};
+// ---- places ----
+
+const std::string JsonPlace::kNoFile;
+
+namespace {
+
+// One string per file name for the whole program: every place in a file shares it. Names are
+// never dropped (a program reads a bounded set of files), so a place may outlive its loader.
+const std::string* sharedFileName(std::string_view file) {
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> names;
+    const std::scoped_lock lock(guard);
+    auto it = names.find(file);
+    if (it == names.end()) it = names.emplace(file).first;
+    return &*it;
 }
 
+}  // namespace
+
+JsonPlace::JsonPlace(std::string_view file, std::string_view pointer)
+    : file_(file.empty() ? &kNoFile : sharedFileName(file)) {
+    assignPointer(pointer);
+}
+
+JsonPlace::JsonPlace(const JsonPlace& other) : file_(other.file_) { assignPointer(other.pointer()); }
+
+JsonPlace& JsonPlace::operator=(const JsonPlace& other) {
+    if (this != &other) {
+        file_ = other.file_;
+        assignPointer(other.pointer());
+    }
+    return *this;
+}
+
+JsonPlace::JsonPlace(JsonPlace&& other) noexcept
+    : file_(other.file_), size_(other.size_), long_(std::move(other.long_)) {
+    if (!long_) std::memcpy(inline_, other.inline_, size_);
+}
+
+JsonPlace& JsonPlace::operator=(JsonPlace&& other) noexcept {
+    if (this != &other) {
+        file_ = other.file_;
+        size_ = other.size_;
+        long_ = std::move(other.long_);
+        if (!long_) std::memcpy(inline_, other.inline_, size_);
+    }
+    return *this;
+}
+
+void JsonPlace::assignPointer(std::string_view pointer) {
+    size_ = static_cast<std::uint32_t>(pointer.size());
+    if (pointer.size() <= kInlinePointer) {
+        long_.reset();
+        std::memcpy(inline_, pointer.data(), pointer.size());
+    } else {
+        long_ = std::make_unique_for_overwrite<char[]>(pointer.size());
+        std::memcpy(long_.get(), pointer.data(), pointer.size());
+    }
+}
+
+JsonPlace JsonPlace::extended(std::string_view token, bool escape) const {
+    std::size_t extra = 0;
+    if (escape)
+        for (char c : token) extra += (c == '~' || c == '/') ? 1 : 0;
+    const std::size_t size = size_ + 1 + token.size() + extra;
+    JsonPlace out;
+    out.file_ = file_;
+    out.size_ = static_cast<std::uint32_t>(size);
+    char* to = out.inline_;
+    if (size > kInlinePointer) {
+        out.long_ = std::make_unique_for_overwrite<char[]>(size);
+        to = out.long_.get();
+    }
+    const std::string_view mine = pointer();
+    std::memcpy(to, mine.data(), mine.size());
+    to += mine.size();
+    *to++ = '/';
+    if (extra == 0) {
+        std::memcpy(to, token.data(), token.size());
+        return out;
+    }
+    for (char c : token) {
+        if (c == '~' || c == '/') {
+            *to++ = '~';
+            *to++ = c == '~' ? '0' : '1';
+        } else {
+            *to++ = c;
+        }
+    }
+    return out;
+}
+
+JsonPlace JsonPlace::operator/(std::string_view key) const { return extended(key, true); }
+
 JsonPlace JsonPlace::operator/(std::size_t index) const {
-    return {file, pointer + "/" + std::to_string(index)};
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
+    return extended(std::string_view(digits, static_cast<std::size_t>(end - digits)), false);
 }
 
 void addProblem(Problems& problems, const JsonPlace& at, std::string message) {
-    problems.push_back({at.file, at.pointer, std::move(message)});
+    problems.push_back({at.file(), std::string(at.pointer()), std::move(message)});
 }
 
 std::string describeJson(const json& v) {

@@ -6,7 +6,9 @@
 // was expected, and leaves its output untouched.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,12 +33,40 @@ using Problems = std::vector<LoadProblem>;
 // A key as a JSON pointer token ('~' as "~0", '/' as "~1").
 [[nodiscard]] std::string pointerToken(std::string_view key);
 
-// Where a value sits: its file and JSON pointer.
-struct JsonPlace {
-    std::string file;
-    std::string pointer;
+// Where a value sits: its file and JSON pointer. A loader makes a place for every value of a
+// level file and copies it into every draft, so a place is cheap to copy and to extend: the file
+// name is one shared string per name for the whole program (names are few), and a pointer of up
+// to kInlinePointer characters is kept in the place itself (a longer one on the heap).
+class JsonPlace {
+public:
+    static constexpr std::size_t kInlinePointer = 62;
+
+    JsonPlace() = default;
+    JsonPlace(std::string_view file, std::string_view pointer);
+    JsonPlace(const JsonPlace& other);
+    JsonPlace& operator=(const JsonPlace& other);
+    JsonPlace(JsonPlace&& other) noexcept;
+    JsonPlace& operator=(JsonPlace&& other) noexcept;
+    ~JsonPlace() = default;
+
+    [[nodiscard]] const std::string& file() const { return *file_; }
+    [[nodiscard]] std::string_view pointer() const {
+        return {long_ ? long_.get() : inline_, static_cast<std::size_t>(size_)};
+    }
     [[nodiscard]] JsonPlace operator/(std::string_view key) const;  // the key as a pointer token
     [[nodiscard]] JsonPlace operator/(std::size_t index) const;
+
+private:
+    static const std::string kNoFile;
+
+    // This place's pointer followed by "/" and `token`, `escape` turning '~' and '/' into tokens.
+    JsonPlace extended(std::string_view token, bool escape) const;
+    void assignPointer(std::string_view pointer);
+
+    const std::string* file_ = &kNoFile;
+    std::uint32_t size_ = 0;
+    char inline_[kInlinePointer];   // the pointer, when it fits
+    std::unique_ptr<char[]> long_;  // the pointer, when it does not
 };
 void addProblem(Problems& problems, const JsonPlace& at, std::string message);
 

@@ -90,8 +90,8 @@ void Builder::build(const ObjectDraft& draft, SceneObject* parent) {
         if (!fresh) {
             const JsonPlace& first = it->second;
             addProblem(p_, draft.idAt,
-                       "duplicate id " + inQuotes(draft.id) + " (first used at " + first.file + ":" +
-                           first.pointer + ")");
+                       "duplicate id " + inQuotes(draft.id) + " (first used at " + first.file() + ":" +
+                           std::string(first.pointer()) + ")");
         } else {
             o.setId(draft.id);
         }

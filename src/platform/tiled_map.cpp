@@ -562,7 +562,7 @@ private:
     }
     ValueContext contextFor(const JsonPlace& at) {
         ValueContext c = context_;
-        c.mapDir = fs::path(at.file).parent_path().generic_string();
+        c.mapDir = fs::path(at.file()).parent_path().generic_string();
         return c;
     }
 
