@@ -36,8 +36,38 @@ SourceValue describeAt(const json& value, const JsonPlace& at, int depth) {
 
 SourceValue describeValue(const json& value, const JsonPlace& at) { return describeAt(value, at, 0); }
 
+namespace {
+
+// The JSON library frees a document by moving every value of it onto one growing list first (to
+// keep its stack flat), which for a large level costs more than reading it did. A kept document
+// is freed leaves first instead, so each container it frees is already empty; below
+// kLeavesFirstDepth the rest goes the library's way.
+constexpr int kLeavesFirstDepth = 64;
+
+void emptyLeavesFirst(json& value, int depth) {
+    if (depth >= kLeavesFirstDepth) return;
+    if (value.is_object()) {
+        auto& members = value.get_ref<json::object_t&>();
+        for (auto& [key, member] : members) emptyLeavesFirst(member, depth + 1);
+        members.clear();
+    } else if (value.is_array()) {
+        auto& elements = value.get_ref<json::array_t&>();
+        for (json& element : elements) emptyLeavesFirst(element, depth + 1);
+        elements.clear();
+    }
+}
+
+struct FreeLeavesFirst {
+    void operator()(const json* document) const {
+        emptyLeavesFirst(*const_cast<json*>(document), 0);
+        delete document;
+    }
+};
+
+}  // namespace
+
 const json& SceneDescription::keep(json value) {
-    storage.push_back(std::make_shared<const json>(std::move(value)));
+    storage.push_back(std::shared_ptr<const json>(new json(std::move(value)), FreeLeavesFirst{}));
     return *storage.back();
 }
 
