@@ -189,6 +189,7 @@ void Expander::collectLocalIds(const SourceValue& obj, const std::string& instan
 void Expander::apply(const SourceValue& obj, const Scope* scope, ObjectDraft& out) {
     const std::size_t inheritedChildren = out.children.size();
     std::map<std::string, int> behaviourSeen;
+    out.keys.entries.reserve(out.keys.entries.size() + obj.members.size());
     for (const auto& [key, member] : obj.members) {
         const json& v = *member.json;
         const JsonPlace& kAt = member.place;
