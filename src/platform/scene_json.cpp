@@ -17,24 +17,35 @@ const SourceValue* SourceValue::member(std::string_view key) const {
 
 namespace {
 
-SourceValue describeAt(const json& value, const JsonPlace& at, int depth) {
-    SourceValue out{&value, at, {}, {}};
-    if (depth >= kDescribedDepth) return out;
+// Describes `value` into `out`, whose place is set; each part is made where it stays.
+void describeInto(SourceValue& out, const json& value, int depth) {
+    out.json = &value;
+    if (depth >= kDescribedDepth) return;
     if (value.is_object()) {
         out.members.reserve(value.size());
-        for (auto it = value.begin(); it != value.end(); ++it)
-            out.members.emplace_back(it.key(), describeAt(it.value(), at / it.key(), depth + 1));
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            SourceValue& part = out.members.emplace_back(it.key(), SourceValue{}).second;
+            part.place = out.place / it.key();
+            describeInto(part, it.value(), depth + 1);
+        }
     } else if (value.is_array()) {
-        out.elements.reserve(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i)
-            out.elements.push_back(describeAt(value[i], at / i, depth + 1));
+        out.elements.resize(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            SourceValue& part = out.elements[i];
+            part.place = out.place / i;
+            describeInto(part, value[i], depth + 1);
+        }
     }
-    return out;
 }
 
 }  // namespace
 
-SourceValue describeValue(const json& value, const JsonPlace& at) { return describeAt(value, at, 0); }
+SourceValue describeValue(const json& value, const JsonPlace& at) {
+    SourceValue out;
+    out.place = at;
+    describeInto(out, value, 0);
+    return out;
+}
 
 namespace {
 
