@@ -108,6 +108,7 @@ SceneBuild buildScene(Engine& engine, const std::string& campaignDir, const Scen
     if (units) scene->physics().setUnitsPerMetre(*units);
     loading::Expander expander(campaignDir, p);
     std::vector<loading::ObjectDraft> drafts;
+    drafts.reserve(description.objects->size());
     for (const SourceValue& object : *description.objects) {
         loading::ObjectDraft draft;
         if (expander.expand(object, nullptr, expander.fullIdOf(object, nullptr), draft))
