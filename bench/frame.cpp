@@ -240,8 +240,17 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
 
 constexpr float kStep = 0.02f;
 
+// Heap allocations of a whole iteration (load, first step, teardown) over the objects loaded.
+void countAllocationsPerObject(benchmark::State& state, long long before, int objects) {
+    const long long made = gAllocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs_per_object"] = static_cast<double>(made) /
+                                          static_cast<double>(std::max<long long>(state.iterations(), 1)) /
+                                          static_cast<double>(objects);
+}
+
 void sceneLoad(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const long long before = gAllocations.load(std::memory_order_relaxed);
     for (auto _ : state) {
         Engine engine;
         auto scene = std::make_unique<Scene>(engine, "Load", 0);
@@ -256,6 +265,7 @@ void sceneLoad(benchmark::State& state) {
         engine.frame(kStep);
         benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
     }
+    countAllocationsPerObject(state, before, n);
 }
 
 // The same boxes written as a level file (once, before timing) and loaded from it: reading and
@@ -274,6 +284,7 @@ void sceneLoadFromFile(benchmark::State& state) {
                  {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
         std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
     }
+    const long long before = gAllocations.load(std::memory_order_relaxed);
     for (auto _ : state) {
         Engine engine;
         SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
@@ -285,6 +296,7 @@ void sceneLoadFromFile(benchmark::State& state) {
         engine.frame(kStep);
         benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
     }
+    countAllocationsPerObject(state, before, n);
     fs::remove_all(dir);
 }
 
