@@ -60,7 +60,7 @@ std::optional<float> sceneScale(const SourceValue& v, const Engine& engine, Prob
 bool checkKeys(const SourceValue& object, Problems& p, std::string_view what,
                std::span<const std::string_view> allowed) {
     bool ok = true;
-    for (const auto& [key, value] : object.members) ok = checkKey(key, value.place, p, what, allowed) && ok;
+    for (const auto& [key, value] : object.members()) ok = checkKey(key, value.place, p, what, allowed) && ok;
     return ok;
 }
 

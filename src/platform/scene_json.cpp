@@ -10,42 +10,46 @@ namespace trap {
 using nlohmann::json;
 
 const SourceValue* SourceValue::member(std::string_view key) const {
-    for (const auto& [k, v] : members)
+    for (const auto& [k, v] : members())
         if (k == key) return &v;
     return nullptr;
 }
 
-namespace {
+const SourceValue::Members& SourceValue::members() const {
+    if (!partsKnown_) describeParts();
+    return members_;
+}
 
-// Describes `value` into `out`, whose place is set; each part is made where it stays.
-void describeInto(SourceValue& out, const json& value, int depth) {
-    out.json = &value;
-    if (depth >= kDescribedDepth) return;
-    if (value.is_object()) {
-        out.members.reserve(value.size());
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            SourceValue& part = out.members.emplace_back(it.key(), SourceValue{}).second;
-            part.place = out.place / it.key();
-            describeInto(part, it.value(), depth + 1);
-        }
-    } else if (value.is_array()) {
-        out.elements.resize(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            SourceValue& part = out.elements[i];
-            part.place = out.place / i;
-            describeInto(part, value[i], depth + 1);
-        }
+const std::vector<SourceValue>& SourceValue::elements() const {
+    if (!partsKnown_) describeParts();
+    return elements_;
+}
+
+SourceValue::Members& SourceValue::members() {
+    if (!partsKnown_) describeParts();
+    return members_;
+}
+
+std::vector<SourceValue>& SourceValue::elements() {
+    if (!partsKnown_) describeParts();
+    return elements_;
+}
+
+// One level: each part is described in turn when it is asked for its own parts.
+void SourceValue::describeParts() const {
+    partsKnown_ = true;
+    if (json == nullptr) return;
+    if (json->is_object()) {
+        members_.reserve(json->size());
+        for (auto it = json->begin(); it != json->end(); ++it)
+            members_.emplace_back(it.key(), SourceValue(&it.value(), place / it.key()));
+    } else if (json->is_array()) {
+        elements_.reserve(json->size());
+        for (std::size_t i = 0; i < json->size(); ++i) elements_.emplace_back(&(*json)[i], place / i);
     }
 }
 
-}  // namespace
-
-SourceValue describeValue(const json& value, const JsonPlace& at) {
-    SourceValue out;
-    out.place = at;
-    describeInto(out, value, 0);
-    return out;
-}
+SourceValue describeValue(const json& value, const JsonPlace& at) { return SourceValue(&value, at); }
 
 namespace {
 
@@ -110,7 +114,7 @@ SceneDescription readSceneJson(const std::string& text, const std::string& file)
                    "expected \"objects\": a list of objects");
         return out;
     }
-    out.objects = std::move(describeValue(j["objects"], root / "objects").elements);
+    out.objects = std::move(describeValue(j["objects"], root / "objects").elements());
     return out;
 }
 
