@@ -259,6 +259,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     bool orderDirty = true;
     bool syncWanted = true;  // something sync() reads has changed since it last ran
     bool stepping = false;
+    // The scene is being torn down: no step, sync or query comes any more, so forgetting a
+    // component only unregisters it (its Box2D objects go with the world, contacts and all).
+    bool closing = false;
 
     // Touching collider pairs, keyed by their ids. `count` is Box2D's truth (touching fixture
     // contacts); `reported` is what the behaviours were told (an enter without its exit yet).

@@ -162,6 +162,15 @@ void PhysicsWorld::Impl::reserveForColliders() {
 
 void PhysicsWorld::Impl::forgetBody(Body& body) {
     BodyImpl& bi = *body.impl();
+    if (closing) {
+        // Its riders are going too and touch nothing of it (see forgetCollider).
+        bi.riders.clear();
+        bi.pin = nullptr;
+        bi.anchor = bi.body = nullptr;
+        bodies[bi.id] = nullptr;
+        bi.world = nullptr;
+        return;
+    }
     for (const PhysicsId id : bi.riders) {
         Collider* c = colliders[id];
         if (c == nullptr) continue;
@@ -192,6 +201,15 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
 // an id that no longer resolves, which every reader skips.
 void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
     ColliderImpl& ci = *collider.impl();
+    if (closing) {
+        // The body it rides on may be gone already: it is not told.
+        ci.attached = nullptr;
+        ci.ownStatic = ci.host = nullptr;
+        ci.fixtures.clear();
+        colliders[ci.id] = nullptr;
+        ci.world = nullptr;
+        return;
+    }
     syncWanted = true;  // the body it rode on has its mass to redo
     if (!stepping) {
         dropFixtures(ci);

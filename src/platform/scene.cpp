@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/overlay.h"
+#include "platform/physics_internal.h"
 #include "platform/render.h"
 #include "platform/sound.h"
 
@@ -82,7 +83,8 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
 
 Scene::~Scene() {
     // Objects (and their bodies and colliders) go before the physics world they live in, the
-    // last loaded first.
+    // last loaded first. Their Box2D objects go with the world.
+    PhysicsInternal::close(*physics_);
     byTag_.clear();
     byName_.clear();
     byId_.clear();
