@@ -224,7 +224,14 @@ void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
 
 void PhysicsWorld::Impl::setAttached(ColliderImpl& ci, Body* body) {
     if (ci.attached == body) return;
-    if (ci.attached != nullptr) std::erase(ci.attached->impl()->riders, ci.id);
+    if (ci.attached != nullptr) {
+        auto& riders = ci.attached->impl()->riders;
+        // Rider ids are unique; the others keep their order.
+        if (auto* at = std::find(riders.begin(), riders.end(), ci.id); at != riders.end()) {
+            std::copy(at + 1, riders.end(), at);
+            riders.shrinkTo(riders.size() - 1);
+        }
+    }
     ci.attached = body;
     if (body != nullptr) body->impl()->riders.push_back(ci.id);
 }
