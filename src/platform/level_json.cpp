@@ -241,7 +241,9 @@ private:
     std::size_t index_ = 0;
 };
 
-void report(Problems& p, const Spot& at, std::string message) { addProblem(p, at.place(), std::move(message)); }
+void report(Problems& p, const Spot& at, std::string message) {
+    addProblem(p, at.place(), std::move(message));
+}
 
 std::string expected(const char* what, const json& v) {
     return std::string("expected ") + what + ", got " + describeJson(v);
@@ -392,7 +394,8 @@ bool read(const json& v, const Spot& at, Problems& p, Color& out) {
     return true;
 }
 
-bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<std::string>& names, int& out) {
+bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<std::string>& names,
+                 int& out) {
     if (v.is_number_integer() || v.is_number_unsigned()) {
         long long n =
             v.is_number_unsigned()
@@ -414,8 +417,8 @@ bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<s
             }
         }
         report(p, at,
-               "unknown layer name \"" + s + "\"" + didYouMean(s, names) + " (campaign layers: " +
-                   layerList(names) + ")");
+               "unknown layer name \"" + s + "\"" + didYouMean(s, names) +
+                   " (campaign layers: " + layerList(names) + ")");
         return false;
     }
     report(p, at, expected("a layer name or number 0..31", v));
@@ -527,7 +530,8 @@ public:
             }
         }
         std::string list;
-        for (const auto& option : options) list.append(list.empty() ? "\"" : ", \"").append(option.first) += '"';
+        for (const auto& option : options)
+            list.append(list.empty() ? "\"" : ", \"").append(option.first) += '"';
         addProblem(p_, e->where(), "expected one of " + list + ", got " + describeJson(*e->value));
         ok_ = false;
     }
@@ -545,7 +549,9 @@ private:
 bool readValue(const json& v, const JsonPlace& at, Problems& p, bool& out) { return read(v, at, p, out); }
 bool readValue(const json& v, const JsonPlace& at, Problems& p, int& out) { return read(v, at, p, out); }
 bool readValue(const json& v, const JsonPlace& at, Problems& p, float& out) { return read(v, at, p, out); }
-bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) { return read(v, at, p, out); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) {
+    return read(v, at, p, out);
+}
 bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec2& out) { return read(v, at, p, out); }
 bool readVec3(const json& v, const JsonPlace& at, Problems& p, Vec3& out, float defaultZ) {
     return readVec3At(v, at, p, out, defaultZ);
@@ -727,7 +733,8 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
         const json& list = *clicks->value;
         const JsonPlace clicksAt = clicks->where();
         if (!list.is_array()) {
-            addProblem(p, clicksAt, expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
+            addProblem(p, clicksAt,
+                       expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
             r.fail();
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -757,7 +764,8 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
                 if (const JsonEntry* arg = br.find("arg")) {
                     JsonValue value{arg->value, arg->where()};
                     if (arg->value->is_object() || arg->value->is_array() || arg->value->is_null()) {
-                        addProblem(p, value.place, expected("a string, number or true/false argument", *arg->value));
+                        addProblem(p, value.place,
+                                   expected("a string, number or true/false argument", *arg->value));
                         ok = false;
                     }
                     binding.arg = std::move(value);
@@ -856,7 +864,9 @@ bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const json& v, const Jso
                       const std::vector<std::string>& layerNames) {
     void* slot = f.address(b);
     const Spot spot(at);
-    auto plain = [&p](const json& value, const Spot& where, auto& target) { return read(value, where, p, target); };
+    auto plain = [&p](const json& value, const Spot& where, auto& target) {
+        return read(value, where, p, target);
+    };
     switch (f.kind) {
         case FieldKind::Bool:
             return setTyped<bool>(slot, f.isArray, v, spot, p, plain);

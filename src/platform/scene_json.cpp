@@ -3,6 +3,8 @@
 // "objects"); the objects themselves are checked by the shared passes as they expand and build.
 #include "platform/scene_description.h"
 
+#include <tuple>
+
 #include "platform/loader_passes.h"
 
 namespace trap {
@@ -42,7 +44,8 @@ void SourceValue::describeParts() const {
     if (json->is_object()) {
         members_.reserve(json->size());
         for (auto it = json->begin(); it != json->end(); ++it)
-            members_.emplace_back(it.key(), SourceValue(&it.value(), place / it.key()));
+            members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(it.key()),
+                                  std::forward_as_tuple(&it.value(), place / it.key()));
     } else if (json->is_array()) {
         elements_.reserve(json->size());
         for (std::size_t i = 0; i < json->size(); ++i) elements_.emplace_back(&(*json)[i], place / i);
