@@ -334,6 +334,8 @@ void PhysicsWorld::setUnitsPerMetre(float u) { impl_->setUnitsPerMetre(u); }
 
 void PhysicsWorld::step(float dt) { impl_->step(dt); }
 
+void PhysicsWorld::close() { impl_->closing = true; }
+
 void PhysicsWorld::dispatchContacts() { impl_->dispatchContacts(); }
 
 void PhysicsWorld::registerBody(Body& body) {

@@ -255,6 +255,9 @@ private:
     void layerChanged(SceneObject& object);
     // Called by Transform for every write made by code (the next step or query pushes it).
     void transformWritten();
+    // The scene is going with all its objects: components that go from now on leave their Box2D
+    // objects to die with the world instead of destroying them one by one.
+    void close();
     [[nodiscard]] Impl& impl() const { return *impl_; }
 
     std::unique_ptr<Impl> impl_;

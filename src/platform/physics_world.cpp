@@ -162,6 +162,15 @@ void PhysicsWorld::Impl::reserveForColliders() {
 
 void PhysicsWorld::Impl::forgetBody(Body& body) {
     BodyImpl& bi = *body.impl();
+    if (closing) {
+        // Its riders are going too and touch nothing of it (see forgetCollider).
+        bi.riders.clear();
+        bi.pin = nullptr;
+        bi.anchor = bi.body = nullptr;
+        bodies[bi.id] = nullptr;
+        bi.world = nullptr;
+        return;
+    }
     for (const PhysicsId id : bi.riders) {
         Collider* c = colliders[id];
         if (c == nullptr) continue;
@@ -192,6 +201,15 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
 // an id that no longer resolves, which every reader skips.
 void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
     ColliderImpl& ci = *collider.impl();
+    if (closing) {
+        // The body it rides on may be gone already: it is not told.
+        ci.attached = nullptr;
+        ci.ownStatic = ci.host = nullptr;
+        ci.fixtures.clear();
+        colliders[ci.id] = nullptr;
+        ci.world = nullptr;
+        return;
+    }
     syncWanted = true;  // the body it rode on has its mass to redo
     if (!stepping) {
         dropFixtures(ci);
@@ -206,7 +224,14 @@ void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
 
 void PhysicsWorld::Impl::setAttached(ColliderImpl& ci, Body* body) {
     if (ci.attached == body) return;
-    if (ci.attached != nullptr) std::erase(ci.attached->impl()->riders, ci.id);
+    if (ci.attached != nullptr) {
+        auto& riders = ci.attached->impl()->riders;
+        // Rider ids are unique; the others keep their order.
+        if (auto* at = std::find(riders.begin(), riders.end(), ci.id); at != riders.end()) {
+            std::copy(at + 1, riders.end(), at);
+            riders.shrinkTo(riders.size() - 1);
+        }
+    }
     ci.attached = body;
     if (body != nullptr) body->impl()->riders.push_back(ci.id);
 }

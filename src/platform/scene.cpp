@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/overlay.h"
+#include "platform/physics_internal.h"
 #include "platform/render.h"
 #include "platform/sound.h"
 
@@ -13,29 +14,7 @@ namespace trap {
 
 namespace {
 
-using Index = std::multimap<std::string, SceneObject*, std::less<>>;
-
-void unindex(Index& index, const std::string& key, const SceneObject* object) {
-    auto [first, last] = index.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == object) {
-            index.erase(it);
-            return;
-        }
-    }
-}
-
-// The first active object under `key` in load order (an index range is in insertion order, which
-// stops being load order once tags or names change).
-SceneObject* firstActive(const Index& index, std::string_view key) {
-    SceneObject* best = nullptr;
-    auto [first, last] = index.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        SceneObject* o = it->second;
-        if (o->activeInHierarchy() && (best == nullptr || o->loadIndex() < best->loadIndex())) best = o;
-    }
-    return best;
-}
+bool loadedBefore(const SceneObject* a, const SceneObject* b) { return a->loadIndex() < b->loadIndex(); }
 
 // Puts a component into a per-kind list in load order: after everything on objects loaded no
 // later than its own (a component added to an old object at run time goes among that object's).
@@ -48,6 +27,31 @@ void insertInLoadOrder(std::vector<T*>& list, T* c) {
 }
 
 }  // namespace
+
+// Objects join a key's list at its end as they are created (load order); one renamed or retagged
+// later goes to its place by load index.
+void Scene::addTo(Index& index, const std::string& key, SceneObject& object) {
+    std::vector<SceneObject*>& list = index[key];
+    if (list.empty() || loadedBefore(list.back(), &object)) list.push_back(&object);
+    else list.insert(std::upper_bound(list.begin(), list.end(), &object, loadedBefore), &object);
+}
+
+void Scene::removeFrom(Index& index, const std::string& key, const SceneObject& object) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    std::vector<SceneObject*>& list = it->second;
+    if (auto at = std::find(list.begin(), list.end(), &object); at != list.end()) list.erase(at);
+    if (list.empty()) index.erase(it);
+}
+
+// The first active object under `key` in load order.
+SceneObject* Scene::firstActive(const Index& index, std::string_view key) {
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
+}
 
 void Scene::componentAdded(Component& c) {
     switch (c.kind()) {
@@ -79,7 +83,8 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
 
 Scene::~Scene() {
     // Objects (and their bodies and colliders) go before the physics world they live in, the
-    // last loaded first.
+    // last loaded first. Their Box2D objects go with the world.
+    PhysicsInternal::close(*physics_);
     byTag_.clear();
     byName_.clear();
     byId_.clear();
@@ -103,8 +108,8 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
     }
     owned_.push_back(std::move(owned));
     order_.push_back(&o);
-    byTag_.emplace(o.tag(), &o);
-    byName_.emplace(o.name(), &o);
+    addTo(byTag_, o.tag(), o);
+    addTo(byName_, o.name(), o);
     return o;
 }
 
@@ -121,10 +126,10 @@ SceneObject* Scene::findByName(std::string_view name) const { return firstActive
 
 std::vector<SceneObject*> Scene::findAllByTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto [first, last] = byTag_.equal_range(tag);
-    for (auto it = first; it != last; ++it)
-        if (it->second->activeInHierarchy()) out.push_back(it->second);
-    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->loadIndex() < b->loadIndex(); });
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy()) out.push_back(o);
     return out;
 }
 
@@ -135,12 +140,12 @@ SceneObject* Scene::findById(std::string_view id) const {
 
 void Scene::reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName) {
     if (oldTag != object.tag()) {
-        unindex(byTag_, oldTag, &object);
-        byTag_.emplace(object.tag(), &object);
+        removeFrom(byTag_, oldTag, object);
+        addTo(byTag_, object.tag(), object);
     }
     if (oldName != object.name()) {
-        unindex(byName_, oldName, &object);
-        byName_.emplace(object.name(), &object);
+        removeFrom(byName_, oldName, object);
+        addTo(byName_, object.name(), object);
     }
 }
 

@@ -2,10 +2,12 @@
 // find-by-name, and its physics world. Everything in it is discarded when another scene loads.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -86,13 +88,24 @@ private:
     void reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName);
     void reindexId(SceneObject& object, const std::string& oldId);
 
+    // The objects carrying each tag or name, each list in load order. Hashed, so a scene of
+    // thousands of objects of one name files each under it at the cost of one lookup.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Index = std::unordered_map<std::string, std::vector<SceneObject*>, KeyHash, std::equal_to<>>;
+    static void addTo(Index& index, const std::string& key, SceneObject& object);
+    static void removeFrom(Index& index, const std::string& key, const SceneObject& object);
+    [[nodiscard]] static SceneObject* firstActive(const Index& index, std::string_view key);
+
     Engine* engine_;
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> order_;
-    std::multimap<std::string, SceneObject*, std::less<>> byTag_;
-    std::multimap<std::string, SceneObject*, std::less<>> byName_;
+    Index byTag_;
+    Index byName_;
     std::map<std::string, SceneObject*, std::less<>> byId_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<OverlayRect*> overlayRects_;
