@@ -685,8 +685,10 @@ void PhysicsWorld::Impl::rebuildOrder() {
     writeOrder.clear();
     for (Body* b : bodies)
         if (b != nullptr) writeOrder.push_back({b->impl(), &b->object().transform()});
-    std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                     [](const WriteEntry& a, const WriteEntry& b) { return a.impl->depth < b.impl->depth; });
+    auto shallower = [](const WriteEntry& a, const WriteEntry& b) { return a.impl->depth < b.impl->depth; };
+    // Usually in order already (bodies of root objects, or children made after their parents).
+    if (!std::is_sorted(writeOrder.begin(), writeOrder.end(), shallower))
+        std::stable_sort(writeOrder.begin(), writeOrder.end(), shallower);
 }
 
 // ---- the step ----

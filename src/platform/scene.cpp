@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "platform/engine.h"
 #include "platform/joystick.h"
@@ -93,20 +94,25 @@ Scene::~Scene() {
     joysticks_.clear();
     renderers_.clear();
     order_.clear();
-    while (!owned_.empty()) owned_.pop_back();
+    for (std::size_t i = made_; i-- > 0;)
+        std::destroy_at(&blocks_[i / kBlockObjects][i % kBlockObjects].object);
+    made_ = 0;
+    blocks_.clear();
     physics_.reset();
 }
 
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
     assert(parent == nullptr || &parent->scene() == this);
-    auto owned = std::make_unique<SceneObject>(*this, std::move(name));
-    SceneObject& o = *owned;
+    if (made_ == blocks_.size() * kBlockObjects)
+        blocks_.push_back(std::make_unique<ObjectSlot[]>(kBlockObjects));
+    SceneObject& o =
+        *std::construct_at(&blocks_.back()[made_ % kBlockObjects].object, *this, std::move(name));
+    ++made_;
     o.loadIndex_ = order_.size();
     if (parent != nullptr) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
     }
-    owned_.push_back(std::move(owned));
     order_.push_back(&o);
     addTo(byTag_, o.tag(), o);
     addTo(byName_, o.name(), o);

@@ -102,7 +102,16 @@ private:
     Engine* engine_;
     std::string name_;
     int buildIndex_;
-    std::vector<std::unique_ptr<SceneObject>> owned_;
+    // Objects are made in place in blocks of kBlockObjects: an object takes no heap block of its
+    // own, and its address never moves. The first made_ slots hold objects, in load order.
+    union ObjectSlot {
+        ObjectSlot() {}
+        ~ObjectSlot() {}
+        SceneObject object;
+    };
+    static constexpr std::size_t kBlockObjects = 32;
+    std::vector<std::unique_ptr<ObjectSlot[]>> blocks_;
+    std::size_t made_ = 0;
     std::vector<SceneObject*> order_;
     Index byTag_;
     Index byName_;
