@@ -30,7 +30,8 @@ bool isA(const Component& c) {
 // A merged block's keys as the readers take them, each with the place it was written.
 JsonEntries entriesOf(const std::vector<loading::KeyedSrc>& block) {
     JsonEntries entries;
-    for (const loading::KeyedSrc& e : block) entries.add({.key = e.key, .value = e.src.v, .place = &e.src.at});
+    for (const loading::KeyedSrc& e : block)
+        entries.add({.key = e.key, .value = e.src.v, .place = &e.src.at});
     return entries;
 }
 

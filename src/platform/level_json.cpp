@@ -240,7 +240,9 @@ private:
     std::size_t index_ = 0;
 };
 
-void report(Problems& p, const Spot& at, std::string message) { addProblem(p, at.place(), std::move(message)); }
+void report(Problems& p, const Spot& at, std::string message) {
+    addProblem(p, at.place(), std::move(message));
+}
 
 std::string expected(const char* what, const json& v) {
     return std::string("expected ") + what + ", got " + describeJson(v);
@@ -391,7 +393,8 @@ bool read(const json& v, const Spot& at, Problems& p, Color& out) {
     return true;
 }
 
-bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<std::string>& names, int& out) {
+bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<std::string>& names,
+                 int& out) {
     if (v.is_number_integer() || v.is_number_unsigned()) {
         long long n =
             v.is_number_unsigned()
@@ -413,8 +416,8 @@ bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<s
             }
         }
         report(p, at,
-               "unknown layer name \"" + s + "\"" + didYouMean(s, names) + " (campaign layers: " +
-                   layerList(names) + ")");
+               "unknown layer name \"" + s + "\"" + didYouMean(s, names) +
+                   " (campaign layers: " + layerList(names) + ")");
         return false;
     }
     report(p, at, expected("a layer name or number 0..31", v));
@@ -470,13 +473,16 @@ bool readPositiveAt(const json& v, const Spot& at, Problems& p, float& out) {
     return true;
 }
 
+// A name a block's value may take, and what it stands for.
+template <class E>
+using Option = std::pair<std::string_view, E>;
+
 // Reads a block key by key: known keys go to their readers, unknown keys are problems.
 class BlockReader {
 public:
     BlockReader(const JsonEntries& block, Problems& p, std::string_view what,
-                std::initializer_list<std::string_view> keys)
+                std::span<const std::string_view> allowed)
         : block_(block.entries()), p_(p) {
-        const std::span<const std::string_view> allowed(keys.begin(), keys.size());
         for (const JsonEntry& e : block_) {
             if (std::find(allowed.begin(), allowed.end(), e.key) != allowed.end()) continue;
             checkKey(e.key, e.where(), p_, what, allowed, {.comment = false});
@@ -513,7 +519,7 @@ public:
         }
     }
     template <class E>
-    void choice(std::string_view key, E& out, std::initializer_list<std::pair<std::string_view, E>> options) {
+    void choice(std::string_view key, E& out, std::span<const Option<std::type_identity_t<E>>> options) {
         const JsonEntry* e = find(key);
         if (!e) return;
         if (e->value->is_string()) {
@@ -526,7 +532,8 @@ public:
             }
         }
         std::string list;
-        for (const auto& option : options) list.append(list.empty() ? "\"" : ", \"").append(option.first) += '"';
+        for (const auto& option : options)
+            list.append(list.empty() ? "\"" : ", \"").append(option.first) += '"';
         addProblem(p_, e->where(), "expected one of " + list + ", got " + describeJson(*e->value));
         ok_ = false;
     }
@@ -544,7 +551,9 @@ private:
 bool readValue(const json& v, const JsonPlace& at, Problems& p, bool& out) { return read(v, at, p, out); }
 bool readValue(const json& v, const JsonPlace& at, Problems& p, int& out) { return read(v, at, p, out); }
 bool readValue(const json& v, const JsonPlace& at, Problems& p, float& out) { return read(v, at, p, out); }
-bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) { return read(v, at, p, out); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) {
+    return read(v, at, p, out);
+}
 bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec2& out) { return read(v, at, p, out); }
 bool readVec3(const json& v, const JsonPlace& at, Problems& p, Vec3& out, float defaultZ) {
     return readVec3At(v, at, p, out, defaultZ);
@@ -572,18 +581,20 @@ bool readPositive(const json& v, const JsonPlace& at, Problems& p, float& out) {
 
 // ---- component blocks ----
 
+constexpr std::string_view kBodyKeys[] = {"type",     "gravityScale", "constraints",
+                                          "velocity", "mass",         "linearDamping"};
+constexpr Option<BodyType> kBodyTypes[] = {
+    {"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}};
+constexpr Option<Constraints> kConstraints[] = {{"none", Constraints::None},
+                                                {"freezeRotation", Constraints::FreezeRotation},
+                                                {"freezeAll", Constraints::FreezeAll}};
+
 std::optional<Body::Desc> bodyFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "body",
-                  {"type", "gravityScale", "constraints", "velocity", "mass", "linearDamping"});
+    BlockReader r(block, p, "body", kBodyKeys);
     Body::Desc d;
-    r.choice(
-        "type", d.type,
-        {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+    r.choice("type", d.type, kBodyTypes);
     r.get("gravityScale", d.gravityScale);
-    r.choice("constraints", d.constraints,
-             {{"none", Constraints::None},
-              {"freezeRotation", Constraints::FreezeRotation},
-              {"freezeAll", Constraints::FreezeAll}});
+    r.choice("constraints", d.constraints, kConstraints);
     r.get("velocity", d.velocity);
     r.positive("mass", d.mass);
     r.nonNegative("linearDamping", d.linearDamping);
@@ -591,17 +602,18 @@ std::optional<Body::Desc> bodyFromJson(const JsonEntries& block, Problems& p) {
     return d;
 }
 
+constexpr std::string_view kColliderKeys[] = {"shape",  "size",     "radius",     "points", "offset",
+                                              "sensor", "friction", "bounciness", "enabled"};
+constexpr Option<ShapeKind> kShapes[] = {{"box", ShapeKind::Box},
+                                         {"circle", ShapeKind::Circle},
+                                         {"capsule", ShapeKind::Capsule},
+                                         {"polygon", ShapeKind::Polygon},
+                                         {"edge", ShapeKind::Edge}};
+
 std::optional<ColliderData> colliderFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(
-        block, p, "collider",
-        {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
+    BlockReader r(block, p, "collider", kColliderKeys);
     ColliderData c;
-    r.choice("shape", c.desc.shape,
-             {{"box", ShapeKind::Box},
-              {"circle", ShapeKind::Circle},
-              {"capsule", ShapeKind::Capsule},
-              {"polygon", ShapeKind::Polygon},
-              {"edge", ShapeKind::Edge}});
+    r.choice("shape", c.desc.shape, kShapes);
     r.nonNegativeVec2("size", c.desc.size);
     r.positive("radius", c.desc.radius);
     r.get("offset", c.desc.offset);
@@ -649,12 +661,15 @@ std::optional<ColliderData> colliderFromJson(const JsonEntries& block, Problems&
     return c;
 }
 
+constexpr std::string_view kRendererKeys[] = {"shape", "color", "size",    "offset",
+                                              "order", "image", "visible", "sprite"};
+constexpr Option<RenderShape> kRenderShapes[] = {
+    {"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}};
+
 std::optional<Renderer::Desc> rendererFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "renderer",
-                  {"shape", "color", "size", "offset", "order", "image", "visible", "sprite"});
+    BlockReader r(block, p, "renderer", kRendererKeys);
     Renderer::Desc d;
-    r.choice("shape", d.shape,
-             {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
+    r.choice("shape", d.shape, kRenderShapes);
     r.get("color", d.color);
     r.nonNegativeVec2("size", d.size);
     r.get("offset", d.offset);
@@ -671,8 +686,10 @@ std::optional<Renderer::Desc> rendererFromJson(const JsonEntries& block, Problem
     return d;
 }
 
+constexpr std::string_view kCameraKeys[] = {"halfHeight", "background"};
+
 std::optional<Camera::Desc> cameraFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "camera", {"halfHeight", "background"});
+    BlockReader r(block, p, "camera", kCameraKeys);
     Camera::Desc d;
     r.positive("halfHeight", d.halfHeight);
     r.get("background", d.background);
@@ -680,8 +697,10 @@ std::optional<Camera::Desc> cameraFromJson(const JsonEntries& block, Problems& p
     return d;
 }
 
+constexpr std::string_view kLineKeys[] = {"start", "end", "world", "color", "width"};
+
 std::optional<LineDrawer::Desc> lineFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "line", {"start", "end", "world", "color", "width"});
+    BlockReader r(block, p, "line", kLineKeys);
     LineDrawer::Desc d;
     r.get("start", d.start);
     r.get("end", d.end);
@@ -692,8 +711,10 @@ std::optional<LineDrawer::Desc> lineFromJson(const JsonEntries& block, Problems&
     return d;
 }
 
+constexpr std::string_view kRectKeys[] = {"anchor", "offset", "size", "color", "order", "blocksPointer"};
+
 std::optional<OverlayRect::Desc> rectFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "rect", {"anchor", "offset", "size", "color", "order", "blocksPointer"});
+    BlockReader r(block, p, "rect", kRectKeys);
     OverlayRect::Desc d;
     r.get("anchor", d.anchor);
     r.get("offset", d.offset);
@@ -705,19 +726,25 @@ std::optional<OverlayRect::Desc> rectFromJson(const JsonEntries& block, Problems
     return d;
 }
 
+constexpr std::string_view kTextKeys[] = {"text", "size", "color", "align"};
+constexpr Option<int> kAligns[] = {{"left", -1}, {"center", 0}, {"right", 1}};
+
 std::optional<OverlayText::Desc> textFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "text", {"text", "size", "color", "align"});
+    BlockReader r(block, p, "text", kTextKeys);
     OverlayText::Desc d;
     r.get("text", d.text);
     r.positive("size", d.fontSize);
     r.get("color", d.color);
-    r.choice("align", d.align, {{"left", -1}, {"center", 0}, {"right", 1}});
+    r.choice("align", d.align, kAligns);
     if (!r.ok()) return std::nullopt;
     return d;
 }
 
+constexpr std::string_view kButtonKeys[] = {"interactable", "onPress", "onClick", "pressedTint"};
+constexpr std::string_view kBindingKeys[] = {"object", "behaviour", "method", "arg"};
+
 std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "button", {"interactable", "onPress", "onClick", "pressedTint"});
+    BlockReader r(block, p, "button", kButtonKeys);
     ButtonData b;
     r.get("interactable", b.desc.interactable);
     r.get("onPress", b.desc.onPress);
@@ -726,7 +753,8 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
         const json& list = *clicks->value;
         const JsonPlace clicksAt = clicks->where();
         if (!list.is_array()) {
-            addProblem(p, clicksAt, expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
+            addProblem(p, clicksAt,
+                       expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
             r.fail();
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -736,7 +764,7 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
                     r.fail();
                     continue;
                 }
-                BlockReader br(entry, p, "a button binding", {"object", "behaviour", "method", "arg"});
+                BlockReader br(entry, p, "a button binding", kBindingKeys);
                 ButtonBindingData binding;
                 binding.place = at;
                 const JsonEntry* object = br.find("object");
@@ -756,7 +784,8 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
                 if (const JsonEntry* arg = br.find("arg")) {
                     JsonValue value{arg->value, arg->where()};
                     if (arg->value->is_object() || arg->value->is_array() || arg->value->is_null()) {
-                        addProblem(p, value.place, expected("a string, number or true/false argument", *arg->value));
+                        addProblem(p, value.place,
+                                   expected("a string, number or true/false argument", *arg->value));
                         ok = false;
                     }
                     binding.arg = std::move(value);
@@ -770,10 +799,14 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
     return b;
 }
 
+constexpr std::string_view kJoystickKeys[] = {"axes", "snapX", "snapY", "deadZone"};
+constexpr Option<Joystick::Axes> kJoystickAxes[] = {{"horizontal", Joystick::Axes::Horizontal},
+                                                    {"both", Joystick::Axes::Both}};
+
 std::optional<Joystick::Desc> joystickFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "joystick", {"axes", "snapX", "snapY", "deadZone"});
+    BlockReader r(block, p, "joystick", kJoystickKeys);
     Joystick::Desc d;
-    r.choice("axes", d.axes, {{"horizontal", Joystick::Axes::Horizontal}, {"both", Joystick::Axes::Both}});
+    r.choice("axes", d.axes, kJoystickAxes);
     r.get("snapX", d.snapX);
     r.get("snapY", d.snapY);
     r.nonNegative("deadZone", d.deadZone);
@@ -781,8 +814,10 @@ std::optional<Joystick::Desc> joystickFromJson(const JsonEntries& block, Problem
     return d;
 }
 
+constexpr std::string_view kSoundKeys[] = {"name", "clip", "loop", "playOnAwake", "volume"};
+
 std::optional<SoundSource::Desc> soundFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "sound", {"name", "clip", "loop", "playOnAwake", "volume"});
+    BlockReader r(block, p, "sound", kSoundKeys);
     SoundSource::Desc d;
     r.get("name", d.name);
     r.get("clip", d.clip);
@@ -855,7 +890,9 @@ bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const json& v, const Jso
                       const std::vector<std::string>& layerNames) {
     void* slot = f.address(b);
     const Spot spot(at);
-    auto plain = [&p](const json& value, const Spot& where, auto& target) { return read(value, where, p, target); };
+    auto plain = [&p](const json& value, const Spot& where, auto& target) {
+        return read(value, where, p, target);
+    };
     switch (f.kind) {
         case FieldKind::Bool:
             return setTyped<bool>(slot, f.isArray, v, spot, p, plain);
