@@ -248,7 +248,8 @@ std::string expected(const char* what, const json& v) {
     return std::string("expected ") + what + ", got " + describeJson(v);
 }
 
-bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
+// The value of a number that a float can hold, or false for anything else.
+bool floatNumber(const json& v, double& out) {
     double d = 0;
     switch (v.type()) {
         case json::value_t::number_float:
@@ -261,15 +262,17 @@ bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
             d = static_cast<double>(*v.get_ptr<const json::number_unsigned_t*>());
             break;
         default:
-            report(p, at, expected("a number", v));
             return false;
     }
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        report(p, at, expected("a number that fits a float", v));
-        return false;
-    }
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     out = d;
     return true;
+}
+
+bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
+    if (floatNumber(v, out)) return true;
+    report(p, at, expected(v.is_number() ? "a number that fits a float" : "a number", v));
+    return false;
 }
 
 bool readFloats(const json& v, const Spot& at, Problems& p, std::size_t minCount, std::size_t maxCount,
@@ -282,7 +285,7 @@ bool readFloats(const json& v, const Spot& at, Problems& p, std::size_t minCount
     float tmp[4] = {};
     for (std::size_t i = 0; i < items.size(); ++i) {
         double d = 0;
-        if (!readNumber(items[i], Spot(at, i), p, d)) return false;
+        if (!floatNumber(items[i], d) && !readNumber(items[i], Spot(at, i), p, d)) return false;
         tmp[i] = static_cast<float>(d);
     }
     std::copy_n(tmp, items.size(), out);
@@ -484,12 +487,14 @@ public:
                 std::span<const std::string_view> allowed)
         : block_(block.entries()), p_(p) {
         for (const JsonEntry& e : block_) {
+            lengths_ |= lengthBit(e.key);
             if (std::find(allowed.begin(), allowed.end(), e.key) != allowed.end()) continue;
             checkKey(e.key, e.where(), p_, what, allowed, {.comment = false});
             ok_ = false;
         }
     }
     [[nodiscard]] const JsonEntry* find(std::string_view key) const {
+        if ((lengths_ & lengthBit(key)) == 0) return nullptr;  // most keys asked for are not written
         const JsonEntry* found = nullptr;
         for (const JsonEntry& e : block_)
             if (e.key == key) found = &e;  // the last writer wins
@@ -525,7 +530,7 @@ public:
         if (e->value->is_string()) {
             const std::string& written = e->value->get_ref<const std::string&>();
             for (const auto& [name, value] : options) {
-                if (written == name) {
+                if (written.size() == name.size() && written.compare(0, name.size(), name) == 0) {
                     out = value;
                     return;
                 }
@@ -541,7 +546,12 @@ public:
     [[nodiscard]] bool ok() const { return ok_; }
 
 private:
+    static std::uint32_t lengthBit(std::string_view key) {
+        return 1u << std::min<std::size_t>(key.size(), 31);
+    }
+
     std::span<const JsonEntry> block_;
+    std::uint32_t lengths_ = 0;  // the lengths of the block's keys, one bit each (31: 31 or more)
     Problems& p_;
     bool ok_ = true;
 };
