@@ -249,7 +249,8 @@ std::string expected(const char* what, const json& v) {
     return std::string("expected ") + what + ", got " + describeJson(v);
 }
 
-bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
+// The value of a number that a float can hold, or false for anything else.
+bool floatNumber(const json& v, double& out) {
     double d = 0;
     switch (v.type()) {
         case json::value_t::number_float:
@@ -262,15 +263,17 @@ bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
             d = static_cast<double>(*v.get_ptr<const json::number_unsigned_t*>());
             break;
         default:
-            report(p, at, expected("a number", v));
             return false;
     }
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        report(p, at, expected("a number that fits a float", v));
-        return false;
-    }
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     out = d;
     return true;
+}
+
+bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
+    if (floatNumber(v, out)) return true;
+    report(p, at, expected(v.is_number() ? "a number that fits a float" : "a number", v));
+    return false;
 }
 
 bool readFloats(const json& v, const Spot& at, Problems& p, std::size_t minCount, std::size_t maxCount,
@@ -283,7 +286,7 @@ bool readFloats(const json& v, const Spot& at, Problems& p, std::size_t minCount
     float tmp[4] = {};
     for (std::size_t i = 0; i < items.size(); ++i) {
         double d = 0;
-        if (!readNumber(items[i], Spot(at, i), p, d)) return false;
+        if (!floatNumber(items[i], d) && !readNumber(items[i], Spot(at, i), p, d)) return false;
         tmp[i] = static_cast<float>(d);
     }
     std::copy_n(tmp, items.size(), out);
@@ -474,20 +477,25 @@ bool readPositiveAt(const json& v, const Spot& at, Problems& p, float& out) {
     return true;
 }
 
+// A name a block's value may take, and what it stands for.
+template <class E>
+using Option = std::pair<std::string_view, E>;
+
 // Reads a block key by key: known keys go to their readers, unknown keys are problems.
 class BlockReader {
 public:
     BlockReader(const JsonEntries& block, Problems& p, std::string_view what,
-                std::initializer_list<std::string_view> keys)
+                std::span<const std::string_view> allowed)
         : block_(block.entries()), p_(p) {
-        const std::span<const std::string_view> allowed(keys.begin(), keys.size());
         for (const JsonEntry& e : block_) {
+            lengths_ |= lengthBit(e.key);
             if (std::find(allowed.begin(), allowed.end(), e.key) != allowed.end()) continue;
             checkKey(e.key, e.where(), p_, what, allowed, {.comment = false});
             ok_ = false;
         }
     }
     [[nodiscard]] const JsonEntry* find(std::string_view key) const {
+        if ((lengths_ & lengthBit(key)) == 0) return nullptr;  // most keys asked for are not written
         const JsonEntry* found = nullptr;
         for (const JsonEntry& e : block_)
             if (e.key == key) found = &e;  // the last writer wins
@@ -517,13 +525,13 @@ public:
         }
     }
     template <class E>
-    void choice(std::string_view key, E& out, std::initializer_list<std::pair<std::string_view, E>> options) {
+    void choice(std::string_view key, E& out, std::span<const Option<std::type_identity_t<E>>> options) {
         const JsonEntry* e = find(key);
         if (!e) return;
         if (e->value->is_string()) {
             const std::string& written = e->value->get_ref<const std::string&>();
             for (const auto& [name, value] : options) {
-                if (written == name) {
+                if (written.size() == name.size() && written.compare(0, name.size(), name) == 0) {
                     out = value;
                     return;
                 }
@@ -539,7 +547,12 @@ public:
     [[nodiscard]] bool ok() const { return ok_; }
 
 private:
+    static std::uint32_t lengthBit(std::string_view key) {
+        return 1u << std::min<std::size_t>(key.size(), 31);
+    }
+
     std::span<const JsonEntry> block_;
+    std::uint32_t lengths_ = 0;  // the lengths of the block's keys, one bit each (31: 31 or more)
     Problems& p_;
     bool ok_ = true;
 };
@@ -579,18 +592,20 @@ bool readPositive(const json& v, const JsonPlace& at, Problems& p, float& out) {
 
 // ---- component blocks ----
 
+constexpr std::string_view kBodyKeys[] = {"type",     "gravityScale", "constraints",
+                                          "velocity", "mass",         "linearDamping"};
+constexpr Option<BodyType> kBodyTypes[] = {
+    {"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}};
+constexpr Option<Constraints> kConstraints[] = {{"none", Constraints::None},
+                                                {"freezeRotation", Constraints::FreezeRotation},
+                                                {"freezeAll", Constraints::FreezeAll}};
+
 std::optional<Body::Desc> bodyFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "body",
-                  {"type", "gravityScale", "constraints", "velocity", "mass", "linearDamping"});
+    BlockReader r(block, p, "body", kBodyKeys);
     Body::Desc d;
-    r.choice(
-        "type", d.type,
-        {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+    r.choice("type", d.type, kBodyTypes);
     r.get("gravityScale", d.gravityScale);
-    r.choice("constraints", d.constraints,
-             {{"none", Constraints::None},
-              {"freezeRotation", Constraints::FreezeRotation},
-              {"freezeAll", Constraints::FreezeAll}});
+    r.choice("constraints", d.constraints, kConstraints);
     r.get("velocity", d.velocity);
     r.positive("mass", d.mass);
     r.nonNegative("linearDamping", d.linearDamping);
@@ -598,17 +613,18 @@ std::optional<Body::Desc> bodyFromJson(const JsonEntries& block, Problems& p) {
     return d;
 }
 
+constexpr std::string_view kColliderKeys[] = {"shape",  "size",     "radius",     "points", "offset",
+                                              "sensor", "friction", "bounciness", "enabled"};
+constexpr Option<ShapeKind> kShapes[] = {{"box", ShapeKind::Box},
+                                         {"circle", ShapeKind::Circle},
+                                         {"capsule", ShapeKind::Capsule},
+                                         {"polygon", ShapeKind::Polygon},
+                                         {"edge", ShapeKind::Edge}};
+
 std::optional<ColliderData> colliderFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(
-        block, p, "collider",
-        {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
+    BlockReader r(block, p, "collider", kColliderKeys);
     ColliderData c;
-    r.choice("shape", c.desc.shape,
-             {{"box", ShapeKind::Box},
-              {"circle", ShapeKind::Circle},
-              {"capsule", ShapeKind::Capsule},
-              {"polygon", ShapeKind::Polygon},
-              {"edge", ShapeKind::Edge}});
+    r.choice("shape", c.desc.shape, kShapes);
     r.nonNegativeVec2("size", c.desc.size);
     r.positive("radius", c.desc.radius);
     r.get("offset", c.desc.offset);
@@ -656,12 +672,15 @@ std::optional<ColliderData> colliderFromJson(const JsonEntries& block, Problems&
     return c;
 }
 
+constexpr std::string_view kRendererKeys[] = {"shape", "color", "size",    "offset",
+                                              "order", "image", "visible", "sprite"};
+constexpr Option<RenderShape> kRenderShapes[] = {
+    {"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}};
+
 std::optional<Renderer::Desc> rendererFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "renderer",
-                  {"shape", "color", "size", "offset", "order", "image", "visible", "sprite"});
+    BlockReader r(block, p, "renderer", kRendererKeys);
     Renderer::Desc d;
-    r.choice("shape", d.shape,
-             {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
+    r.choice("shape", d.shape, kRenderShapes);
     r.get("color", d.color);
     r.nonNegativeVec2("size", d.size);
     r.get("offset", d.offset);
@@ -678,8 +697,10 @@ std::optional<Renderer::Desc> rendererFromJson(const JsonEntries& block, Problem
     return d;
 }
 
+constexpr std::string_view kCameraKeys[] = {"halfHeight", "background"};
+
 std::optional<Camera::Desc> cameraFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "camera", {"halfHeight", "background"});
+    BlockReader r(block, p, "camera", kCameraKeys);
     Camera::Desc d;
     r.positive("halfHeight", d.halfHeight);
     r.get("background", d.background);
@@ -687,8 +708,10 @@ std::optional<Camera::Desc> cameraFromJson(const JsonEntries& block, Problems& p
     return d;
 }
 
+constexpr std::string_view kLineKeys[] = {"start", "end", "world", "color", "width"};
+
 std::optional<LineDrawer::Desc> lineFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "line", {"start", "end", "world", "color", "width"});
+    BlockReader r(block, p, "line", kLineKeys);
     LineDrawer::Desc d;
     r.get("start", d.start);
     r.get("end", d.end);
@@ -699,8 +722,10 @@ std::optional<LineDrawer::Desc> lineFromJson(const JsonEntries& block, Problems&
     return d;
 }
 
+constexpr std::string_view kRectKeys[] = {"anchor", "offset", "size", "color", "order", "blocksPointer"};
+
 std::optional<OverlayRect::Desc> rectFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "rect", {"anchor", "offset", "size", "color", "order", "blocksPointer"});
+    BlockReader r(block, p, "rect", kRectKeys);
     OverlayRect::Desc d;
     r.get("anchor", d.anchor);
     r.get("offset", d.offset);
@@ -712,19 +737,25 @@ std::optional<OverlayRect::Desc> rectFromJson(const JsonEntries& block, Problems
     return d;
 }
 
+constexpr std::string_view kTextKeys[] = {"text", "size", "color", "align"};
+constexpr Option<int> kAligns[] = {{"left", -1}, {"center", 0}, {"right", 1}};
+
 std::optional<OverlayText::Desc> textFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "text", {"text", "size", "color", "align"});
+    BlockReader r(block, p, "text", kTextKeys);
     OverlayText::Desc d;
     r.get("text", d.text);
     r.positive("size", d.fontSize);
     r.get("color", d.color);
-    r.choice("align", d.align, {{"left", -1}, {"center", 0}, {"right", 1}});
+    r.choice("align", d.align, kAligns);
     if (!r.ok()) return std::nullopt;
     return d;
 }
 
+constexpr std::string_view kButtonKeys[] = {"interactable", "onPress", "onClick", "pressedTint"};
+constexpr std::string_view kBindingKeys[] = {"object", "behaviour", "method", "arg"};
+
 std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "button", {"interactable", "onPress", "onClick", "pressedTint"});
+    BlockReader r(block, p, "button", kButtonKeys);
     ButtonData b;
     r.get("interactable", b.desc.interactable);
     r.get("onPress", b.desc.onPress);
@@ -744,7 +775,7 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
                     r.fail();
                     continue;
                 }
-                BlockReader br(entry, p, "a button binding", {"object", "behaviour", "method", "arg"});
+                BlockReader br(entry, p, "a button binding", kBindingKeys);
                 ButtonBindingData binding;
                 binding.place = at;
                 const JsonEntry* object = br.find("object");
@@ -779,10 +810,14 @@ std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) 
     return b;
 }
 
+constexpr std::string_view kJoystickKeys[] = {"axes", "snapX", "snapY", "deadZone"};
+constexpr Option<Joystick::Axes> kJoystickAxes[] = {{"horizontal", Joystick::Axes::Horizontal},
+                                                    {"both", Joystick::Axes::Both}};
+
 std::optional<Joystick::Desc> joystickFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "joystick", {"axes", "snapX", "snapY", "deadZone"});
+    BlockReader r(block, p, "joystick", kJoystickKeys);
     Joystick::Desc d;
-    r.choice("axes", d.axes, {{"horizontal", Joystick::Axes::Horizontal}, {"both", Joystick::Axes::Both}});
+    r.choice("axes", d.axes, kJoystickAxes);
     r.get("snapX", d.snapX);
     r.get("snapY", d.snapY);
     r.nonNegative("deadZone", d.deadZone);
@@ -790,8 +825,10 @@ std::optional<Joystick::Desc> joystickFromJson(const JsonEntries& block, Problem
     return d;
 }
 
+constexpr std::string_view kSoundKeys[] = {"name", "clip", "loop", "playOnAwake", "volume"};
+
 std::optional<SoundSource::Desc> soundFromJson(const JsonEntries& block, Problems& p) {
-    BlockReader r(block, p, "sound", {"name", "clip", "loop", "playOnAwake", "volume"});
+    BlockReader r(block, p, "sound", kSoundKeys);
     SoundSource::Desc d;
     r.get("name", d.name);
     r.get("clip", d.clip);
