@@ -94,9 +94,7 @@ public:
                     ++at_;
                     std::string_view s;
                     if (!string(s, valueScratch_)) return false;
-                    json* made = place(json::value_t::string);
-                    if (!made) return false;
-                    made->get_ptr<json::string_t*>()->assign(s);
+                    if (!place(s)) return false;
                     break;
                 }
                 case 't': {
@@ -143,20 +141,21 @@ private:
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // A new value of the given type (holding its type's zero) where the next value goes: the
-    // document itself, the innermost open array's next element, or the innermost open object's
-    // member under the key just read. Made in place, so no temporary is built and destroyed.
-    // Null when the object has that key already.
-    json* place(json::value_t type) {
+    // A new value, made from `from` (a type, for the type's zero, or a string), where the next
+    // value goes: the document itself, the innermost open array's next element, or the innermost
+    // open object's member under the key just read. Made in place, so no temporary is built and
+    // destroyed. Null when the object has that key already.
+    template <class From>
+    json* place(From from) {
         if (open_.empty()) {
-            *root_ = json(type);
+            *root_ = json(from);
             return root_;
         }
         const Open& top = open_.back();
-        if (top.array) return &top.array->emplace_back(type);
+        if (top.array) return &top.array->emplace_back(from);
         // Files written by a dump have their keys in order, which makes the hint right.
         const std::size_t size = top.object->size();
-        json& made = top.object->emplace_hint(top.object->end(), key_, type)->second;
+        json& made = top.object->emplace_hint(top.object->end(), key_, from)->second;
         return top.object->size() != size ? &made : nullptr;
     }
 
