@@ -240,22 +240,55 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
 
 constexpr float kStep = 0.02f;
 
+// Each benchmark's body is a function of its own, so bench/load_ratio.sh can count the
+// instructions of exactly that under callgrind.
+[[gnu::noinline]] void loadBoxesInCode(int n) {
+    Engine engine;
+    auto scene = std::make_unique<Scene>(engine, "Load", 0);
+    for (int i = 0; i < n; ++i) {
+        SceneObject& box = scene->create("Box");
+        box.transform().setLocalPosition(
+            {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
+        box.add<Body>();
+        box.add<Collider>();
+    }
+    engine.setScene(std::move(scene));
+    engine.frame(kStep);
+    benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
+}
+
+// Returns the first load problem, "" when it loaded.
+[[gnu::noinline]] std::string loadBoxesFromFile(const fs::path& dir) {
+    Engine engine;
+    SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
+    if (!build.problems.empty()) return build.problems[0].text();
+    engine.setScene(std::move(build.scene));
+    engine.frame(kStep);
+    benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
+    return {};
+}
+
+[[gnu::noinline]] void buildBoxesBare(int n) {
+    b2World world(b2Vec2(0.0f, -30.0f));
+    for (int i = 0; i < n; ++i) {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f};
+        b2Body* b = world.CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f, 0.5f);
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = 1.0f;
+        b->CreateFixture(&fd);
+    }
+    world.Step(kStep, 8, 3);
+    benchmark::DoNotOptimize(world.GetBodyCount());
+}
+
 void sceneLoad(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        Engine engine;
-        auto scene = std::make_unique<Scene>(engine, "Load", 0);
-        for (int i = 0; i < n; ++i) {
-            SceneObject& box = scene->create("Box");
-            box.transform().setLocalPosition(
-                {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
-            box.add<Body>();
-            box.add<Collider>();
-        }
-        engine.setScene(std::move(scene));
-        engine.frame(kStep);
-        benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
-    }
+    for (auto _ : state) loadBoxesInCode(n);
 }
 
 // The same boxes written as a level file (once, before timing) and loaded from it: reading and
@@ -275,38 +308,17 @@ void sceneLoadFromFile(benchmark::State& state) {
         std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
     }
     for (auto _ : state) {
-        Engine engine;
-        SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
-        if (!build.problems.empty()) {
-            state.SkipWithError(("the level did not load: " + build.problems[0].text()).c_str());
+        if (std::string problem = loadBoxesFromFile(dir); !problem.empty()) {
+            state.SkipWithError(("the level did not load: " + problem).c_str());
             break;
         }
-        engine.setScene(std::move(build.scene));
-        engine.frame(kStep);
-        benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
     }
     fs::remove_all(dir);
 }
 
 void bareBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        b2World world(b2Vec2(0.0f, -30.0f));
-        for (int i = 0; i < n; ++i) {
-            b2BodyDef bd;
-            bd.type = b2_dynamicBody;
-            bd.position = {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f};
-            b2Body* b = world.CreateBody(&bd);
-            b2PolygonShape shape;
-            shape.SetAsBox(0.5f, 0.5f);
-            b2FixtureDef fd;
-            fd.shape = &shape;
-            fd.density = 1.0f;
-            b->CreateFixture(&fd);
-        }
-        world.Step(kStep, 8, 3);
-        benchmark::DoNotOptimize(world.GetBodyCount());
-    }
+    for (auto _ : state) buildBoxesBare(n);
 }
 
 }  // namespace
