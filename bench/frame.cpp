@@ -240,9 +240,18 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
 
 constexpr float kStep = 0.02f;
 
-// Each benchmark's body is a function of its own, so bench/load_ratio.sh can count the
-// instructions of exactly that under callgrind.
-[[gnu::noinline]] void loadBoxesInCode(int n) {
+// Heap allocations of a whole iteration (load, first step, teardown) over the objects loaded.
+void countAllocationsPerObject(benchmark::State& state, long long before, int objects) {
+    const long long made = gAllocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs_per_object"] = static_cast<double>(made) /
+                                          static_cast<double>(std::max<long long>(state.iterations(), 1)) /
+                                          static_cast<double>(objects);
+}
+
+// One load of each kind, each a function of its own so that bench/load_ratio.sh can count the
+// instructions of exactly one (callgrind --toggle-collect). Each returns the bodies it made.
+
+[[gnu::noinline]] int loadInCode(int n) {
     Engine engine;
     auto scene = std::make_unique<Scene>(engine, "Load", 0);
     for (int i = 0; i < n; ++i) {
@@ -254,21 +263,23 @@ constexpr float kStep = 0.02f;
     }
     engine.setScene(std::move(scene));
     engine.frame(kStep);
-    benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
+    return engine.scene().physics().bodyCount();
 }
 
-// Returns the first load problem, "" when it loaded.
-[[gnu::noinline]] std::string loadBoxesFromFile(const fs::path& dir) {
+// -1 (and the first problem in `problem`) when the file did not load.
+[[gnu::noinline]] int loadFromFile(const std::string& dir, std::string& problem) {
     Engine engine;
-    SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
-    if (!build.problems.empty()) return build.problems[0].text();
+    SceneBuild build = loadSceneFile(engine, dir, "scenes/load.json", nullptr, "Load", 0);
+    if (!build.problems.empty()) {
+        problem = build.problems[0].text();
+        return -1;
+    }
     engine.setScene(std::move(build.scene));
     engine.frame(kStep);
-    benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
-    return {};
+    return engine.scene().physics().bodyCount();
 }
 
-[[gnu::noinline]] void buildBoxesBare(int n) {
+[[gnu::noinline]] int buildBare(int n) {
     b2World world(b2Vec2(0.0f, -30.0f));
     for (int i = 0; i < n; ++i) {
         b2BodyDef bd;
@@ -283,12 +294,14 @@ constexpr float kStep = 0.02f;
         b->CreateFixture(&fd);
     }
     world.Step(kStep, 8, 3);
-    benchmark::DoNotOptimize(world.GetBodyCount());
+    return world.GetBodyCount();
 }
 
 void sceneLoad(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) loadBoxesInCode(n);
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state) benchmark::DoNotOptimize(loadInCode(n));
+    countAllocationsPerObject(state, before, n);
 }
 
 // The same boxes written as a level file (once, before timing) and loaded from it: reading and
@@ -307,18 +320,21 @@ void sceneLoadFromFile(benchmark::State& state) {
                  {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
         std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
     }
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    std::string problem;
     for (auto _ : state) {
-        if (std::string problem = loadBoxesFromFile(dir); !problem.empty()) {
+        if (loadFromFile(dir.string(), problem) < 0) {
             state.SkipWithError(("the level did not load: " + problem).c_str());
             break;
         }
     }
+    countAllocationsPerObject(state, before, n);
     fs::remove_all(dir);
 }
 
 void bareBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) buildBoxesBare(n);
+    for (auto _ : state) benchmark::DoNotOptimize(buildBare(n));
 }
 
 }  // namespace

@@ -230,8 +230,8 @@ void readFieldOverrides(const json& v, const JsonPlace& at, Problems& p, std::ve
         o.type = key.substr(0, dot);
         o.field = key.substr(dot + 1);
         o.value = std::make_shared<const json>(it.value());
-        o.file = where.file;
-        o.pointer = where.pointer;
+        o.file = where.file();
+        o.pointer = std::string(where.pointer());
         out.push_back(std::move(o));
     }
 }
@@ -319,8 +319,8 @@ std::optional<InputScript> parseInputScript(const std::string& text, const std::
     for (std::size_t i = 0; i < events.size(); ++i) {
         ScriptEvent e;
         const JsonPlace at = root / "events" / i;
-        e.place = file + ":" + at.pointer;
-        e.pointer = at.pointer;
+        e.place = file + ":" + std::string(at.pointer());
+        e.pointer = std::string(at.pointer());
         if (parseEvent(events[i], at, problems, e)) script.events.push_back(std::move(e));
     }
     if (problems.size() != before) return std::nullopt;

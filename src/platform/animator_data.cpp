@@ -71,7 +71,7 @@ public:
         if (!j.is_object())
             return problem(at, "expected an object of parameter name -> \"bool\", \"float\" or \"trigger\"");
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string here = (place(at) / it.key()).pointer;
+            const std::string here = std::string((place(at) / it.key()).pointer());
             AnimatorController::Parameter p;
             p.name = it.key();
             const json* kind = &it.value();

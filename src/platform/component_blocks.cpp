@@ -2,7 +2,7 @@
 // place of the value) and dump entry (component -> the state dump's view of it).
 #include "platform/component_blocks.h"
 
-#include <set>
+#include <algorithm>
 
 #include "platform/animator.h"
 #include "platform/animator_data.h"
@@ -27,10 +27,18 @@ bool isA(const Component& c) {
     return dynamic_cast<const T*>(&c) != nullptr;
 }
 
+// A merged block's keys as the readers take them, each with the place it was written.
+JsonEntries entriesOf(const std::vector<loading::KeyedSrc>& block) {
+    JsonEntries entries;
+    for (const loading::KeyedSrc& e : block)
+        entries.add({.key = e.key, .value = e.src.v, .place = &e.src.at});
+    return entries;
+}
+
 // A block read whole by `read` into the Desc of component T.
 template <class T, auto read>
 void readBlock(ComponentInput& in) {
-    if (auto d = read(in.asBlock(), in.problems)) in.object.add<T>(*d);
+    if (auto d = read(entriesOf(*in.block), in.problems)) in.object.add<T>(*d);
 }
 
 void readColliders(ComponentInput& in) {
@@ -56,26 +64,29 @@ void readColliders(ComponentInput& in) {
 
 void readAnimator(ComponentInput& in) {
     const loading::Src& v = *in.value;
-    if (auto controller = animatorControllerFromJson(*v.v, v.at.file, v.at.pointer, in.problems))
+    if (auto controller =
+            animatorControllerFromJson(*v.v, v.at.file(), std::string(v.at.pointer()), in.problems))
         in.object.add<Animator>(std::move(controller));
 }
 
 void readSounds(ComponentInput& in) {
-    std::set<std::string> names;
+    std::vector<const SoundSource*> added;  // this object's sources so far, for their names
+    added.reserve(in.list->size());
     for (const auto& s : *in.list) {
         if (auto d = soundFromJson(blockOf(*s.src.v, s.src.at, in.problems, "a sound source"), in.problems)) {
-            if (!names.insert(d->name).second) {
+            const auto same = [&d](const SoundSource* source) { return source->desc().name == d->name; };
+            if (std::any_of(added.begin(), added.end(), same)) {
                 addProblem(in.problems, s.src.at / "name",
                            "duplicate sound source name " + loading::inQuotes(d->name) + " on this object");
                 continue;
             }
-            in.object.add<SoundSource>(*d);
+            added.push_back(&in.object.add<SoundSource>(*d));
         }
     }
 }
 
 void readButton(ComponentInput& in) {
-    if (auto d = buttonFromJson(in.asBlock(), in.problems)) {
+    if (auto d = buttonFromJson(entriesOf(*in.block), in.problems)) {
         auto& button = in.object.add<OverlayButton>(d->desc);
         const loading::Scope* scope = nullptr;
         for (const auto& e : *in.block)

@@ -8,18 +8,22 @@
 // if every key read. A behaviour field is read by the kind the registry gives it; an array field
 // is set only when every element read, so a bad element never leaves half a list. Writing
 // (fieldToJson, toJson) is the state dump's side, with floats rounded to float precision.
-// Files are parsed through a SAX handler that builds the document as json::parse does and also
-// reports every key written twice, which json::parse would drop without a word.
+// Files are parsed by json_text.cpp, which also reports every key written twice (json::parse
+// would drop it without a word).
 #include "platform/level_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <sstream>
 
+#include "platform/json_text.h"
 #include "platform/object.h"
 
 namespace trap {
@@ -36,16 +40,108 @@ std::string pointerToken(std::string_view key) {
     return escaped;
 }
 
-JsonPlace JsonPlace::operator/(std::string_view key) const {
-    return {file, pointer + "/" + pointerToken(key)};
+// ---- places ----
+
+const std::string JsonPlace::kNoFile;
+
+namespace {
+
+// One string per file name for the whole program: every place in a file shares it. Names are
+// never dropped (a program reads a bounded set of files), so a place may outlive its loader.
+const std::string* sharedFileName(std::string_view file) {
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> names;
+    const std::scoped_lock lock(guard);
+    auto it = names.find(file);
+    if (it == names.end()) it = names.emplace(file).first;
+    return &*it;
 }
 
+}  // namespace
+
+JsonPlace::JsonPlace(std::string_view file, std::string_view pointer)
+    : file_(file.empty() ? &kNoFile : sharedFileName(file)) {
+    assignPointer(pointer);
+}
+
+JsonPlace::JsonPlace(const JsonPlace& other) : file_(other.file_) { assignPointer(other.pointer()); }
+
+JsonPlace& JsonPlace::operator=(const JsonPlace& other) {
+    if (this != &other) {
+        file_ = other.file_;
+        assignPointer(other.pointer());
+    }
+    return *this;
+}
+
+JsonPlace::JsonPlace(JsonPlace&& other) noexcept
+    : file_(other.file_), size_(other.size_), long_(std::move(other.long_)) {
+    if (!long_) std::memcpy(inline_, other.inline_, size_);
+}
+
+JsonPlace& JsonPlace::operator=(JsonPlace&& other) noexcept {
+    if (this != &other) {
+        file_ = other.file_;
+        size_ = other.size_;
+        long_ = std::move(other.long_);
+        if (!long_) std::memcpy(inline_, other.inline_, size_);
+    }
+    return *this;
+}
+
+void JsonPlace::assignPointer(std::string_view pointer) {
+    size_ = static_cast<std::uint32_t>(pointer.size());
+    if (pointer.size() <= kInlinePointer) {
+        long_.reset();
+        std::memcpy(inline_, pointer.data(), pointer.size());
+    } else {
+        long_ = std::make_unique_for_overwrite<char[]>(pointer.size());
+        std::memcpy(long_.get(), pointer.data(), pointer.size());
+    }
+}
+
+JsonPlace JsonPlace::extended(std::string_view token, bool escape) const {
+    std::size_t extra = 0;
+    if (escape)
+        for (char c : token) extra += (c == '~' || c == '/') ? 1 : 0;
+    const std::size_t size = size_ + 1 + token.size() + extra;
+    JsonPlace out;
+    out.file_ = file_;
+    out.size_ = static_cast<std::uint32_t>(size);
+    char* to = out.inline_;
+    if (size > kInlinePointer) {
+        out.long_ = std::make_unique_for_overwrite<char[]>(size);
+        to = out.long_.get();
+    }
+    const std::string_view mine = pointer();
+    std::memcpy(to, mine.data(), mine.size());
+    to += mine.size();
+    *to++ = '/';
+    if (extra == 0) {
+        std::memcpy(to, token.data(), token.size());
+        return out;
+    }
+    for (char c : token) {
+        if (c == '~' || c == '/') {
+            *to++ = '~';
+            *to++ = c == '~' ? '0' : '1';
+        } else {
+            *to++ = c;
+        }
+    }
+    return out;
+}
+
+JsonPlace JsonPlace::operator/(std::string_view key) const { return extended(key, true); }
+
 JsonPlace JsonPlace::operator/(std::size_t index) const {
-    return {file, pointer + "/" + std::to_string(index)};
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
+    return extended(std::string_view(digits, static_cast<std::size_t>(end - digits)), false);
 }
 
 void addProblem(Problems& problems, const JsonPlace& at, std::string message) {
-    problems.push_back({at.file, at.pointer, std::move(message)});
+    problems.push_back({at.file(), std::string(at.pointer()), std::move(message)});
 }
 
 std::string describeJson(const json& v) {
@@ -102,51 +198,98 @@ bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string
                      how);
 }
 
-JsonBlock blockOf(const json& object, const JsonPlace& at, Problems& problems, std::string_view what) {
-    JsonBlock block;
+void JsonEntries::addToHeap(const JsonEntry& entry) {
+    if (more_.empty()) more_.assign(inline_, inline_ + size_);
+    more_.push_back(entry);
+    ++size_;
+}
+
+JsonEntries blockOf(const json& object, const JsonPlace& at, Problems& problems, std::string_view what) {
+    JsonEntries block;
     if (!object.is_object()) {
         addProblem(problems, at,
                    "expected an object for " + std::string(what) + ", got " + describeJson(object));
         return block;
     }
-    for (auto it = object.begin(); it != object.end(); ++it)
-        block.push_back({it.key(), {&it.value(), at / it.key()}});
+    for (const auto& [key, value] : object.get_ref<const json::object_t&>())
+        block.add({.key = key, .value = &value, .object = &at});
     return block;
 }
 
 namespace {
 
+// Where a value sits, made into a place only when a problem is reported there, so reading a
+// valid value makes no place: a place, a block's entry, or an element of an array at a spot.
+// A spot refers to what it was made from, which must outlive it.
+class Spot {
+public:
+    Spot(const JsonPlace& at) : place_(&at) {}  // NOLINT(google-explicit-constructor)
+    Spot(const JsonPlace&& at) = delete;
+    explicit Spot(const JsonEntry& entry) : place_(entry.place), object_(entry.object), key_(entry.key) {}
+    Spot(const Spot& array, std::size_t index) : array_(&array), index_(index) {}
+
+    [[nodiscard]] JsonPlace place() const {
+        if (array_) return array_->place() / index_;
+        return place_ ? *place_ : *object_ / key_;
+    }
+
+private:
+    const JsonPlace* place_ = nullptr;
+    const JsonPlace* object_ = nullptr;  // with key_, when place_ is not given
+    std::string_view key_;
+    const Spot* array_ = nullptr;  // with index_, for an element
+    std::size_t index_ = 0;
+};
+
+void report(Problems& p, const Spot& at, std::string message) {
+    addProblem(p, at.place(), std::move(message));
+}
+
 std::string expected(const char* what, const json& v) {
     return std::string("expected ") + what + ", got " + describeJson(v);
 }
 
-bool readNumber(const json& v, const JsonPlace& at, Problems& p, double& out) {
-    if (!v.is_number()) {
-        addProblem(p, at, expected("a number", v));
-        return false;
+// The value of a number that a float can hold, or false for anything else.
+bool floatNumber(const json& v, double& out) {
+    double d = 0;
+    switch (v.type()) {
+        case json::value_t::number_float:
+            d = *v.get_ptr<const json::number_float_t*>();
+            break;
+        case json::value_t::number_integer:
+            d = static_cast<double>(*v.get_ptr<const json::number_integer_t*>());
+            break;
+        case json::value_t::number_unsigned:
+            d = static_cast<double>(*v.get_ptr<const json::number_unsigned_t*>());
+            break;
+        default:
+            return false;
     }
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        addProblem(p, at, expected("a number that fits a float", v));
-        return false;
-    }
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     out = d;
     return true;
 }
 
-bool readFloats(const json& v, const JsonPlace& at, Problems& p, std::size_t minCount, std::size_t maxCount,
+bool readNumber(const json& v, const Spot& at, Problems& p, double& out) {
+    if (floatNumber(v, out)) return true;
+    report(p, at, expected(v.is_number() ? "a number that fits a float" : "a number", v));
+    return false;
+}
+
+bool readFloats(const json& v, const Spot& at, Problems& p, std::size_t minCount, std::size_t maxCount,
                 float* out, const char* what) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
-        addProblem(p, at, expected(what, v));
+        report(p, at, expected(what, v));
         return false;
     }
+    const json::array_t& items = v.get_ref<const json::array_t&>();
     float tmp[4] = {};
-    for (std::size_t i = 0; i < v.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         double d = 0;
-        if (!readNumber(v[i], at / i, p, d)) return false;
+        if (!floatNumber(items[i], d) && !readNumber(items[i], Spot(at, i), p, d)) return false;
         tmp[i] = static_cast<float>(d);
     }
-    for (std::size_t i = 0; i < v.size(); ++i) out[i] = tmp[i];
+    std::copy_n(tmp, items.size(), out);
     return true;
 }
 
@@ -167,135 +310,69 @@ std::string layerList(const std::vector<std::string>& names) {
     return out.empty() ? "none named" : out;
 }
 
-// Reads a block key by key: known keys go to their readers, unknown keys are problems.
-class BlockReader {
-public:
-    BlockReader(const JsonBlock& block, Problems& p, std::string_view what,
-                std::initializer_list<std::string_view> keys)
-        : block_(block), p_(p), ok_(true) {
-        const std::span<const std::string_view> allowed(keys.begin(), keys.size());
-        for (const auto& [key, value] : block_)
-            ok_ = checkKey(key, value.place, p_, what, allowed, {.comment = false}) && ok_;
-    }
-    [[nodiscard]] const JsonValue* find(std::string_view key) const {
-        const JsonValue* found = nullptr;
-        for (const auto& [k, v] : block_)
-            if (k == key) found = &v;  // the last writer wins
-        return found;
-    }
-    template <class T>
-    void get(std::string_view key, T& out) {
-        if (const JsonValue* v = find(key)) ok_ = readValue(*v->value, v->place, p_, out) && ok_;
-    }
-    void positive(std::string_view key, float& out) {
-        if (const JsonValue* v = find(key)) ok_ = readPositive(*v->value, v->place, p_, out) && ok_;
-    }
-    void nonNegative(std::string_view key, float& out) {
-        if (const JsonValue* v = find(key)) ok_ = readFiniteNonNegative(*v->value, v->place, p_, out) && ok_;
-    }
-    void nonNegativeVec2(std::string_view key, Vec2& out) {
-        if (const JsonValue* v = find(key)) {
-            Vec2 tmp = out;
-            if (!readValue(*v->value, v->place, p_, tmp)) {
-                ok_ = false;
-            } else if (tmp.x < 0 || tmp.y < 0) {
-                addProblem(p_, v->place, "expected a size with no negative part, got " + v->value->dump());
-                ok_ = false;
-            } else {
-                out = tmp;
-            }
-        }
-    }
-    template <class E>
-    void choice(std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> options) {
-        const JsonValue* v = find(key);
-        if (!v) return;
-        std::string list;
-        for (const auto& [name, value] : options) {
-            if (v->value->is_string() && v->value->get<std::string>() == name) {
-                out = value;
-                return;
-            }
-            list += std::string(list.empty() ? "\"" : ", \"") + name + "\"";
-        }
-        addProblem(p_, v->place, "expected one of " + list + ", got " + describeJson(*v->value));
-        ok_ = false;
-    }
-    void fail() { ok_ = false; }
-    [[nodiscard]] bool ok() const { return ok_; }
-    Problems& problems() { return p_; }
+// The value readers behind readValue and friends, at a spot.
 
-private:
-    const JsonBlock& block_;
-    Problems& p_;
-    bool ok_;
-};
-
-}  // namespace
-
-bool readValue(const json& v, const JsonPlace& at, Problems& p, bool& out) {
+bool read(const json& v, const Spot& at, Problems& p, bool& out) {
     if (!v.is_boolean()) {
-        addProblem(p, at, expected("true or false", v));
+        report(p, at, expected("true or false", v));
         return false;
     }
     out = v.get<bool>();
     return true;
 }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, int& out) {
+bool read(const json& v, const Spot& at, Problems& p, int& out) {
     bool fits = (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
                  v.get<long long>() <= std::numeric_limits<int>::max()) ||
                 (v.is_number_unsigned() && v.get<unsigned long long>() <= std::numeric_limits<int>::max());
     if (!fits) {
-        addProblem(p, at, expected("a 32-bit integer", v));
+        report(p, at, expected("a 32-bit integer", v));
         return false;
     }
     out = v.get<int>();
     return true;
 }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, float& out) {
+bool read(const json& v, const Spot& at, Problems& p, float& out) {
     double d = 0;
     if (!readNumber(v, at, p, d)) return false;
     out = static_cast<float>(d);
     return true;
 }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) {
+bool read(const json& v, const Spot& at, Problems& p, std::string& out) {
     if (!v.is_string()) {
-        addProblem(p, at, expected("a string", v));
+        report(p, at, expected("a string", v));
         return false;
     }
-    out = v.get<std::string>();
+    out = v.get_ref<const std::string&>();
     return true;
 }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec2& out) {
+bool read(const json& v, const Spot& at, Problems& p, Vec2& out) {
     float f[2] = {out.x, out.y};
     if (!readFloats(v, at, p, 2, 2, f, "[x, y]")) return false;
     out = {f[0], f[1]};
     return true;
 }
 
-bool readVec3(const json& v, const JsonPlace& at, Problems& p, Vec3& out, float defaultZ) {
+bool readVec3At(const json& v, const Spot& at, Problems& p, Vec3& out, float defaultZ) {
     float f[3] = {0, 0, defaultZ};
     if (!readFloats(v, at, p, 2, 3, f, "[x, y] or [x, y, z]")) return false;
     out = {f[0], f[1], f[2]};
     return true;
 }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec3& out) {
-    return readVec3(v, at, p, out, 0.0f);
-}
+bool read(const json& v, const Spot& at, Problems& p, Vec3& out) { return readVec3At(v, at, p, out, 0.0f); }
 
-bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
+bool read(const json& v, const Spot& at, Problems& p, Color& out) {
     const char* form = "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] with channels 0..1";
     if (v.is_string()) {
-        const std::string s = v.get<std::string>();
+        const std::string& s = v.get_ref<const std::string&>();
         bool good = (s.size() == 7 || s.size() == 9) && s[0] == '#';
         for (std::size_t i = 1; good && i < s.size(); ++i) good = hexDigit(s[i]) >= 0;
         if (!good) {
-            addProblem(p, at, expected(form, v));
+            report(p, at, expected(form, v));
             return false;
         }
         auto channel = [&](std::size_t i) {
@@ -306,13 +383,13 @@ bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
     }
     float f[4] = {1, 1, 1, 1};
     if (!v.is_array() || v.size() < 3 || v.size() > 4) {
-        addProblem(p, at, expected(form, v));
+        report(p, at, expected(form, v));
         return false;
     }
     if (!readFloats(v, at, p, 3, 4, f, form)) return false;
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (f[i] < 0.0f || f[i] > 1.0f) {
-            addProblem(p, at / i, "expected a colour channel in 0..1, got " + v[i].dump());
+            report(p, Spot(at, i), "expected a colour channel in 0..1, got " + v[i].dump());
             return false;
         }
     }
@@ -320,100 +397,215 @@ bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) {
     return true;
 }
 
-bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
-               int& out) {
+bool readLayerAt(const json& v, const Spot& at, Problems& p, const std::vector<std::string>& names,
+                 int& out) {
     if (v.is_number_integer() || v.is_number_unsigned()) {
         long long n =
             v.is_number_unsigned()
                 ? static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1000))
                 : v.get<long long>();
         if (n < 0 || n > 31) {
-            addProblem(p, at, "expected a layer number 0..31, got " + v.dump());
+            report(p, at, "expected a layer number 0..31, got " + v.dump());
             return false;
         }
         out = static_cast<int>(n);
         return true;
     }
     if (v.is_string()) {
-        const std::string s = v.get<std::string>();
+        const std::string& s = v.get_ref<const std::string&>();
         for (std::size_t i = 0; i < names.size() && i < 32; ++i) {
             if (!s.empty() && names[i] == s) {
                 out = static_cast<int>(i);
                 return true;
             }
         }
-        addProblem(p, at,
-                   "unknown layer name \"" + s + "\"" + didYouMean(s, names) +
-                       " (campaign layers: " + layerList(names) + ")");
+        report(p, at,
+               "unknown layer name \"" + s + "\"" + didYouMean(s, names) +
+                   " (campaign layers: " + layerList(names) + ")");
         return false;
     }
-    addProblem(p, at, expected("a layer name or number 0..31", v));
+    report(p, at, expected("a layer name or number 0..31", v));
     return false;
 }
 
-bool readLayerMask(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
-                   LayerMask& out) {
+bool readLayerMaskAt(const json& v, const Spot& at, Problems& p, const std::vector<std::string>& names,
+                     LayerMask& out) {
     if (v.is_number_integer() || v.is_number_unsigned()) {
         bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= 0xffffffffull
                                            : (v.get<long long>() >= 0 && v.get<long long>() <= 0xffffffffll);
         if (!fits) {
-            addProblem(p, at, "expected a 32-bit layer bit mask, got " + v.dump());
+            report(p, at, "expected a 32-bit layer bit mask, got " + v.dump());
             return false;
         }
         out.bits = static_cast<std::uint32_t>(v.get<unsigned long long>());
         return true;
     }
     if (!v.is_array()) {
-        addProblem(p, at, expected("a list of layer names or numbers, or an integer bit mask", v));
+        report(p, at, expected("a list of layer names or numbers, or an integer bit mask", v));
         return false;
     }
     LayerMask mask{};
     bool ok = true;
     for (std::size_t i = 0; i < v.size(); ++i) {
         int layer = 0;
-        if (readLayer(v[i], at / i, p, names, layer)) mask.bits |= 1u << layer;
+        if (readLayerAt(v[i], Spot(at, i), p, names, layer)) mask.bits |= 1u << layer;
         else ok = false;
     }
     if (ok) out = mask;
     return ok;
 }
 
-bool readFiniteNonNegative(const json& v, const JsonPlace& at, Problems& p, float& out) {
+bool readNonNegativeAt(const json& v, const Spot& at, Problems& p, float& out) {
     float f = 0;
-    if (!readValue(v, at, p, f)) return false;
+    if (!read(v, at, p, f)) return false;
     if (f < 0) {
-        addProblem(p, at, "expected a number of at least 0, got " + v.dump());
+        report(p, at, "expected a number of at least 0, got " + v.dump());
         return false;
     }
     out = f;
     return true;
 }
 
-bool readPositive(const json& v, const JsonPlace& at, Problems& p, float& out) {
+bool readPositiveAt(const json& v, const Spot& at, Problems& p, float& out) {
     float f = 0;
-    if (!readValue(v, at, p, f)) return false;
+    if (!read(v, at, p, f)) return false;
     if (!(f > 0)) {
-        addProblem(p, at, "expected a number greater than 0, got " + v.dump());
+        report(p, at, "expected a number greater than 0, got " + v.dump());
         return false;
     }
     out = f;
     return true;
+}
+
+// A name a block's value may take, and what it stands for.
+template <class E>
+using Option = std::pair<std::string_view, E>;
+
+// Reads a block key by key: known keys go to their readers, unknown keys are problems.
+class BlockReader {
+public:
+    BlockReader(const JsonEntries& block, Problems& p, std::string_view what,
+                std::span<const std::string_view> allowed)
+        : block_(block.entries()), p_(p) {
+        for (const JsonEntry& e : block_) {
+            lengths_ |= lengthBit(e.key);
+            if (std::find(allowed.begin(), allowed.end(), e.key) != allowed.end()) continue;
+            checkKey(e.key, e.where(), p_, what, allowed, {.comment = false});
+            ok_ = false;
+        }
+    }
+    [[nodiscard]] const JsonEntry* find(std::string_view key) const {
+        if ((lengths_ & lengthBit(key)) == 0) return nullptr;  // most keys asked for are not written
+        const JsonEntry* found = nullptr;
+        for (const JsonEntry& e : block_)
+            if (e.key == key) found = &e;  // the last writer wins
+        return found;
+    }
+    template <class T>
+    void get(std::string_view key, T& out) {
+        if (const JsonEntry* e = find(key)) ok_ = read(*e->value, Spot(*e), p_, out) && ok_;
+    }
+    void positive(std::string_view key, float& out) {
+        if (const JsonEntry* e = find(key)) ok_ = readPositiveAt(*e->value, Spot(*e), p_, out) && ok_;
+    }
+    void nonNegative(std::string_view key, float& out) {
+        if (const JsonEntry* e = find(key)) ok_ = readNonNegativeAt(*e->value, Spot(*e), p_, out) && ok_;
+    }
+    void nonNegativeVec2(std::string_view key, Vec2& out) {
+        if (const JsonEntry* e = find(key)) {
+            Vec2 tmp = out;
+            if (!read(*e->value, Spot(*e), p_, tmp)) {
+                ok_ = false;
+            } else if (tmp.x < 0 || tmp.y < 0) {
+                addProblem(p_, e->where(), "expected a size with no negative part, got " + e->value->dump());
+                ok_ = false;
+            } else {
+                out = tmp;
+            }
+        }
+    }
+    template <class E>
+    void choice(std::string_view key, E& out, std::span<const Option<std::type_identity_t<E>>> options) {
+        const JsonEntry* e = find(key);
+        if (!e) return;
+        if (e->value->is_string()) {
+            const std::string& written = e->value->get_ref<const std::string&>();
+            for (const auto& [name, value] : options) {
+                if (written.size() == name.size() && written.compare(0, name.size(), name) == 0) {
+                    out = value;
+                    return;
+                }
+            }
+        }
+        std::string list;
+        for (const auto& option : options)
+            list.append(list.empty() ? "\"" : ", \"").append(option.first) += '"';
+        addProblem(p_, e->where(), "expected one of " + list + ", got " + describeJson(*e->value));
+        ok_ = false;
+    }
+    void fail() { ok_ = false; }
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    static std::uint32_t lengthBit(std::string_view key) {
+        return 1u << std::min<std::size_t>(key.size(), 31);
+    }
+
+    std::span<const JsonEntry> block_;
+    std::uint32_t lengths_ = 0;  // the lengths of the block's keys, one bit each (31: 31 or more)
+    Problems& p_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+bool readValue(const json& v, const JsonPlace& at, Problems& p, bool& out) { return read(v, at, p, out); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, int& out) { return read(v, at, p, out); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, float& out) { return read(v, at, p, out); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, std::string& out) {
+    return read(v, at, p, out);
+}
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec2& out) { return read(v, at, p, out); }
+bool readVec3(const json& v, const JsonPlace& at, Problems& p, Vec3& out, float defaultZ) {
+    return readVec3At(v, at, p, out, defaultZ);
+}
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Vec3& out) { return read(v, at, p, out); }
+bool readValue(const json& v, const JsonPlace& at, Problems& p, Color& out) { return read(v, at, p, out); }
+
+bool readLayer(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
+               int& out) {
+    return readLayerAt(v, at, p, names, out);
+}
+
+bool readLayerMask(const json& v, const JsonPlace& at, Problems& p, const std::vector<std::string>& names,
+                   LayerMask& out) {
+    return readLayerMaskAt(v, at, p, names, out);
+}
+
+bool readFiniteNonNegative(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    return readNonNegativeAt(v, at, p, out);
+}
+
+bool readPositive(const json& v, const JsonPlace& at, Problems& p, float& out) {
+    return readPositiveAt(v, at, p, out);
 }
 
 // ---- component blocks ----
 
-std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "body",
-                  {"type", "gravityScale", "constraints", "velocity", "mass", "linearDamping"});
+constexpr std::string_view kBodyKeys[] = {"type",     "gravityScale", "constraints",
+                                          "velocity", "mass",         "linearDamping"};
+constexpr Option<BodyType> kBodyTypes[] = {
+    {"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}};
+constexpr Option<Constraints> kConstraints[] = {{"none", Constraints::None},
+                                                {"freezeRotation", Constraints::FreezeRotation},
+                                                {"freezeAll", Constraints::FreezeAll}};
+
+std::optional<Body::Desc> bodyFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "body", kBodyKeys);
     Body::Desc d;
-    r.choice(
-        "type", d.type,
-        {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+    r.choice("type", d.type, kBodyTypes);
     r.get("gravityScale", d.gravityScale);
-    r.choice("constraints", d.constraints,
-             {{"none", Constraints::None},
-              {"freezeRotation", Constraints::FreezeRotation},
-              {"freezeAll", Constraints::FreezeAll}});
+    r.choice("constraints", d.constraints, kConstraints);
     r.get("velocity", d.velocity);
     r.positive("mass", d.mass);
     r.nonNegative("linearDamping", d.linearDamping);
@@ -421,17 +613,18 @@ std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p) {
     return d;
 }
 
-std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(
-        block, p, "collider",
-        {"shape", "size", "radius", "points", "offset", "sensor", "friction", "bounciness", "enabled"});
+constexpr std::string_view kColliderKeys[] = {"shape",  "size",     "radius",     "points", "offset",
+                                              "sensor", "friction", "bounciness", "enabled"};
+constexpr Option<ShapeKind> kShapes[] = {{"box", ShapeKind::Box},
+                                         {"circle", ShapeKind::Circle},
+                                         {"capsule", ShapeKind::Capsule},
+                                         {"polygon", ShapeKind::Polygon},
+                                         {"edge", ShapeKind::Edge}};
+
+std::optional<ColliderData> colliderFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "collider", kColliderKeys);
     ColliderData c;
-    r.choice("shape", c.desc.shape,
-             {{"box", ShapeKind::Box},
-              {"circle", ShapeKind::Circle},
-              {"capsule", ShapeKind::Capsule},
-              {"polygon", ShapeKind::Polygon},
-              {"edge", ShapeKind::Edge}});
+    r.choice("shape", c.desc.shape, kShapes);
     r.nonNegativeVec2("size", c.desc.size);
     r.positive("radius", c.desc.radius);
     r.get("offset", c.desc.offset);
@@ -439,37 +632,39 @@ std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p
     r.nonNegative("friction", c.desc.friction);
     r.nonNegative("bounciness", c.desc.bounciness);
     r.get("enabled", c.enabled);
-    const JsonValue* points = r.find("points");
+    const JsonEntry* points = r.find("points");
     if (points) {
         const json& v = *points->value;
+        const Spot at(*points);
         if (!v.is_array()) {
-            addProblem(p, points->place, expected("a list of points [[x, y], ...]", v));
+            report(p, at, expected("a list of points [[x, y], ...]", v));
             r.fail();
         } else {
             c.desc.points.clear();
+            c.desc.points.reserve(v.size());
             for (std::size_t i = 0; i < v.size(); ++i) {
                 Vec2 pt;
-                if (readValue(v[i], points->place / i, p, pt)) c.desc.points.push_back(pt);
+                if (read(v[i], Spot(at, i), p, pt)) c.desc.points.push_back(pt);
                 else r.fail();
             }
         }
     }
     if (r.ok()) {
-        const JsonPlace at =
-            points ? points->place : (block.empty() ? JsonPlace{} : block.front().second.place);
+        // A shape's problem is reported at its points, else at the block's first key.
+        auto shapeAt = [&] {
+            return points ? points->where() : (block.empty() ? JsonPlace{} : block.front().where());
+        };
         const std::size_t n = c.desc.points.size();
         if ((c.desc.shape == ShapeKind::Box || c.desc.shape == ShapeKind::Capsule) &&
             (c.desc.size.x <= 0 || c.desc.size.y <= 0)) {
-            const JsonValue* size = r.find("size");
-            addProblem(p, size ? size->place : at, "expected a size with both sides greater than 0");
+            const JsonEntry* size = r.find("size");
+            addProblem(p, size ? size->where() : shapeAt(), "expected a size with both sides greater than 0");
             r.fail();
         } else if (c.desc.shape == ShapeKind::Polygon && (n < 3 || n > 8)) {
-            addProblem(p, points ? points->place : at,
-                       "expected 3 to 8 points for a polygon, got " + std::to_string(n));
+            addProblem(p, shapeAt(), "expected 3 to 8 points for a polygon, got " + std::to_string(n));
             r.fail();
         } else if (c.desc.shape == ShapeKind::Edge && n < 2) {
-            addProblem(p, points ? points->place : at,
-                       "expected at least 2 points for an edge, got " + std::to_string(n));
+            addProblem(p, shapeAt(), "expected at least 2 points for an edge, got " + std::to_string(n));
             r.fail();
         }
     }
@@ -477,12 +672,15 @@ std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p
     return c;
 }
 
-std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "renderer",
-                  {"shape", "color", "size", "offset", "order", "image", "visible", "sprite"});
+constexpr std::string_view kRendererKeys[] = {"shape", "color", "size",    "offset",
+                                              "order", "image", "visible", "sprite"};
+constexpr Option<RenderShape> kRenderShapes[] = {
+    {"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}};
+
+std::optional<Renderer::Desc> rendererFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "renderer", kRendererKeys);
     Renderer::Desc d;
-    r.choice("shape", d.shape,
-             {{"rect", RenderShape::Rect}, {"ellipse", RenderShape::Ellipse}, {"image", RenderShape::Image}});
+    r.choice("shape", d.shape, kRenderShapes);
     r.get("color", d.color);
     r.nonNegativeVec2("size", d.size);
     r.get("offset", d.offset);
@@ -491,16 +689,18 @@ std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems&
     r.get("visible", d.visible);
     r.get("sprite", d.sprite);
     if (r.ok() && d.shape == RenderShape::Image && d.image.empty()) {
-        const JsonValue* shape = r.find("shape");
-        addProblem(p, shape->place, "expected an \"image\" file for a renderer of shape \"image\"");
+        const JsonEntry* shape = r.find("shape");
+        addProblem(p, shape->where(), "expected an \"image\" file for a renderer of shape \"image\"");
         r.fail();
     }
     if (!r.ok()) return std::nullopt;
     return d;
 }
 
-std::optional<Camera::Desc> cameraFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "camera", {"halfHeight", "background"});
+constexpr std::string_view kCameraKeys[] = {"halfHeight", "background"};
+
+std::optional<Camera::Desc> cameraFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "camera", kCameraKeys);
     Camera::Desc d;
     r.positive("halfHeight", d.halfHeight);
     r.get("background", d.background);
@@ -508,8 +708,10 @@ std::optional<Camera::Desc> cameraFromJson(const JsonBlock& block, Problems& p) 
     return d;
 }
 
-std::optional<LineDrawer::Desc> lineFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "line", {"start", "end", "world", "color", "width"});
+constexpr std::string_view kLineKeys[] = {"start", "end", "world", "color", "width"};
+
+std::optional<LineDrawer::Desc> lineFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "line", kLineKeys);
     LineDrawer::Desc d;
     r.get("start", d.start);
     r.get("end", d.end);
@@ -520,8 +722,10 @@ std::optional<LineDrawer::Desc> lineFromJson(const JsonBlock& block, Problems& p
     return d;
 }
 
-std::optional<OverlayRect::Desc> rectFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "rect", {"anchor", "offset", "size", "color", "order", "blocksPointer"});
+constexpr std::string_view kRectKeys[] = {"anchor", "offset", "size", "color", "order", "blocksPointer"};
+
+std::optional<OverlayRect::Desc> rectFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "rect", kRectKeys);
     OverlayRect::Desc d;
     r.get("anchor", d.anchor);
     r.get("offset", d.offset);
@@ -533,61 +737,69 @@ std::optional<OverlayRect::Desc> rectFromJson(const JsonBlock& block, Problems& 
     return d;
 }
 
-std::optional<OverlayText::Desc> textFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "text", {"text", "size", "color", "align"});
+constexpr std::string_view kTextKeys[] = {"text", "size", "color", "align"};
+constexpr Option<int> kAligns[] = {{"left", -1}, {"center", 0}, {"right", 1}};
+
+std::optional<OverlayText::Desc> textFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "text", kTextKeys);
     OverlayText::Desc d;
     r.get("text", d.text);
     r.positive("size", d.fontSize);
     r.get("color", d.color);
-    r.choice("align", d.align, {{"left", -1}, {"center", 0}, {"right", 1}});
+    r.choice("align", d.align, kAligns);
     if (!r.ok()) return std::nullopt;
     return d;
 }
 
-std::optional<ButtonData> buttonFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "button", {"interactable", "onPress", "onClick", "pressedTint"});
+constexpr std::string_view kButtonKeys[] = {"interactable", "onPress", "onClick", "pressedTint"};
+constexpr std::string_view kBindingKeys[] = {"object", "behaviour", "method", "arg"};
+
+std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "button", kButtonKeys);
     ButtonData b;
     r.get("interactable", b.desc.interactable);
     r.get("onPress", b.desc.onPress);
     r.get("pressedTint", b.desc.pressedTint);
-    if (const JsonValue* clicks = r.find("onClick")) {
+    if (const JsonEntry* clicks = r.find("onClick")) {
         const json& list = *clicks->value;
+        const JsonPlace clicksAt = clicks->where();
         if (!list.is_array()) {
-            addProblem(p, clicks->place,
+            addProblem(p, clicksAt,
                        expected("a list of {\"object\", \"behaviour\", \"method\"} bindings", list));
             r.fail();
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
-                const JsonPlace at = clicks->place / i;
-                JsonBlock entry = blockOf(list[i], at, p, "a button binding");
+                const JsonPlace at = clicksAt / i;
+                const JsonEntries entry = blockOf(list[i], at, p, "a button binding");
                 if (!list[i].is_object()) {
                     r.fail();
                     continue;
                 }
-                BlockReader br(entry, p, "a button binding", {"object", "behaviour", "method", "arg"});
+                BlockReader br(entry, p, "a button binding", kBindingKeys);
                 ButtonBindingData binding;
                 binding.place = at;
-                const JsonValue* object = br.find("object");
-                const JsonValue* behaviour = br.find("behaviour");
-                const JsonValue* method = br.find("method");
+                const JsonEntry* object = br.find("object");
+                const JsonEntry* behaviour = br.find("behaviour");
+                const JsonEntry* method = br.find("method");
                 if (!object || !behaviour || !method) {
                     addProblem(p, at, "expected a binding with \"object\", \"behaviour\" and \"method\"");
                     r.fail();
                     continue;
                 }
-                binding.object = *object;
-                binding.behaviourPlace = behaviour->place;
-                binding.methodPlace = method->place;
+                binding.object = {object->value, object->where()};
+                binding.behaviourPlace = behaviour->where();
+                binding.methodPlace = method->where();
                 bool ok = br.ok();
-                ok = readValue(*behaviour->value, behaviour->place, p, binding.behaviour) && ok;
-                ok = readValue(*method->value, method->place, p, binding.method) && ok;
-                if (const JsonValue* arg = br.find("arg")) {
+                ok = read(*behaviour->value, binding.behaviourPlace, p, binding.behaviour) && ok;
+                ok = read(*method->value, binding.methodPlace, p, binding.method) && ok;
+                if (const JsonEntry* arg = br.find("arg")) {
+                    JsonValue value{arg->value, arg->where()};
                     if (arg->value->is_object() || arg->value->is_array() || arg->value->is_null()) {
-                        addProblem(p, arg->place,
+                        addProblem(p, value.place,
                                    expected("a string, number or true/false argument", *arg->value));
                         ok = false;
                     }
-                    binding.arg = *arg;
+                    binding.arg = std::move(value);
                 }
                 if (ok) b.bindings.push_back(std::move(binding));
                 else r.fail();
@@ -598,10 +810,14 @@ std::optional<ButtonData> buttonFromJson(const JsonBlock& block, Problems& p) {
     return b;
 }
 
-std::optional<Joystick::Desc> joystickFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "joystick", {"axes", "snapX", "snapY", "deadZone"});
+constexpr std::string_view kJoystickKeys[] = {"axes", "snapX", "snapY", "deadZone"};
+constexpr Option<Joystick::Axes> kJoystickAxes[] = {{"horizontal", Joystick::Axes::Horizontal},
+                                                    {"both", Joystick::Axes::Both}};
+
+std::optional<Joystick::Desc> joystickFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "joystick", kJoystickKeys);
     Joystick::Desc d;
-    r.choice("axes", d.axes, {{"horizontal", Joystick::Axes::Horizontal}, {"both", Joystick::Axes::Both}});
+    r.choice("axes", d.axes, kJoystickAxes);
     r.get("snapX", d.snapX);
     r.get("snapY", d.snapY);
     r.nonNegative("deadZone", d.deadZone);
@@ -609,8 +825,10 @@ std::optional<Joystick::Desc> joystickFromJson(const JsonBlock& block, Problems&
     return d;
 }
 
-std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems& p) {
-    BlockReader r(block, p, "sound", {"name", "clip", "loop", "playOnAwake", "volume"});
+constexpr std::string_view kSoundKeys[] = {"name", "clip", "loop", "playOnAwake", "volume"};
+
+std::optional<SoundSource::Desc> soundFromJson(const JsonEntries& block, Problems& p) {
+    BlockReader r(block, p, "sound", kSoundKeys);
     SoundSource::Desc d;
     r.get("name", d.name);
     r.get("clip", d.clip);
@@ -618,8 +836,8 @@ std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems&
     r.get("playOnAwake", d.playOnAwake);
     r.nonNegative("volume", d.volume);
     if (r.ok() && d.name.empty()) {
-        const JsonValue* name = r.find("name");
-        addProblem(p, name ? name->place : (block.empty() ? JsonPlace{} : block.front().second.place),
+        const JsonEntry* name = r.find("name");
+        addProblem(p, name ? name->where() : (block.empty() ? JsonPlace{} : block.front().where()),
                    "expected a non-empty \"name\" for the sound source");
         r.fail();
     }
@@ -657,23 +875,20 @@ bool isLinkField(const FieldInfo& f) { return f.kind == FieldKind::Object || f.k
 
 namespace {
 
+// Every reader writes its output only when the value read, so a single value is read in place.
 template <class T, class Read>
-bool setTyped(void* slot, bool isArray, const json& v, const JsonPlace& at, Problems& p, Read read) {
-    if (!isArray) {
-        T value = *static_cast<T*>(slot);
-        if (!read(v, at, value)) return false;
-        *static_cast<T*>(slot) = value;
-        return true;
-    }
+bool setTyped(void* slot, bool isArray, const json& v, const Spot& at, Problems& p, Read read) {
+    if (!isArray) return read(v, at, *static_cast<T*>(slot));
     if (!v.is_array()) {
-        addProblem(p, at, expected("an array", v));
+        report(p, at, expected("an array", v));
         return false;
     }
     std::vector<T> values;
+    values.reserve(v.size());
     bool ok = true;
     for (std::size_t i = 0; i < v.size(); ++i) {
         T value{};
-        if (read(v[i], at / i, value)) values.push_back(value);
+        if (read(v[i], Spot(at, i), value)) values.push_back(value);
         else ok = false;
     }
     if (ok) *static_cast<std::vector<T>*>(slot) = std::move(values);
@@ -685,28 +900,29 @@ bool setTyped(void* slot, bool isArray, const json& v, const JsonPlace& at, Prob
 bool setFieldFromJson(Behaviour& b, const FieldInfo& f, const json& v, const JsonPlace& at, Problems& p,
                       const std::vector<std::string>& layerNames) {
     void* slot = f.address(b);
-    auto plain = [&p](const json& value, const JsonPlace& where, auto& target) {
-        return readValue(value, where, p, target);
+    const Spot spot(at);
+    auto plain = [&p](const json& value, const Spot& where, auto& target) {
+        return read(value, where, p, target);
     };
     switch (f.kind) {
         case FieldKind::Bool:
-            return setTyped<bool>(slot, f.isArray, v, at, p, plain);
+            return setTyped<bool>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::Int:
-            return setTyped<int>(slot, f.isArray, v, at, p, plain);
+            return setTyped<int>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::Float:
-            return setTyped<float>(slot, f.isArray, v, at, p, plain);
+            return setTyped<float>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::String:
-            return setTyped<std::string>(slot, f.isArray, v, at, p, plain);
+            return setTyped<std::string>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::Vec2:
-            return setTyped<Vec2>(slot, f.isArray, v, at, p, plain);
+            return setTyped<Vec2>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::Vec3:
-            return setTyped<Vec3>(slot, f.isArray, v, at, p, plain);
+            return setTyped<Vec3>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::Color:
-            return setTyped<Color>(slot, f.isArray, v, at, p, plain);
+            return setTyped<Color>(slot, f.isArray, v, spot, p, plain);
         case FieldKind::LayerMask:
-            return setTyped<LayerMask>(slot, f.isArray, v, at, p,
-                                       [&](const json& value, const JsonPlace& where, LayerMask& target) {
-                                           return readLayerMask(value, where, p, layerNames, target);
+            return setTyped<LayerMask>(slot, f.isArray, v, spot, p,
+                                       [&](const json& value, const Spot& where, LayerMask& target) {
+                                           return readLayerMaskAt(value, where, p, layerNames, target);
                                        });
         case FieldKind::Hit:
             addProblem(p, at,
@@ -801,120 +1017,11 @@ json fieldToJson(Behaviour& b, const FieldInfo& f) {
 
 // ---- files ----
 
-namespace {
-
-// Builds the document as json::parse does, and notes every key written twice in one object
-// (json::parse keeps the last one without a word, which hides a typo in a hand-written file).
-class CheckingSax {
-public:
-    explicit CheckingSax(json& root) : root_(root) {}
-
-    bool null() { return put(json(nullptr)); }
-    bool boolean(bool v) { return put(json(v)); }
-    bool number_integer(json::number_integer_t v) { return put(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
-    bool number_float(json::number_float_t v, const json::string_t&) { return put(json(v)); }
-    bool string(json::string_t& v) { return put(json(std::move(v))); }
-    bool binary(json::binary_t& v) {
-        return put(json::binary(std::move(static_cast<std::vector<std::uint8_t>&>(v))));
-    }
-    bool start_object(std::size_t) { return open(json::object()); }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(json::array()); }
-    bool end_array() { return close(); }
-    bool key(json::string_t& k) {
-        Frame& f = stack_.back();
-        if (!f.keys.insert(k).second) duplicates_.push_back({pointerTo(k), k});
-        f.key = k;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        error_ = e.what();
-        return false;
-    }
-
-    // The keys written twice (JSON pointer, key), in file order.
-    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& duplicates() const {
-        return duplicates_;
-    }
-    [[nodiscard]] const std::string& error() const { return error_; }
-
-private:
-    struct Frame {
-        json* value;
-        std::string key;  // objects: the key whose value comes next
-        std::set<std::string, std::less<>> keys;
-        std::size_t index = 0;  // arrays: the index of the value that comes next
-    };
-
-    // Where the next value goes. A repeated key overwrites, as with json::parse.
-    json* slot() {
-        if (stack_.empty()) return &root_;
-        Frame& f = stack_.back();
-        if (f.value->is_array()) {
-            f.value->push_back(nullptr);
-            return &f.value->back();
-        }
-        return &(*f.value)[f.key];
-    }
-    bool put(json v) {
-        *slot() = std::move(v);
-        advance();
-        return true;
-    }
-    // Pointers into the open containers stay valid: an array grows only while none of its
-    // elements is open.
-    bool open(json v) {
-        json* s = slot();
-        *s = std::move(v);
-        stack_.push_back({s, {}, {}, 0});
-        return true;
-    }
-    bool close() {
-        stack_.pop_back();
-        advance();
-        return true;
-    }
-    void advance() {
-        if (!stack_.empty() && stack_.back().value->is_array()) ++stack_.back().index;
-    }
-    std::string pointerTo(const std::string& key) const {
-        std::string out;
-        for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
-            const Frame& f = stack_[i];
-            out += "/" + (f.value->is_array() ? std::to_string(f.index) : pointerToken(f.key));
-        }
-        return out + "/" + pointerToken(key);
-    }
-
-    json& root_;
-    std::vector<Frame> stack_;
-    std::vector<std::pair<std::string, std::string>> duplicates_;
-    std::string error_;
-};
-
-}  // namespace
-
 std::optional<json> parseJsonText(const std::string& text, const std::string& file, Problems& p) {
-    json root;
-    CheckingSax sax(root);
-    if (!json::sax_parse(text, &sax)) {
-        std::string what = sax.error();
-        const std::string marker = "parse error ";
-        if (auto pos = what.find(marker); pos != std::string::npos) {
-            p.push_back({file, "", "malformed JSON " + what.substr(pos + marker.size())});
-        } else {
-            // A number too large for any JSON number type comes out as out_of_range, without a place.
-            if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-            p.push_back({file, "", "malformed JSON: " + what});
-        }
-        return std::nullopt;
-    }
-    for (const auto& [pointer, key] : sax.duplicates())
-        p.push_back({file, pointer,
-                     "duplicate key " + json(key).dump(-1, ' ', false, json::error_handler_t::replace) +
-                         " (a key may appear only once in an object)"});
-    return root;
+    // Nearly every file is valid: the plain reader takes those in one pass, and anything it does
+    // not take is parsed again by the checking parse, which alone words a file's problems.
+    if (std::optional<json> doc = readPlainJson(text)) return doc;
+    return parseJsonChecked(text, file, p);
 }
 
 std::optional<std::string> readTextFile(const std::string& path, Problems& p) {

@@ -6,7 +6,9 @@
 // was expected, and leaves its output untouched.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,12 +33,40 @@ using Problems = std::vector<LoadProblem>;
 // A key as a JSON pointer token ('~' as "~0", '/' as "~1").
 [[nodiscard]] std::string pointerToken(std::string_view key);
 
-// Where a value sits: its file and JSON pointer.
-struct JsonPlace {
-    std::string file;
-    std::string pointer;
+// Where a value sits: its file and JSON pointer. A loader makes a place for every value of a
+// level file and copies it into every draft, so a place is cheap to copy and to extend: the file
+// name is one shared string per name for the whole program (names are few), and a pointer of up
+// to kInlinePointer characters is kept in the place itself (a longer one on the heap).
+class JsonPlace {
+public:
+    static constexpr std::size_t kInlinePointer = 62;
+
+    JsonPlace() = default;
+    JsonPlace(std::string_view file, std::string_view pointer);
+    JsonPlace(const JsonPlace& other);
+    JsonPlace& operator=(const JsonPlace& other);
+    JsonPlace(JsonPlace&& other) noexcept;
+    JsonPlace& operator=(JsonPlace&& other) noexcept;
+    ~JsonPlace() = default;
+
+    [[nodiscard]] const std::string& file() const { return *file_; }
+    [[nodiscard]] std::string_view pointer() const {
+        return {long_ ? long_.get() : inline_, static_cast<std::size_t>(size_)};
+    }
     [[nodiscard]] JsonPlace operator/(std::string_view key) const;  // the key as a pointer token
     [[nodiscard]] JsonPlace operator/(std::size_t index) const;
+
+private:
+    static const std::string kNoFile;
+
+    // This place's pointer followed by "/" and `token`, `escape` turning '~' and '/' into tokens.
+    JsonPlace extended(std::string_view token, bool escape) const;
+    void assignPointer(std::string_view pointer);
+
+    const std::string* file_ = &kNoFile;
+    std::uint32_t size_ = 0;
+    char inline_[kInlinePointer];   // the pointer, when it fits
+    std::unique_ptr<char[]> long_;  // the pointer, when it does not
 };
 void addProblem(Problems& problems, const JsonPlace& at, std::string message);
 
@@ -61,16 +91,55 @@ bool checkKeys(const nlohmann::json& object, const JsonPlace& at, Problems& p, s
 bool checkKeys(const nlohmann::json& object, const JsonPlace& at, Problems& p, std::string_view what,
                std::initializer_list<std::string_view> allowed, KeyCheck how = {});
 
-// A block of an object ("body", "renderer", ...). It may be merged from a template and an
-// instance, so each key keeps the place it came from.
+// A value with its place.
 struct JsonValue {
     const nlohmann::json* value = nullptr;
     JsonPlace place;
 };
+// Keys with their values and places, each key owning its copy (see JsonEntries for blocks).
 using JsonBlock = std::vector<std::pair<std::string, JsonValue>>;
-// The keys of a JSON object as a block (reports a non-object and returns an empty block).
-[[nodiscard]] JsonBlock blockOf(const nlohmann::json& object, const JsonPlace& at, Problems& problems,
-                                std::string_view what);
+
+// One key of a block and its value. The entry refers to the key, the value and the places; it
+// owns none of them. A key merged from a template or an instance keeps the place it came from
+// (`place`); a key read straight from a file object has its place made from the object's
+// (`object`) only when it is asked for, so reading a valid block makes no place.
+struct JsonEntry {
+    std::string_view key;
+    const nlohmann::json* value = nullptr;
+    const JsonPlace* place = nullptr;   // where the value was written, or nullptr for ...
+    const JsonPlace* object = nullptr;  // ... the key under this object's place
+    [[nodiscard]] JsonPlace where() const { return place ? *place : *object / key; }
+};
+
+// A block of an object ("body", "renderer", ...), the keys in the order written. A block may
+// be merged from a template and an instance, so a key can appear more than once (the last one
+// wins). Up to kInline keys are kept in the block itself, more on the heap.
+class JsonEntries {
+public:
+    static constexpr std::size_t kInline = 10;
+
+    void add(const JsonEntry& entry) {
+        if (size_ < kInline) inline_[size_++] = entry;
+        else addToHeap(entry);
+    }
+    [[nodiscard]] std::span<const JsonEntry> entries() const {
+        return more_.empty() ? std::span<const JsonEntry>(inline_, size_) : std::span<const JsonEntry>(more_);
+    }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] const JsonEntry& front() const { return entries().front(); }
+
+private:
+    void addToHeap(const JsonEntry& entry);
+
+    std::size_t size_ = 0;
+    JsonEntry inline_[kInline];
+    std::vector<JsonEntry> more_;  // every entry, once there are more than kInline
+};
+
+// The keys of a JSON object as a block (reports a non-object and returns an empty block). The
+// block refers to `object` and `at`, which must outlive it.
+[[nodiscard]] JsonEntries blockOf(const nlohmann::json& object, const JsonPlace& at, Problems& problems,
+                                  std::string_view what);
 
 // ---- values ----
 bool readValue(const nlohmann::json& v, const JsonPlace& at, Problems& p, bool& out);
@@ -111,16 +180,16 @@ struct ButtonData {
     std::vector<ButtonBindingData> bindings;
 };
 
-std::optional<Body::Desc> bodyFromJson(const JsonBlock& block, Problems& p);
-std::optional<ColliderData> colliderFromJson(const JsonBlock& block, Problems& p);
-std::optional<Renderer::Desc> rendererFromJson(const JsonBlock& block, Problems& p);
-std::optional<Camera::Desc> cameraFromJson(const JsonBlock& block, Problems& p);
-std::optional<LineDrawer::Desc> lineFromJson(const JsonBlock& block, Problems& p);
-std::optional<OverlayRect::Desc> rectFromJson(const JsonBlock& block, Problems& p);
-std::optional<OverlayText::Desc> textFromJson(const JsonBlock& block, Problems& p);
-std::optional<ButtonData> buttonFromJson(const JsonBlock& block, Problems& p);
-std::optional<Joystick::Desc> joystickFromJson(const JsonBlock& block, Problems& p);
-std::optional<SoundSource::Desc> soundFromJson(const JsonBlock& block, Problems& p);
+std::optional<Body::Desc> bodyFromJson(const JsonEntries& block, Problems& p);
+std::optional<ColliderData> colliderFromJson(const JsonEntries& block, Problems& p);
+std::optional<Renderer::Desc> rendererFromJson(const JsonEntries& block, Problems& p);
+std::optional<Camera::Desc> cameraFromJson(const JsonEntries& block, Problems& p);
+std::optional<LineDrawer::Desc> lineFromJson(const JsonEntries& block, Problems& p);
+std::optional<OverlayRect::Desc> rectFromJson(const JsonEntries& block, Problems& p);
+std::optional<OverlayText::Desc> textFromJson(const JsonEntries& block, Problems& p);
+std::optional<ButtonData> buttonFromJson(const JsonEntries& block, Problems& p);
+std::optional<Joystick::Desc> joystickFromJson(const JsonEntries& block, Problems& p);
+std::optional<SoundSource::Desc> soundFromJson(const JsonEntries& block, Problems& p);
 
 // Names used in files and dumps.
 [[nodiscard]] const char* bodyTypeName(BodyType t);
