@@ -31,27 +31,39 @@ void insertInLoadOrder(std::vector<T*>& list, T* c) {
 
 // Objects join a key's list at its end as they are created (load order); one renamed or retagged
 // later goes to its place by load index.
-void Scene::addTo(Index& index, const std::string& key, SceneObject& object) {
-    std::vector<SceneObject*>& list = index[key];
+void Scene::Index::add(const std::string& key, SceneObject& object) {
+    if (last_ == nullptr || last_->first != key) last_ = &*lists_.try_emplace(key).first;
+    std::vector<SceneObject*>& list = last_->second;
     if (list.empty() || loadedBefore(list.back(), &object)) list.push_back(&object);
     else list.insert(std::upper_bound(list.begin(), list.end(), &object, loadedBefore), &object);
 }
 
-void Scene::removeFrom(Index& index, const std::string& key, const SceneObject& object) {
-    auto it = index.find(key);
-    if (it == index.end()) return;
+void Scene::Index::remove(const std::string& key, const SceneObject& object) {
+    auto it = lists_.find(key);
+    if (it == lists_.end()) return;
     std::vector<SceneObject*>& list = it->second;
     if (auto at = std::find(list.begin(), list.end(), &object); at != list.end()) list.erase(at);
-    if (list.empty()) index.erase(it);
+    if (!list.empty()) return;
+    if (last_ == &*it) last_ = nullptr;
+    lists_.erase(it);
+}
+
+const std::vector<SceneObject*>* Scene::Index::find(std::string_view key) const {
+    auto it = lists_.find(key);
+    return it == lists_.end() ? nullptr : &it->second;
 }
 
 // The first active object under `key` in load order.
-SceneObject* Scene::firstActive(const Index& index, std::string_view key) {
-    auto it = index.find(key);
-    if (it == index.end()) return nullptr;
-    for (SceneObject* o : it->second)
-        if (o->activeInHierarchy()) return o;
+SceneObject* Scene::Index::firstActive(std::string_view key) const {
+    if (const auto* list = find(key))
+        for (SceneObject* o : *list)
+            if (o->activeInHierarchy()) return o;
     return nullptr;
+}
+
+void Scene::Index::clear() {
+    last_ = nullptr;
+    lists_.clear();
 }
 
 void Scene::componentAdded(Component& c) {
@@ -114,8 +126,8 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
         parent->children_.push_back(&o);
     }
     order_.push_back(&o);
-    addTo(byTag_, o.tag(), o);
-    addTo(byName_, o.name(), o);
+    byTag_.add(o.tag(), o);
+    byName_.add(o.name(), o);
     return o;
 }
 
@@ -126,16 +138,15 @@ std::vector<SceneObject*> Scene::roots() const {
     return out;
 }
 
-SceneObject* Scene::findByTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+SceneObject* Scene::findByTag(std::string_view tag) const { return byTag_.firstActive(tag); }
 
-SceneObject* Scene::findByName(std::string_view name) const { return firstActive(byName_, name); }
+SceneObject* Scene::findByName(std::string_view name) const { return byName_.firstActive(name); }
 
 std::vector<SceneObject*> Scene::findAllByTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto it = byTag_.find(tag);
-    if (it == byTag_.end()) return out;
-    for (SceneObject* o : it->second)
-        if (o->activeInHierarchy()) out.push_back(o);
+    if (const auto* list = byTag_.find(tag))
+        for (SceneObject* o : *list)
+            if (o->activeInHierarchy()) out.push_back(o);
     return out;
 }
 
@@ -146,12 +157,12 @@ SceneObject* Scene::findById(std::string_view id) const {
 
 void Scene::reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName) {
     if (oldTag != object.tag()) {
-        removeFrom(byTag_, oldTag, object);
-        addTo(byTag_, object.tag(), object);
+        byTag_.remove(oldTag, object);
+        byTag_.add(object.tag(), object);
     }
     if (oldName != object.name()) {
-        removeFrom(byName_, oldName, object);
-        addTo(byName_, object.name(), object);
+        byName_.remove(oldName, object);
+        byName_.add(object.name(), object);
     }
 }
 

@@ -89,15 +89,26 @@ private:
     void reindexId(SceneObject& object, const std::string& oldId);
 
     // The objects carrying each tag or name, each list in load order. Hashed, so a scene of
-    // thousands of objects of one name files each under it at the cost of one lookup.
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // thousands of objects of one name files each under it at the cost of one lookup, or none
+    // when it shares the key of the object filed before it.
+    class Index {
+    public:
+        void add(const std::string& key, SceneObject& object);
+        void remove(const std::string& key, const SceneObject& object);
+        // The objects under `key`, or nullptr when there are none.
+        [[nodiscard]] const std::vector<SceneObject*>* find(std::string_view key) const;
+        [[nodiscard]] SceneObject* firstActive(std::string_view key) const;
+        void clear();
+
+    private:
+        struct KeyHash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+        };
+        using Lists = std::unordered_map<std::string, std::vector<SceneObject*>, KeyHash, std::equal_to<>>;
+        Lists lists_;
+        Lists::value_type* last_ = nullptr;  // the entry the last add went to (entries never move)
     };
-    using Index = std::unordered_map<std::string, std::vector<SceneObject*>, KeyHash, std::equal_to<>>;
-    static void addTo(Index& index, const std::string& key, SceneObject& object);
-    static void removeFrom(Index& index, const std::string& key, const SceneObject& object);
-    [[nodiscard]] static SceneObject* firstActive(const Index& index, std::string_view key);
 
     Engine* engine_;
     std::string name_;
