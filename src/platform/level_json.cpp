@@ -199,7 +199,7 @@ bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string
 }
 
 void JsonEntries::addToHeap(const JsonEntry& entry) {
-    if (more_.empty()) more_.assign(inline_, inline_ + size_);
+    if (more_.empty()) more_.assign(inline_.entries, inline_.entries + size_);
     more_.push_back(entry);
     ++size_;
 }
