@@ -6,9 +6,11 @@
 // A container's map or vector lives on the heap, so its address stays put while the value that
 // holds it moves inside a growing parent array. Strings without escapes or non-ASCII bytes are
 // taken as they stand in the text; the rest are decoded into a scratch buffer, their UTF-8
-// checked as nlohmann's lexer checks it. Numbers are read by std::from_chars, which rounds as
-// correctly as the strtod nlohmann calls. At the first thing it does not take the reader simply
-// gives up, and the caller parses again with nlohmann's parser, which words the problem.
+// checked as nlohmann's lexer checks it. A number of up to 19 digits is converted exactly by
+// hand when it can be (an integer, or a double that takes one rounding); the rest go to
+// std::from_chars, which rounds as correctly as the strtod nlohmann calls. At the first thing it
+// does not take the reader simply gives up, and the caller parses again with nlohmann's parser,
+// which words the problem.
 #include "platform/json_text.h"
 
 #include <array>
@@ -17,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <set>
 #include <system_error>
 #include <utility>
