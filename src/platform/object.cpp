@@ -106,6 +106,18 @@ Vec2 Transform::transformPoint(Vec2 local) const {
     return p == nullptr ? inParent : p->transformPoint(inParent);
 }
 
+// The arithmetic of transformPoint and rotated(), point by point, level by level.
+void Transform::transformPoints(std::span<Vec2> points) const {
+    const float r = localRotation_ * kDegToRad;
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    for (Vec2& p : points) {
+        const Vec2 scaled{p.x * localScale_.x, p.y * localScale_.y};
+        p = Vec2{scaled.x * c - scaled.y * s, scaled.x * s + scaled.y * c} + localPosition_.xy();
+    }
+    if (const Transform* parent = parentTransform(owner_)) parent->transformPoints(points);
+}
+
 Vec2 Transform::inverseTransformPoint(Vec2 world) const {
     const Transform* p = parentTransform(owner_);
     const Vec2 inParent = p == nullptr ? world : p->inverseTransformPoint(world);

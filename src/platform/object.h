@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -46,7 +47,10 @@ public:
     // faces.
     [[nodiscard]] Vec2 right() const;
 
-    [[nodiscard]] Vec2 transformPoint(Vec2 local) const;         // local -> world
+    [[nodiscard]] Vec2 transformPoint(Vec2 local) const;  // local -> world
+    // transformPoint of each point, in place: the same values, each rotation worked out once for
+    // all of them (a shape's corners).
+    void transformPoints(std::span<Vec2> points) const;
     [[nodiscard]] Vec2 inverseTransformPoint(Vec2 world) const;  // world -> local
 
     // Turns the object by `degrees` about an axis along z through the world point `pivot`:

@@ -1,6 +1,7 @@
 // Collider shapes as geometry: from a collider description through its object's transform into
 // world space, then into a body's frame in metres, in pieces Box2D accepts.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -79,10 +80,10 @@ void addConvexPieces(const std::vector<Vec2>& hull, ShapeGeometry::Polygons& out
 }
 
 void addBox(const Transform& t, Vec2 centre, Vec2 half, ShapeGeometry& g) {
-    g.polygons.push(t.transformPoint(centre + Vec2{-half.x, -half.y}));
-    g.polygons.push(t.transformPoint(centre + Vec2{half.x, -half.y}));
-    g.polygons.push(t.transformPoint(centre + Vec2{half.x, half.y}));
-    g.polygons.push(t.transformPoint(centre + Vec2{-half.x, half.y}));
+    std::array<Vec2, 4> corners{centre + Vec2{-half.x, -half.y}, centre + Vec2{half.x, -half.y},
+                                centre + Vec2{half.x, half.y}, centre + Vec2{-half.x, half.y}};
+    t.transformPoints(corners);
+    for (Vec2 p : corners) g.polygons.push(p);
     g.polygons.close();
 }
 

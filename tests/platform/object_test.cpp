@@ -35,6 +35,28 @@ TEST(Transform, WorldPositionFollowsTheParentChainWithItsRotationAndScale) {
     expectNear(grandchild.transform().lossyScale(), Vec3{-2, 2, 1});
 }
 
+// A shape's corners go through the chain together: exactly the values one by one would give.
+TEST(Transform, TransformPointsGivesExactlyWhatTransformPointGivesPointByPoint) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    SceneObject& root =
+        b.object("Root", {.position = {10.3f, -2.7f}, .rotation = 33.3f, .scale = {1.7f, -0.6f, 1}});
+    SceneObject& child = b.object("Child", {.position = {1.1f, 0.4f}, .rotation = -101.9f, .parent = &root});
+    SceneObject& grandchild =
+        b.object("Grandchild",
+                 {.position = {-0.3f, 2.2f}, .rotation = 7.25f, .scale = {-1.3f, 2.9f, 1}, .parent = &child});
+    const std::vector<Vec2> local{{0, 0}, {0.5f, -0.5f}, {-123.4f, 56.7f}, {1e-3f, 3e4f}, {-0.25f, 0.125f}};
+    for (SceneObject* o : {&root, &child, &grandchild}) {
+        std::vector<Vec2> together = local;
+        o->transform().transformPoints(together);
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            const Vec2 alone = o->transform().transformPoint(local[i]);
+            EXPECT_EQ(together[i].x, alone.x) << o->name() << " point " << i;
+            EXPECT_EQ(together[i].y, alone.y) << o->name() << " point " << i;
+        }
+    }
+}
+
 TEST(Transform, SettingTheWorldPositionWritesTheMatchingLocalOne) {
     TestEngine t;
     SceneBuilder b = t.builder();
