@@ -240,22 +240,68 @@ void demoLevel(benchmark::State& state, const Walkthrough& w) {
 
 constexpr float kStep = 0.02f;
 
+// Heap allocations of a whole iteration (load, first step, teardown) over the objects loaded.
+void countAllocationsPerObject(benchmark::State& state, long long before, int objects) {
+    const long long made = gAllocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs_per_object"] = static_cast<double>(made) /
+                                          static_cast<double>(std::max<long long>(state.iterations(), 1)) /
+                                          static_cast<double>(objects);
+}
+
+// One load of each kind, each a function of its own so that bench/load_ratio.sh can count the
+// instructions of exactly one (callgrind --toggle-collect). Each returns the bodies it made.
+
+[[gnu::noinline]] int loadInCode(int n) {
+    Engine engine;
+    auto scene = std::make_unique<Scene>(engine, "Load", 0);
+    for (int i = 0; i < n; ++i) {
+        SceneObject& box = scene->create("Box");
+        box.transform().setLocalPosition(
+            {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
+        box.add<Body>();
+        box.add<Collider>();
+    }
+    engine.setScene(std::move(scene));
+    engine.frame(kStep);
+    return engine.scene().physics().bodyCount();
+}
+
+// -1 (and the first problem in `problem`) when the file did not load.
+[[gnu::noinline]] int loadFromFile(const std::string& dir, std::string& problem) {
+    Engine engine;
+    SceneBuild build = loadSceneFile(engine, dir, "scenes/load.json", nullptr, "Load", 0);
+    if (!build.problems.empty()) {
+        problem = build.problems[0].text();
+        return -1;
+    }
+    engine.setScene(std::move(build.scene));
+    engine.frame(kStep);
+    return engine.scene().physics().bodyCount();
+}
+
+[[gnu::noinline]] int buildBare(int n) {
+    b2World world(b2Vec2(0.0f, -30.0f));
+    for (int i = 0; i < n; ++i) {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f};
+        b2Body* b = world.CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f, 0.5f);
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = 1.0f;
+        b->CreateFixture(&fd);
+    }
+    world.Step(kStep, 8, 3);
+    return world.GetBodyCount();
+}
+
 void sceneLoad(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        Engine engine;
-        auto scene = std::make_unique<Scene>(engine, "Load", 0);
-        for (int i = 0; i < n; ++i) {
-            SceneObject& box = scene->create("Box");
-            box.transform().setLocalPosition(
-                {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
-            box.add<Body>();
-            box.add<Collider>();
-        }
-        engine.setScene(std::move(scene));
-        engine.frame(kStep);
-        benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
-    }
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state) benchmark::DoNotOptimize(loadInCode(n));
+    countAllocationsPerObject(state, before, n);
 }
 
 // The same boxes written as a level file (once, before timing) and loaded from it: reading and
@@ -274,39 +320,21 @@ void sceneLoadFromFile(benchmark::State& state) {
                  {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
         std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
     }
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    std::string problem;
     for (auto _ : state) {
-        Engine engine;
-        SceneBuild build = loadSceneFile(engine, dir.string(), "scenes/load.json", nullptr, "Load", 0);
-        if (!build.problems.empty()) {
-            state.SkipWithError(("the level did not load: " + build.problems[0].text()).c_str());
+        if (loadFromFile(dir.string(), problem) < 0) {
+            state.SkipWithError(("the level did not load: " + problem).c_str());
             break;
         }
-        engine.setScene(std::move(build.scene));
-        engine.frame(kStep);
-        benchmark::DoNotOptimize(engine.scene().physics().bodyCount());
     }
+    countAllocationsPerObject(state, before, n);
     fs::remove_all(dir);
 }
 
 void bareBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        b2World world(b2Vec2(0.0f, -30.0f));
-        for (int i = 0; i < n; ++i) {
-            b2BodyDef bd;
-            bd.type = b2_dynamicBody;
-            bd.position = {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f};
-            b2Body* b = world.CreateBody(&bd);
-            b2PolygonShape shape;
-            shape.SetAsBox(0.5f, 0.5f);
-            b2FixtureDef fd;
-            fd.shape = &shape;
-            fd.density = 1.0f;
-            b->CreateFixture(&fd);
-        }
-        world.Step(kStep, 8, 3);
-        benchmark::DoNotOptimize(world.GetBodyCount());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(buildBare(n));
 }
 
 }  // namespace

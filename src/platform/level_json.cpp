@@ -10,8 +10,8 @@
 // A behaviour field is read by the kind the registry gives it; an array field
 // is set only when every element read, so a bad element never leaves half a list. Writing
 // (fieldToJson, toJson) is the state dump's side, with floats rounded to float precision.
-// Files are parsed through a SAX handler that builds the document as json::parse does and also
-// reports every key written twice, which json::parse would drop without a word.
+// Files are parsed by json_text.cpp, which also reports every key written twice (json::parse
+// would drop it without a word).
 #include "platform/level_json.h"
 
 #include <charconv>
@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/json_text.h"
 #include "platform/object.h"
 
 namespace trap {
@@ -1020,120 +1021,11 @@ json fieldToJson(Behaviour& b, const FieldInfo& f) {
 
 // ---- files ----
 
-namespace {
-
-// Builds the document as json::parse does, and notes every key written twice in one object
-// (json::parse keeps the last one without a word, which hides a typo in a hand-written file).
-class CheckingSax {
-public:
-    explicit CheckingSax(json& root) : root_(root) {}
-
-    bool null() { return put(json(nullptr)); }
-    bool boolean(bool v) { return put(json(v)); }
-    bool number_integer(json::number_integer_t v) { return put(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
-    bool number_float(json::number_float_t v, const json::string_t&) { return put(json(v)); }
-    bool string(json::string_t& v) { return put(json(std::move(v))); }
-    bool binary(json::binary_t& v) {
-        return put(json::binary(std::move(static_cast<std::vector<std::uint8_t>&>(v))));
-    }
-    bool start_object(std::size_t) { return open(json::object()); }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(json::array()); }
-    bool end_array() { return close(); }
-    bool key(json::string_t& k) {
-        Frame& f = stack_.back();
-        if (!f.keys.insert(k).second) duplicates_.push_back({pointerTo(k), k});
-        f.key = k;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        error_ = e.what();
-        return false;
-    }
-
-    // The keys written twice (JSON pointer, key), in file order.
-    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& duplicates() const {
-        return duplicates_;
-    }
-    [[nodiscard]] const std::string& error() const { return error_; }
-
-private:
-    struct Frame {
-        json* value;
-        std::string key;  // objects: the key whose value comes next
-        std::set<std::string, std::less<>> keys;
-        std::size_t index = 0;  // arrays: the index of the value that comes next
-    };
-
-    // Where the next value goes. A repeated key overwrites, as with json::parse.
-    json* slot() {
-        if (stack_.empty()) return &root_;
-        Frame& f = stack_.back();
-        if (f.value->is_array()) {
-            f.value->push_back(nullptr);
-            return &f.value->back();
-        }
-        return &(*f.value)[f.key];
-    }
-    bool put(json v) {
-        *slot() = std::move(v);
-        advance();
-        return true;
-    }
-    // Pointers into the open containers stay valid: an array grows only while none of its
-    // elements is open.
-    bool open(json v) {
-        json* s = slot();
-        *s = std::move(v);
-        stack_.push_back({s, {}, {}, 0});
-        return true;
-    }
-    bool close() {
-        stack_.pop_back();
-        advance();
-        return true;
-    }
-    void advance() {
-        if (!stack_.empty() && stack_.back().value->is_array()) ++stack_.back().index;
-    }
-    std::string pointerTo(const std::string& key) const {
-        std::string out;
-        for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
-            const Frame& f = stack_[i];
-            out += "/" + (f.value->is_array() ? std::to_string(f.index) : pointerToken(f.key));
-        }
-        return out + "/" + pointerToken(key);
-    }
-
-    json& root_;
-    std::vector<Frame> stack_;
-    std::vector<std::pair<std::string, std::string>> duplicates_;
-    std::string error_;
-};
-
-}  // namespace
-
 std::optional<json> parseJsonText(const std::string& text, const std::string& file, Problems& p) {
-    json root;
-    CheckingSax sax(root);
-    if (!json::sax_parse(text, &sax)) {
-        std::string what = sax.error();
-        const std::string marker = "parse error ";
-        if (auto pos = what.find(marker); pos != std::string::npos) {
-            p.push_back({file, "", "malformed JSON " + what.substr(pos + marker.size())});
-        } else {
-            // A number too large for any JSON number type comes out as out_of_range, without a place.
-            if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-            p.push_back({file, "", "malformed JSON: " + what});
-        }
-        return std::nullopt;
-    }
-    for (const auto& [pointer, key] : sax.duplicates())
-        p.push_back({file, pointer,
-                     "duplicate key " + json(key).dump(-1, ' ', false, json::error_handler_t::replace) +
-                         " (a key may appear only once in an object)"});
-    return root;
+    // Nearly every file is valid: the plain reader takes those in one pass, and anything it does
+    // not take is parsed again by the checking parse, which alone words a file's problems.
+    if (std::optional<json> doc = readPlainJson(text)) return doc;
+    return parseJsonChecked(text, file, p);
 }
 
 std::optional<std::string> readTextFile(const std::string& path, Problems& p) {

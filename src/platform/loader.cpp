@@ -60,7 +60,7 @@ std::optional<float> sceneScale(const SourceValue& v, const Engine& engine, Prob
 bool checkKeys(const SourceValue& object, Problems& p, std::string_view what,
                std::span<const std::string_view> allowed) {
     bool ok = true;
-    for (const auto& [key, value] : object.members) ok = checkKey(key, value.place, p, what, allowed) && ok;
+    for (const auto& [key, value] : object.members()) ok = checkKey(key, value.place, p, what, allowed) && ok;
     return ok;
 }
 
@@ -108,6 +108,7 @@ SceneBuild buildScene(Engine& engine, const std::string& campaignDir, const Scen
     if (units) scene->physics().setUnitsPerMetre(*units);
     loading::Expander expander(campaignDir, p);
     std::vector<loading::ObjectDraft> drafts;
+    drafts.reserve(description.objects->size());
     for (const SourceValue& object : *description.objects) {
         loading::ObjectDraft draft;
         if (expander.expand(object, nullptr, expander.fullIdOf(object, nullptr), draft))

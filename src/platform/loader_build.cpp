@@ -8,6 +8,7 @@
 // them and gathers the warnings of a built scene.
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "platform/loader_passes.h"
 #include "platform/sound_presets.h"
@@ -84,7 +85,7 @@ void Builder::build(const ObjectDraft& draft, SceneObject* parent) {
     std::string name = draft.localId.empty() ? "Object" : draft.localId;
     if (auto* v = key(draft, "name")) readValue(*v->v, v->at, p_, name);
     SceneObject& o = scene_.create(name, parent);
-    drafts_[&o] = &draft;
+    drafts_.emplace_back(&o, &draft);
     if (!draft.id.empty()) {
         auto [it, fresh] = idPlaces_.emplace(draft.id, draft.at);
         if (!fresh) {
@@ -127,20 +128,26 @@ void Builder::build(const ObjectDraft& draft, SceneObject* parent) {
 }
 
 void Builder::checkPhysicsRange() {
+    const std::vector<PhysicsWorld::RangeProblem> problems = scene_.physics().rangeProblems();
+    if (problems.empty()) return;
     const float upm = scene_.physics().unitsPerMetre();
-    for (const auto& problem : scene_.physics().rangeProblems()) {
+    const std::unordered_map<const SceneObject*, const ObjectDraft*> drafts(drafts_.begin(), drafts_.end());
+    std::unordered_map<const Component*, const ColliderPlace*> colliders;
+    for (const ColliderPlace& c : colliderPlaces_) colliders.emplace(c.collider, &c);
+    for (const auto& problem : problems) {
         const SceneObject& o = problem.component->object();
-        auto d = drafts_.find(&o);
-        if (d == drafts_.end()) continue;
+        auto d = drafts.find(&o);
+        if (d == drafts.end()) continue;
         const ObjectDraft& draft = *d->second;
         JsonPlace at = draft.at;
         std::string what = problem.field;
         if (problem.field == "position") {
             what = "world position";
             if (const Src* v = key(draft, "position")) at = v->at;
-        } else if (auto c = colliderPlaces_.find(problem.component); c != colliderPlaces_.end()) {
-            at = c->second.second;
-            if (problem.field != "shape" && c->second.first->contains(problem.field)) at = at / problem.field;
+        } else if (auto c = colliders.find(problem.component); c != colliders.end()) {
+            at = c->second->at;
+            if (problem.field != "shape" && c->second->written->contains(problem.field))
+                at = at / problem.field;
             what = problem.field == "shape" ? "collider" : "collider " + problem.field;
         } else if (const auto* block = blockIn(draft, "body")) {
             at = at / "body";
@@ -166,10 +173,7 @@ void Builder::setField(Behaviour& b, const TypeInfo& type, const std::string& na
     else setFieldFromJson(b, *f, *src.v, src.at, p_, layers_);
 }
 
-const Src* Builder::key(const ObjectDraft& draft, const std::string& k) {
-    auto it = draft.keys.find(k);
-    return it == draft.keys.end() ? nullptr : &it->second;
-}
+const Src* Builder::key(const ObjectDraft& draft, std::string_view k) { return draft.keys.find(k); }
 
 JsonBlock ComponentInput::asBlock() const {
     JsonBlock out;
@@ -177,9 +181,8 @@ JsonBlock ComponentInput::asBlock() const {
     return out;
 }
 
-const std::vector<KeyedSrc>* Builder::blockIn(const ObjectDraft& draft, const std::string& k) const {
-    auto it = draft.blocks.find(k);
-    return it == draft.blocks.end() ? nullptr : &it->second;
+const std::vector<KeyedSrc>* Builder::blockIn(const ObjectDraft& draft, std::string_view k) {
+    return draft.blocks.find(k);
 }
 
 void Builder::addComponents(const ObjectDraft& draft, SceneObject& o) {
@@ -187,11 +190,11 @@ void Builder::addComponents(const ObjectDraft& draft, SceneObject& o) {
         ComponentInput in{o, p_, *this};
         switch (row.form) {
             case BlockForm::Block:
-                in.block = blockIn(draft, std::string(row.key));
+                in.block = blockIn(draft, row.key);
                 if (in.block == nullptr) continue;
                 break;
             case BlockForm::Value:
-                in.value = key(draft, std::string(row.key));
+                in.value = key(draft, row.key);
                 if (in.value == nullptr) continue;
                 break;
             case BlockForm::NamedList:
@@ -204,7 +207,7 @@ void Builder::addComponents(const ObjectDraft& draft, SceneObject& o) {
 }
 
 void Builder::noteCollider(const Collider& collider, const json& written, const JsonPlace& at) {
-    colliderPlaces_[&collider] = {&written, at};
+    colliderPlaces_.push_back({&collider, &written, at});
 }
 
 void Builder::noteButton(OverlayButton& button, std::vector<ButtonBindingData> bindings, const Scope* scope) {

@@ -90,17 +90,35 @@ struct SoundEntry {
     Src src;
 };
 
+// A few values by key, in the order their keys were first set. An object has a handful of keys,
+// so a list searched from the front costs less than a tree with a node for each.
+template <class T>
+struct KeyedList {
+    std::vector<std::pair<std::string, T>> entries;
+
+    T& operator[](std::string_view key) {
+        for (auto& [k, v] : entries)
+            if (k == key) return v;
+        return entries.emplace_back(std::string(key), T{}).second;
+    }
+    [[nodiscard]] const T* find(std::string_view key) const {
+        for (const auto& [k, v] : entries)
+            if (k == key) return &v;
+        return nullptr;
+    }
+};
+
 // One object with its templates merged in, every value keeping its file and pointer.
 struct ObjectDraft {
     std::string id;       // full id in the scene ("" none)
     std::string localId;  // as written
     JsonPlace at;
-    JsonPlace idAt;                                       // where the id was written
-    std::map<std::string, Src> keys;                      // replaced whole
-    std::map<std::string, std::vector<KeyedSrc>> blocks;  // merged key by key
-    std::vector<SoundEntry> sounds;                       // merged by name
-    std::vector<BehaviourDraft> behaviours;               // merged by type
-    std::vector<ObjectDraft> children;                    // merged by id
+    JsonPlace idAt;                           // where the id was written
+    KeyedList<Src> keys;                      // replaced whole
+    KeyedList<std::vector<KeyedSrc>> blocks;  // merged key by key
+    std::vector<SoundEntry> sounds;           // merged by name
+    std::vector<BehaviourDraft> behaviours;   // merged by type
+    std::vector<ObjectDraft> children;        // merged by id
 };
 
 // Merges each object with the templates it names. Templates are read from the campaign's
@@ -202,8 +220,8 @@ private:
         const Scope* scope;
     };
 
-    static const Src* key(const ObjectDraft& draft, const std::string& k);
-    const std::vector<KeyedSrc>* blockIn(const ObjectDraft& draft, const std::string& k) const;
+    static const Src* key(const ObjectDraft& draft, std::string_view k);
+    static const std::vector<KeyedSrc>* blockIn(const ObjectDraft& draft, std::string_view k);
     void addComponents(const ObjectDraft& draft, SceneObject& o);
     void checkFiles(const ObjectDraft& draft);
     void checkPreset(const std::string& clip, const JsonPlace& at);
@@ -223,8 +241,15 @@ private:
     std::vector<MadeBehaviour> made_;
     std::string dir_;
     int buildIndex_ = -1;
-    std::map<const SceneObject*, const ObjectDraft*> drafts_;
-    std::map<const Component*, std::pair<const nlohmann::json*, JsonPlace>> colliderPlaces_;
+    // What each object and collider was built from, in build order; read only when a value is
+    // out of the physics range.
+    struct ColliderPlace {
+        const Component* collider;
+        const nlohmann::json* written;
+        JsonPlace at;
+    };
+    std::vector<std::pair<const SceneObject*, const ObjectDraft*>> drafts_;
+    std::vector<ColliderPlace> colliderPlaces_;
 };
 
 // ---- overrides (loader_overrides.cpp) ----

@@ -182,14 +182,15 @@ void Expander::collectLocalIds(const SourceValue& obj, const std::string& instan
     }
     if (const SourceValue* children = obj.member("children");
         children != nullptr && children->json->is_array())
-        for (const SourceValue& child : children->elements) collectLocalIds(child, instance, false, s);
+        for (const SourceValue& child : children->elements()) collectLocalIds(child, instance, false, s);
 }
 
 // Lays the keys of `obj` over what `out` holds already (a template's values).
 void Expander::apply(const SourceValue& obj, const Scope* scope, ObjectDraft& out) {
     const std::size_t inheritedChildren = out.children.size();
     std::map<std::string, int> behaviourSeen;
-    for (const auto& [key, member] : obj.members) {
+    out.keys.entries.reserve(out.keys.entries.size() + obj.members().size());
+    for (const auto& [key, member] : obj.members()) {
         const json& v = *member.json;
         const JsonPlace& kAt = member.place;
         if (key == "id" || key == "template" || key == "comment") continue;
@@ -203,7 +204,7 @@ void Expander::apply(const SourceValue& obj, const Scope* scope, ObjectDraft& ou
                 continue;
             }
             auto& block = out.blocks[key];
-            for (const auto& [blockKey, value] : member.members)
+            for (const auto& [blockKey, value] : member.members())
                 put(block, blockKey, Src{value.json, value.place, scope});
         } else if (row != nullptr && row->form == BlockForm::NamedList) {
             applySounds(member, scope, out);
@@ -221,7 +222,7 @@ void Expander::applySounds(const SourceValue& v, const Scope* scope, ObjectDraft
         return;
     }
     const std::size_t inherited = out.sounds.size();
-    for (const SourceValue& source : v.elements) {
+    for (const SourceValue& source : v.elements()) {
         const json& s = *source.json;
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
             addProblem(p_, source.place,
@@ -244,7 +245,7 @@ void Expander::applyBehaviours(const SourceValue& v, const Scope* scope, ObjectD
         addProblem(p_, v.place, "expected a list of behaviours, got " + describeJson(*v.json));
         return;
     }
-    for (const SourceValue& b : v.elements) {
+    for (const SourceValue& b : v.elements()) {
         const JsonPlace& bAt = b.place;
         if (!b.json->is_object()) {
             addProblem(
@@ -278,7 +279,7 @@ void Expander::applyBehaviours(const SourceValue& v, const Scope* scope, ObjectD
                            "expected an object of field values, got " + describeJson(*fields->json));
                 continue;
             }
-            for (const auto& [name, value] : fields->members)
+            for (const auto& [name, value] : fields->members())
                 put(draft->fields, name, Src{value.json, value.place, scope});
         }
     }
@@ -290,7 +291,7 @@ void Expander::applyChildren(const SourceValue& v, const Scope* scope, ObjectDra
         addProblem(p_, v.place, "expected a list of child objects, got " + describeJson(*v.json));
         return;
     }
-    for (const SourceValue& c : v.elements) {
+    for (const SourceValue& c : v.elements()) {
         ObjectDraft* match = nullptr;
         if (const json* written = writtenId(c)) {
             const std::string id = written->get<std::string>();

@@ -17,6 +17,8 @@ namespace {
 
 float divided(float v, float by) { return by == 0.0f ? 0.0f : v / by; }
 
+constexpr std::size_t kComponentRoom = 4;
+
 }  // namespace
 
 // ---- Transform ----
@@ -224,6 +226,8 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     c.objectActive_ = activeInHierarchy();
     if (auto* b = as<Behaviour>(c); b != nullptr && b->type_ == nullptr)
         b->type_ = engine().registry().of(*b);
+    // Room for a few at once: most objects carry a body, a collider and a behaviour or two.
+    if (components_.empty()) components_.reserve(kComponentRoom);
     components_.push_back(std::move(component));
     lookups_ = {};  // an answer "none" may be wrong now
     if (auto* body = as<Body>(c)) PhysicsInternal::registerBody(scene_->physics(), *body);

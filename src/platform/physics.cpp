@@ -12,7 +12,7 @@ namespace trap {
 
 namespace {
 
-b2Body* liveBody(const std::unique_ptr<BodyImpl>& impl) {
+b2Body* liveBody(const BodyImpl* impl) {
     return impl->world != nullptr && !impl->world->stepping ? impl->body : nullptr;
 }
 
@@ -70,14 +70,26 @@ std::string PhysicsLimits::checkUnitsPerMetre(float u) {
     return {};
 }
 
+namespace {
+
+template <class Impl, std::size_t Size>
+Impl* makeIn(ImplRoom<Size>& room) {
+    static_assert(sizeof(Impl) <= Size && alignof(Impl) <= alignof(ImplRoom<Size>),
+                  "the component's ImplRoom is too small for its Box2D side");
+    return std::construct_at(reinterpret_cast<Impl*>(room.bytes));
+}
+
+}  // namespace
+
 // ---- Body ----
 
-Body::Body() : Component(kKind), impl_(std::make_unique<BodyImpl>()) {}
+Body::Body() : Component(kKind), impl_(makeIn<BodyImpl>(implRoom_)) {}
 
-Body::Body(const Desc& desc) : Component(kKind), desc_(desc), impl_(std::make_unique<BodyImpl>()) {}
+Body::Body(const Desc& desc) : Component(kKind), desc_(desc), impl_(makeIn<BodyImpl>(implRoom_)) {}
 
 Body::~Body() {
     if (impl_->world != nullptr) impl_->world->forgetBody(*this);
+    std::destroy_at(impl_);
 }
 
 Vec2 Body::velocity() const {
@@ -214,13 +226,14 @@ void Body::onActivityChanged() {
 
 // ---- Collider ----
 
-Collider::Collider() : Component(kKind), impl_(std::make_unique<ColliderImpl>()) {}
+Collider::Collider() : Component(kKind), impl_(makeIn<ColliderImpl>(implRoom_)) {}
 
 Collider::Collider(const Desc& desc)
-    : Component(kKind), desc_(desc), impl_(std::make_unique<ColliderImpl>()) {}
+    : Component(kKind), desc_(desc), impl_(makeIn<ColliderImpl>(implRoom_)) {}
 
 Collider::~Collider() {
     if (impl_->world != nullptr) impl_->world->forgetCollider(*this);
+    std::destroy_at(impl_);
 }
 
 void Collider::setSensor(bool sensor) {
@@ -333,6 +346,8 @@ float PhysicsWorld::unitsPerMetre() const { return impl_->upm(); }
 void PhysicsWorld::setUnitsPerMetre(float u) { impl_->setUnitsPerMetre(u); }
 
 void PhysicsWorld::step(float dt) { impl_->step(dt); }
+
+void PhysicsWorld::close() { impl_->closing = true; }
 
 void PhysicsWorld::dispatchContacts() { impl_->dispatchContacts(); }
 

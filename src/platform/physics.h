@@ -11,6 +11,7 @@
 // in any order; docs/physics.md has the rules a level author needs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ class PhysicsWorld;
 class Collider;
 struct BodyImpl;
 struct ColliderImpl;
+
+// Room for a component's Box2D side (platform/physics_impl.h) inside the component itself, so a
+// body or a collider is one heap block, not two. physics.cpp makes the value in it and checks
+// that it fits.
+template <std::size_t Size>
+struct alignas(8) ImplRoom {
+    std::byte bytes[Size];
+};
 
 // What Box2D is given stays inside these bounds, measured after the division by unitsPerMetre:
 // Box2D asserts (and the process aborts) on values past what its float arithmetic survives. The
@@ -99,12 +108,13 @@ private:
     // The physics layer's files reach the Box2D side through PhysicsInternal
     // (platform/physics_internal.h).
     friend class PhysicsInternal;
-    [[nodiscard]] BodyImpl* impl() const { return impl_.get(); }
+    [[nodiscard]] BodyImpl* impl() const { return impl_; }
     void settingsChanged();
     // Logs (once per body) a write outside PhysicsLimits that was refused; returns false.
     bool refuse(const char* what, const std::string& why);
     Desc desc_;
-    std::unique_ptr<BodyImpl> impl_;
+    ImplRoom<96> implRoom_;
+    BodyImpl* impl_;  // made in implRoom_
 };
 
 enum class ShapeKind { Box, Circle, Capsule, Polygon, Edge };
@@ -163,10 +173,11 @@ public:
 private:
     friend class PhysicsWorld;
     friend class PhysicsInternal;  // the Box2D side, for the physics layer's files
-    [[nodiscard]] ColliderImpl* impl() const { return impl_.get(); }
+    [[nodiscard]] ColliderImpl* impl() const { return impl_; }
     bool refuse(const char* what, const std::string& why);
     Desc desc_;
-    std::unique_ptr<ColliderImpl> impl_;
+    ImplRoom<232> implRoom_;
+    ColliderImpl* impl_;  // made in implRoom_
 };
 
 // The length of the "unlimited" ray, in world units.
@@ -255,6 +266,9 @@ private:
     void layerChanged(SceneObject& object);
     // Called by Transform for every write made by code (the next step or query pushes it).
     void transformWritten();
+    // The scene is going with all its objects: components that go from now on leave their Box2D
+    // objects to die with the world instead of destroying them one by one.
+    void close();
     [[nodiscard]] Impl& impl() const { return *impl_; }
 
     std::unique_ptr<Impl> impl_;

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,66 @@ inline std::uint64_t pairKey(PhysicsId a, PhysicsId b) {
 }
 inline PhysicsId firstOf(std::uint64_t key) { return static_cast<PhysicsId>(key >> 32); }
 inline PhysicsId secondOf(std::uint64_t key) { return static_cast<PhysicsId>(key & 0xffffffffu); }
+
+// A vector of plain values that holds its first N in itself: what a collider keeps of its shape
+// and fixtures and a body's list of riders fit there for the common one-part shape, so making a
+// scene of thousands of boxes takes no heap block for them. Like std::vector, clearing keeps the
+// capacity, so a list given room once never allocates again.
+template <class T, std::size_t N>
+class InlineVector {
+    static_assert(std::is_trivially_copyable_v<T> && N > 0);
+
+public:
+    InlineVector() = default;
+    InlineVector(const InlineVector& other) { *this = other; }
+    InlineVector& operator=(const InlineVector& other) {
+        if (this == &other) return *this;
+        size_ = 0;
+        reserve(other.size_);
+        std::memcpy(data_, other.data_, other.size_ * sizeof(T));
+        size_ = other.size_;
+        return *this;
+    }
+    ~InlineVector() { release(); }
+
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] std::size_t capacity() const { return capacity_; }
+    [[nodiscard]] T* data() { return data_; }
+    [[nodiscard]] const T* data() const { return data_; }
+    [[nodiscard]] T* begin() { return data_; }
+    [[nodiscard]] T* end() { return data_ + size_; }
+    [[nodiscard]] const T* begin() const { return data_; }
+    [[nodiscard]] const T* end() const { return data_ + size_; }
+    [[nodiscard]] T& operator[](std::size_t i) { return data_[i]; }
+    [[nodiscard]] const T& operator[](std::size_t i) const { return data_[i]; }
+    [[nodiscard]] const T& back() const { return data_[size_ - 1]; }
+
+    void push_back(const T& value) {
+        if (size_ == capacity_) reserve(2 * capacity_);
+        data_[size_++] = value;
+    }
+    void clear() { size_ = 0; }
+    // Shrinks only (dropping a polygon being built).
+    void shrinkTo(std::size_t n) { size_ = std::min(size_, n); }
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        T* bigger = std::allocator<T>().allocate(n);
+        std::memcpy(bigger, data_, size_ * sizeof(T));
+        release();
+        data_ = bigger;
+        capacity_ = n;
+    }
+
+private:
+    void release() {
+        if (data_ != inline_) std::allocator<T>().deallocate(data_, capacity_);
+    }
+    T inline_[N];
+    T* data_ = inline_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = N;
+};
 
 // A collider's shape as plain geometry in one frame (the world, or the frame of the body that
 // carries it). Polygons are convex and counter-clockwise once prepared.
@@ -76,15 +139,16 @@ struct ShapeGeometry {
             return {points_.data() + from, points_.size() - from};
         }
         void close() { ends_.push_back(points_.size()); }
-        void drop() { points_.resize(ends_.empty() ? 0 : ends_.back()); }
+        void drop() { points_.shrinkTo(ends_.empty() ? 0 : ends_.back()); }
         void reserve(std::size_t points, std::size_t polygons) {
             points_.reserve(points);
             ends_.reserve(polygons);
         }
 
     private:
-        std::vector<Vec2> points_;
-        std::vector<std::size_t> ends_;
+        // Room for one box in place.
+        InlineVector<Vec2, 4> points_;
+        InlineVector<std::size_t, 1> ends_;
     };
     Polygons polygons;
     std::vector<Circle> circles;
@@ -139,10 +203,13 @@ struct GeometryScratch {
     // play allocates nothing here.
     void reserveFor(std::size_t points) {
         const std::size_t n = std::max<std::size_t>(points, 4);
+        if (n <= room) return;  // the common case: one more collider of a size seen before
+        room = n;
         for (auto* v : {&this->points, &welded, &hull}) v->reserve(n);
         world.reserveFor(n);
         frame.reserveFor(n);
     }
+    std::size_t room = 0;  // the largest shape reserveFor has made room for
 };
 
 // The collider's shape in world units and world space: offset, size and points pass through the
@@ -168,8 +235,8 @@ struct BodyImpl {
     b2Body* body = nullptr;
     b2Body* anchor = nullptr;  // FreezeAll: the fixtureless static body the pin joins it to
     b2Joint* pin = nullptr;
-    std::vector<PhysicsId> riders;  // ids of the colliders attached to this body
-    float pendingAngular = 0.0f;    // degrees per second, set before the Box2D body exists
+    InlineVector<PhysicsId, 1> riders;  // ids of the colliders attached to this body
+    float pendingAngular = 0.0f;        // degrees per second, set before the Box2D body exists
     unsigned poseVersion = 0;
     unsigned scaleVersion = 0;
     int depth = 0;
@@ -187,7 +254,7 @@ struct ColliderImpl {
     Body* attached = nullptr;     // the Body it rides on (own or an ancestor's), or nullptr
     b2Body* host = nullptr;       // the Box2D body holding the fixtures
     b2Body* ownStatic = nullptr;  // a static body of its own, when no Body is attached
-    std::vector<b2Fixture*> fixtures;
+    InlineVector<b2Fixture*, 1> fixtures;
     ShapeGeometry built;  // what the fixtures were made from, in the host frame, metres
     unsigned poseVersion = 0;
     unsigned scaleVersion = 0;
@@ -259,6 +326,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     bool orderDirty = true;
     bool syncWanted = true;  // something sync() reads has changed since it last ran
     bool stepping = false;
+    // The scene is being torn down: no step, sync or query comes any more, so forgetting a
+    // component only unregisters it (its Box2D objects go with the world, contacts and all).
+    bool closing = false;
 
     // Touching collider pairs, keyed by their ids. `count` is Box2D's truth (touching fixture
     // contacts); `reported` is what the behaviours were told (an enter without its exit yet).
@@ -366,6 +436,16 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Event> events;
     std::vector<std::uint64_t> stayKeys;  // deliverStays' working list
     GeometryScratch geometryScratch;      // rebuild's shape check
+    // The last polygon rebuild handed to Box2D (its points in the body's frame) and the shape Box2D
+    // made of it: the many equal boxes of a level skip Box2D's hull and centre work, and get the
+    // very shape they would have got.
+    struct LastPolygon {
+        int count = 0;
+        b2Vec2 points[b2_maxPolygonVertices];
+        b2PolygonShape shape;
+    };
+    LastPolygon lastPolygon;
+    const b2PolygonShape& polygonShape(const b2Vec2* points, int count);
     // Grows the working lists above with the number of colliders, at registration (load time),
     // so a step in play allocates nothing for them.
     void reserveForColliders();

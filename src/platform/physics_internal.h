@@ -21,6 +21,8 @@ public:
     static void registerCollider(PhysicsWorld& w, Collider& collider) { w.registerCollider(collider); }
     // SceneObject::setLayer.
     static void layerChanged(PhysicsWorld& w, SceneObject& object) { w.layerChanged(object); }
+    // Scene's destructor, before its objects go.
+    static void close(PhysicsWorld& w) { w.close(); }
     // Transform, for every write made by code.
     static void transformWritten(PhysicsWorld& w) { w.transformWritten(); }
     // A transform's counters of code writes, and the write-back of a simulated pose.

@@ -10,6 +10,7 @@
 // first, without counting as a write by code. Values outside PhysicsLimits never reach Box2D.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -162,6 +163,15 @@ void PhysicsWorld::Impl::reserveForColliders() {
 
 void PhysicsWorld::Impl::forgetBody(Body& body) {
     BodyImpl& bi = *body.impl();
+    if (closing) {
+        // Its riders are going too and touch nothing of it (see forgetCollider).
+        bi.riders.clear();
+        bi.pin = nullptr;
+        bi.anchor = bi.body = nullptr;
+        bodies[bi.id] = nullptr;
+        bi.world = nullptr;
+        return;
+    }
     for (const PhysicsId id : bi.riders) {
         Collider* c = colliders[id];
         if (c == nullptr) continue;
@@ -192,6 +202,15 @@ void PhysicsWorld::Impl::forgetBody(Body& body) {
 // an id that no longer resolves, which every reader skips.
 void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
     ColliderImpl& ci = *collider.impl();
+    if (closing) {
+        // The body it rides on may be gone already: it is not told.
+        ci.attached = nullptr;
+        ci.ownStatic = ci.host = nullptr;
+        ci.fixtures.clear();
+        colliders[ci.id] = nullptr;
+        ci.world = nullptr;
+        return;
+    }
     syncWanted = true;  // the body it rode on has its mass to redo
     if (!stepping) {
         dropFixtures(ci);
@@ -206,7 +225,14 @@ void PhysicsWorld::Impl::forgetCollider(Collider& collider) {
 
 void PhysicsWorld::Impl::setAttached(ColliderImpl& ci, Body* body) {
     if (ci.attached == body) return;
-    if (ci.attached != nullptr) std::erase(ci.attached->impl()->riders, ci.id);
+    if (ci.attached != nullptr) {
+        auto& riders = ci.attached->impl()->riders;
+        // Rider ids are unique; the others keep their order.
+        if (auto* at = std::find(riders.begin(), riders.end(), ci.id); at != riders.end()) {
+            std::copy(at + 1, riders.end(), at);
+            riders.shrinkTo(riders.size() - 1);
+        }
+    }
     ci.attached = body;
     if (body != nullptr) body->impl()->riders.push_back(ci.id);
 }
@@ -598,9 +624,7 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
         b2Vec2 pts[b2_maxPolygonVertices];
         const int n = static_cast<int>(std::min<std::size_t>(poly.size(), b2_maxPolygonVertices));
         for (int i = 0; i < n; ++i) pts[i].Set(poly[i].x, poly[i].y);
-        b2PolygonShape s;
-        s.Set(pts, n);
-        fd.shape = &s;
+        fd.shape = &polygonShape(pts, n);
         ci.fixtures.push_back(host->CreateFixture(&fd));
     }
     for (const auto& c : g.circles) {
@@ -626,6 +650,18 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     } else {
         for (b2Fixture* f : ci.fixtures) wakeOverlapping(f);
     }
+}
+
+const b2PolygonShape& PhysicsWorld::Impl::polygonShape(const b2Vec2* points, int count) {
+    LastPolygon& last = lastPolygon;
+    // Compared bit for bit: the same bits make the same shape.
+    if (count != last.count ||
+        std::memcmp(points, last.points, sizeof(b2Vec2) * static_cast<std::size_t>(count)) != 0) {
+        std::memcpy(last.points, points, sizeof(b2Vec2) * static_cast<std::size_t>(count));
+        last.count = count;
+        last.shape.Set(points, count);
+    }
+    return last.shape;
 }
 
 void PhysicsWorld::Impl::dropFixtures(ColliderImpl& ci) {
@@ -660,8 +696,10 @@ void PhysicsWorld::Impl::rebuildOrder() {
     writeOrder.clear();
     for (Body* b : bodies)
         if (b != nullptr) writeOrder.push_back({b->impl(), &b->object().transform()});
-    std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                     [](const WriteEntry& a, const WriteEntry& b) { return a.impl->depth < b.impl->depth; });
+    auto shallower = [](const WriteEntry& a, const WriteEntry& b) { return a.impl->depth < b.impl->depth; };
+    // Usually in order already (bodies of root objects, or children made after their parents).
+    if (!std::is_sorted(writeOrder.begin(), writeOrder.end(), shallower))
+        std::stable_sort(writeOrder.begin(), writeOrder.end(), shallower);
 }
 
 // ---- the step ----
@@ -679,10 +717,8 @@ void PhysicsWorld::Impl::step(float dt) {
 }
 
 // Parents first, so a child body's local pose is computed against its parent's new one.
-// The pass reads three places per body (its Box2D side here and in Box2D, and its transform):
-// they are fetched a few bodies ahead, which in a large level halves the pass's time.
+// The pass reads the Box2D side and the transform of each body straight from its list entry.
 void PhysicsWorld::Impl::writeBack() {
-    constexpr std::size_t kAhead = 8;
     const float u = upm();
     const std::size_t n = writeOrder.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/overlay.h"
+#include "platform/physics_internal.h"
 #include "platform/render.h"
 #include "platform/sound.h"
 
@@ -13,29 +15,7 @@ namespace trap {
 
 namespace {
 
-using Index = std::multimap<std::string, SceneObject*, std::less<>>;
-
-void unindex(Index& index, const std::string& key, const SceneObject* object) {
-    auto [first, last] = index.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == object) {
-            index.erase(it);
-            return;
-        }
-    }
-}
-
-// The first active object under `key` in load order (an index range is in insertion order, which
-// stops being load order once tags or names change).
-SceneObject* firstActive(const Index& index, std::string_view key) {
-    SceneObject* best = nullptr;
-    auto [first, last] = index.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        SceneObject* o = it->second;
-        if (o->activeInHierarchy() && (best == nullptr || o->loadIndex() < best->loadIndex())) best = o;
-    }
-    return best;
-}
+bool loadedBefore(const SceneObject* a, const SceneObject* b) { return a->loadIndex() < b->loadIndex(); }
 
 // Puts a component into a per-kind list in load order: after everything on objects loaded no
 // later than its own (a component added to an old object at run time goes among that object's).
@@ -48,6 +28,43 @@ void insertInLoadOrder(std::vector<T*>& list, T* c) {
 }
 
 }  // namespace
+
+// Objects join a key's list at its end as they are created (load order); one renamed or retagged
+// later goes to its place by load index.
+void Scene::Index::add(const std::string& key, SceneObject& object) {
+    if (last_ == nullptr || last_->first != key) last_ = &*lists_.try_emplace(key).first;
+    std::vector<SceneObject*>& list = last_->second;
+    if (list.empty() || loadedBefore(list.back(), &object)) list.push_back(&object);
+    else list.insert(std::upper_bound(list.begin(), list.end(), &object, loadedBefore), &object);
+}
+
+void Scene::Index::remove(const std::string& key, const SceneObject& object) {
+    auto it = lists_.find(key);
+    if (it == lists_.end()) return;
+    std::vector<SceneObject*>& list = it->second;
+    if (auto at = std::find(list.begin(), list.end(), &object); at != list.end()) list.erase(at);
+    if (!list.empty()) return;
+    if (last_ == &*it) last_ = nullptr;
+    lists_.erase(it);
+}
+
+const std::vector<SceneObject*>* Scene::Index::find(std::string_view key) const {
+    auto it = lists_.find(key);
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+// The first active object under `key` in load order.
+SceneObject* Scene::Index::firstActive(std::string_view key) const {
+    if (const auto* list = find(key))
+        for (SceneObject* o : *list)
+            if (o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+void Scene::Index::clear() {
+    last_ = nullptr;
+    lists_.clear();
+}
 
 void Scene::componentAdded(Component& c) {
     switch (c.kind()) {
@@ -79,7 +96,8 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
 
 Scene::~Scene() {
     // Objects (and their bodies and colliders) go before the physics world they live in, the
-    // last loaded first.
+    // last loaded first. Their Box2D objects go with the world.
+    PhysicsInternal::close(*physics_);
     byTag_.clear();
     byName_.clear();
     byId_.clear();
@@ -88,23 +106,28 @@ Scene::~Scene() {
     joysticks_.clear();
     renderers_.clear();
     order_.clear();
-    while (!owned_.empty()) owned_.pop_back();
+    for (std::size_t i = made_; i-- > 0;)
+        std::destroy_at(&blocks_[i / kBlockObjects][i % kBlockObjects].object);
+    made_ = 0;
+    blocks_.clear();
     physics_.reset();
 }
 
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
     assert(parent == nullptr || &parent->scene() == this);
-    auto owned = std::make_unique<SceneObject>(*this, std::move(name));
-    SceneObject& o = *owned;
+    if (made_ == blocks_.size() * kBlockObjects)
+        blocks_.push_back(std::make_unique<ObjectSlot[]>(kBlockObjects));
+    SceneObject& o =
+        *std::construct_at(&blocks_.back()[made_ % kBlockObjects].object, *this, std::move(name));
+    ++made_;
     o.loadIndex_ = order_.size();
     if (parent != nullptr) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
     }
-    owned_.push_back(std::move(owned));
     order_.push_back(&o);
-    byTag_.emplace(o.tag(), &o);
-    byName_.emplace(o.name(), &o);
+    byTag_.add(o.tag(), o);
+    byName_.add(o.name(), o);
     return o;
 }
 
@@ -115,16 +138,15 @@ std::vector<SceneObject*> Scene::roots() const {
     return out;
 }
 
-SceneObject* Scene::findByTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+SceneObject* Scene::findByTag(std::string_view tag) const { return byTag_.firstActive(tag); }
 
-SceneObject* Scene::findByName(std::string_view name) const { return firstActive(byName_, name); }
+SceneObject* Scene::findByName(std::string_view name) const { return byName_.firstActive(name); }
 
 std::vector<SceneObject*> Scene::findAllByTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto [first, last] = byTag_.equal_range(tag);
-    for (auto it = first; it != last; ++it)
-        if (it->second->activeInHierarchy()) out.push_back(it->second);
-    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->loadIndex() < b->loadIndex(); });
+    if (const auto* list = byTag_.find(tag))
+        for (SceneObject* o : *list)
+            if (o->activeInHierarchy()) out.push_back(o);
     return out;
 }
 
@@ -135,12 +157,12 @@ SceneObject* Scene::findById(std::string_view id) const {
 
 void Scene::reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName) {
     if (oldTag != object.tag()) {
-        unindex(byTag_, oldTag, &object);
-        byTag_.emplace(object.tag(), &object);
+        byTag_.remove(oldTag, object);
+        byTag_.add(object.tag(), object);
     }
     if (oldName != object.name()) {
-        unindex(byName_, oldName, &object);
-        byName_.emplace(object.name(), &object);
+        byName_.remove(oldName, object);
+        byName_.add(object.name(), object);
     }
 }
 

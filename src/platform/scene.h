@@ -2,10 +2,12 @@
 // find-by-name, and its physics world. Everything in it is discarded when another scene loads.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -86,13 +88,44 @@ private:
     void reindex(SceneObject& object, const std::string& oldTag, const std::string& oldName);
     void reindexId(SceneObject& object, const std::string& oldId);
 
+    // The objects carrying each tag or name, each list in load order. Hashed, so a scene of
+    // thousands of objects of one name files each under it at the cost of one lookup, or none
+    // when it shares the key of the object filed before it.
+    class Index {
+    public:
+        void add(const std::string& key, SceneObject& object);
+        void remove(const std::string& key, const SceneObject& object);
+        // The objects under `key`, or nullptr when there are none.
+        [[nodiscard]] const std::vector<SceneObject*>* find(std::string_view key) const;
+        [[nodiscard]] SceneObject* firstActive(std::string_view key) const;
+        void clear();
+
+    private:
+        struct KeyHash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+        };
+        using Lists = std::unordered_map<std::string, std::vector<SceneObject*>, KeyHash, std::equal_to<>>;
+        Lists lists_;
+        Lists::value_type* last_ = nullptr;  // the entry the last add went to (entries never move)
+    };
+
     Engine* engine_;
     std::string name_;
     int buildIndex_;
-    std::vector<std::unique_ptr<SceneObject>> owned_;
+    // Objects are made in place in blocks of kBlockObjects: an object takes no heap block of its
+    // own, and its address never moves. The first made_ slots hold objects, in load order.
+    union ObjectSlot {
+        ObjectSlot() {}
+        ~ObjectSlot() {}
+        SceneObject object;
+    };
+    static constexpr std::size_t kBlockObjects = 32;
+    std::vector<std::unique_ptr<ObjectSlot[]>> blocks_;
+    std::size_t made_ = 0;
     std::vector<SceneObject*> order_;
-    std::multimap<std::string, SceneObject*, std::less<>> byTag_;
-    std::multimap<std::string, SceneObject*, std::less<>> byName_;
+    Index byTag_;
+    Index byName_;
     std::map<std::string, SceneObject*, std::less<>> byId_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<OverlayRect*> overlayRects_;

@@ -19,45 +19,64 @@
 namespace trap {
 
 // One value and where it was written. The parts of an object (its members, in the value's own
-// key order) and of an array (its elements) are values of their own with places of their own, so
-// a front end that assembles a value from several spots of its file can point each part at its
-// spot. Parts are described down to kDescribedDepth levels; a reader that looks deeper derives
-// the places below from the deepest described one.
+// key order) and of an array (its elements) are values of their own with places of their own.
+// A value made by describeValue describes its parts when a pass first asks for them, each at its
+// JSON pointer below the value's place (so a large file is described only as far as it is read);
+// a front end that assembles a value from several spots of its file gives the parts itself, or
+// replaces some of the described ones through the non-const accessors.
 struct SourceValue {
+    using Members = std::vector<std::pair<std::string, SourceValue>>;
+
     const nlohmann::json* json = nullptr;  // never null in a description
     JsonPlace place;
-    std::vector<std::pair<std::string, SourceValue>> members;  // when *json is an object
-    std::vector<SourceValue> elements;                         // when *json is an array
 
+    // The members of an object value (none for any other) and the elements of an array.
+    [[nodiscard]] const Members& members() const;
+    [[nodiscard]] const std::vector<SourceValue>& elements() const;
+    [[nodiscard]] Members& members();
+    [[nodiscard]] std::vector<SourceValue>& elements();
     // The member of that key, or nullptr.
     [[nodiscard]] const SourceValue* member(std::string_view key) const;
 
     // Declared here and defaulted below, where the members' own type is complete (a library may
     // not let a pair of an incomplete type be destroyed inside its own class).
     SourceValue();
-    SourceValue(const nlohmann::json* value, JsonPlace at,
-                std::vector<std::pair<std::string, SourceValue>> parts, std::vector<SourceValue> items);
+    // A value whose parts are described from it when first asked for.
+    SourceValue(const nlohmann::json* value, JsonPlace at);
+    // A value with the parts given (none when both lists are empty).
+    SourceValue(const nlohmann::json* value, JsonPlace at, Members parts, std::vector<SourceValue> items);
     SourceValue(const SourceValue&);
     SourceValue(SourceValue&&) noexcept;
     SourceValue& operator=(const SourceValue&);
     SourceValue& operator=(SourceValue&&) noexcept;
     ~SourceValue();
+
+private:
+    void describeParts() const;
+
+    // Parts are worked out on first use, also through a const value: the lists are a cache.
+    mutable bool partsKnown_ = false;
+    mutable Members members_;
+    mutable std::vector<SourceValue> elements_;
 };
 
 inline SourceValue::SourceValue() = default;
-inline SourceValue::SourceValue(const nlohmann::json* value, JsonPlace at,
-                                std::vector<std::pair<std::string, SourceValue>> parts,
+inline SourceValue::SourceValue(const nlohmann::json* value, JsonPlace at)
+    : json(value), place(std::move(at)) {}
+inline SourceValue::SourceValue(const nlohmann::json* value, JsonPlace at, Members parts,
                                 std::vector<SourceValue> items)
-    : json(value), place(std::move(at)), members(std::move(parts)), elements(std::move(items)) {}
+    : json(value),
+      place(std::move(at)),
+      partsKnown_(true),
+      members_(std::move(parts)),
+      elements_(std::move(items)) {}
 inline SourceValue::SourceValue(const SourceValue&) = default;
 inline SourceValue::SourceValue(SourceValue&&) noexcept = default;
 inline SourceValue& SourceValue::operator=(const SourceValue&) = default;
 inline SourceValue& SourceValue::operator=(SourceValue&&) noexcept = default;
 inline SourceValue::~SourceValue() = default;
 
-inline constexpr int kDescribedDepth = 512;
-
-// `value` with its parts, each placed at its JSON pointer below `at` (how a JSON file is
+// `value` at `at`, its parts placed at their JSON pointers below `at` (how a JSON file is
 // described). `value` must outlive the result.
 [[nodiscard]] SourceValue describeValue(const nlohmann::json& value, const JsonPlace& at);
 

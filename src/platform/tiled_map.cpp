@@ -1153,7 +1153,7 @@ SourceValue describeBlock(const json& value, const JsonPlace& at, const PlacedBl
     SourceValue out{&value, at, {}, {}};
     for (auto it = value.begin(); it != value.end(); ++it) {
         const Placed* placed = placedIn(block, it.key());
-        out.members.emplace_back(it.key(), describeValue(it.value(), placed ? placed->at : at));
+        out.members().emplace_back(it.key(), describeValue(it.value(), placed ? placed->at : at));
     }
     return out;
 }
@@ -1175,7 +1175,7 @@ SourceValue describeEntry(const json& value, const ObjectEntry& e) {
             part = describeBlock(v, e.at, block->second);
         } else if (k == "colliders") {
             part = SourceValue{&v, e.shapeAt, {}, {}};
-            part.elements.push_back(describeBlock(v[0], e.shapeAt, *e.shapeCollider));
+            part.elements().push_back(describeBlock(v[0], e.shapeAt, *e.shapeCollider));
         } else if (k == "sounds") {
             part = describeValue(v, e.sounds->at);
         } else if (k == "behaviours") {
@@ -1184,19 +1184,19 @@ SourceValue describeEntry(const json& value, const ObjectEntry& e) {
                 const BehaviourEntry& b = e.behaviours[i];
                 SourceValue entry{&v[i], b.typeAt, {}, {}};
                 for (auto m = v[i].begin(); m != v[i].end(); ++m)
-                    entry.members.emplace_back(m.key(), m.key() == "fields"
-                                                            ? describeBlock(m.value(), b.typeAt, b.fields)
-                                                            : describeValue(m.value(), b.typeAt));
-                part.elements.push_back(std::move(entry));
+                    entry.members().emplace_back(m.key(), m.key() == "fields"
+                                                              ? describeBlock(m.value(), b.typeAt, b.fields)
+                                                              : describeValue(m.value(), b.typeAt));
+                part.elements().push_back(std::move(entry));
             }
         } else if (k == "children") {
             part = SourceValue{&v, e.at, {}, {}};
             for (std::size_t i = 0; i < v.size(); ++i)
-                part.elements.push_back(describeEntry(v[i], e.children[i]));
+                part.elements().push_back(describeEntry(v[i], e.children[i]));
         } else {
             part = describeValue(v, e.at);
         }
-        out.members.emplace_back(k, std::move(part));
+        out.members().emplace_back(k, std::move(part));
     }
     return out;
 }

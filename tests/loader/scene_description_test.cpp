@@ -31,7 +31,7 @@ SourceValue mapObject(SceneDescription& d, const std::string& pointer, const std
     for (const MapKey& k : keys) object[k.key] = json::parse(k.value);
     const json& kept = d.keep(std::move(object));
     SourceValue out = describeValue(kept, JsonPlace{kMap, pointer});
-    for (auto& [key, member] : out.members)
+    for (auto& [key, member] : out.members())
         for (const MapKey& k : keys)
             if (k.key == key) member = describeValue(kept[key], JsonPlace{kMap, k.pointer});
     return out;

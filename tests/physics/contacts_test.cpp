@@ -430,5 +430,61 @@ TEST(Contacts, ASensorEnabledOverARestingBodyEntersIt) {
     EXPECT_EQ(box.get<ContactLog>()->events, (Events{"collide Ground", "enter Zone"}));
 }
 
+// Notes each contact hook as "Who enter Other" into a list that outlives the scene.
+struct OutlivingLog : Behaviour {
+    Events* into = nullptr;
+    void onTriggerEnter(Collider& other) override { note(" enter ", other); }
+    void onTriggerExit(Collider& other) override { note(" exit ", other); }
+    void onCollisionEnter(Collider& other) override { note(" collide ", other); }
+    void note(const char* what, Collider& other) {
+        into->push_back(object().name() + what + other.object().name());
+    }
+};
+
+// A scene that goes while its contacts touch ends them without a hook: not on the old scene's
+// objects, and not on the new scene's. Its last objects go first, so a body whose rider was made
+// before it goes ahead of the rider.
+TEST(Contacts, ASceneThatGoesEndsItsContactsWithoutHooks) {
+    Events got;
+    auto logTo = [&](OutlivingLog& l) { l.into = &got; };
+    Scene1 s;
+    s.b.object("Zone", {.position = {0, 0}})
+        .with<Collider>({.size = {6, 6}, .isSensor = true})
+        .behaviour<OutlivingLog>(logTo);
+    s.b.object("Ball")
+        .with<Body>({.gravityScale = 0})
+        .with<Collider>({.shape = ShapeKind::Circle})
+        .behaviour<OutlivingLog>(logTo);
+    SceneObject& rider = s.b.object("Rider", {.position = {1, 0}})
+                             .with<Collider>({.shape = ShapeKind::Circle, .radius = 0.2f})
+                             .behaviour<OutlivingLog>(logTo);
+    SceneObject& carrier = s.b.object("Carrier", {.position = {1, 0}}).with<Body>({.gravityScale = 0});
+    rider.setParent(&carrier);
+    s.b.object("Ground", {.position = {0, -10}})
+        .with<Collider>({.size = {10, 1}})
+        .behaviour<OutlivingLog>(logTo);
+    s.b.object("Box", {.position = {0, -9}}).with<Body>().with<Collider>().behaviour<OutlivingLog>(logTo);
+    s.start();
+    s.steps(20);
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, (Events{"Ball enter Zone", "Box collide Ground", "Ground collide Box", "Rider enter Zone",
+                           "Zone enter Ball", "Zone enter Rider"}));
+    const Events before = got;
+
+    SceneBuilder next = s.t.builder("Next");
+    SceneObject& ball =
+        next.object("Ball").with<Body>({.gravityScale = 0}).with<Collider>({.shape = ShapeKind::Circle});
+    next.object("Zone").with<Collider>({.size = {6, 6}, .isSensor = true}).behaviour<OutlivingLog>(logTo);
+    s.t.start(next);
+    s.steps(3);
+    std::sort(got.begin(), got.end());
+    Events expected = before;
+    expected.push_back("Zone enter Ball");  // the new scene's own contact, and nothing of the old one's
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(&s.t.scene(), &ball.scene());
+    EXPECT_EQ(s.t.scene().physics().bodyCount(), 2) << "the new scene's body and the zone's static body";
+}
+
 }  // namespace TRAP_TEST_FILE
 }  // namespace trap::test

@@ -184,6 +184,34 @@ TEST(Finders, TagAndNameChangesKeepTheIndexesCurrentAndInLoadOrder) {
     EXPECT_EQ(t.scene().findByName("Late"), nullptr);
 }
 
+TEST(Finders, FindAllByTagListsActiveObjectsInLoadOrderWhateverOrderTheyWereTaggedIn) {
+    TestEngine t;
+    SceneBuilder b = t.builder();
+    std::vector<SceneObject*> o;
+    for (int i = 0; i < 5; ++i) o.push_back(&b.object("Block").object());
+    t.start(b);
+    Scene& scene = t.scene();
+    for (int i : {3, 0, 4, 1}) o[i]->setTag("Spike");
+    o[4]->deactivate();
+    EXPECT_EQ(scene.findAllByTag("Spike"), (std::vector<SceneObject*>{o[0], o[1], o[3]}));
+    EXPECT_EQ(scene.findAllByTag("Untagged"), (std::vector<SceneObject*>{o[2]}));
+    o[0]->setTag("Other");
+    EXPECT_EQ(scene.findByTag("Spike"), o[1]);
+    // A tag that loses its last object and comes back.
+    o[1]->setTag("Gone");
+    o[1]->setTag("Spike");
+    o[3]->setTag("Gone");
+    o[3]->setTag("Spike");
+    EXPECT_EQ(scene.findAllByTag("Spike"), (std::vector<SceneObject*>{o[1], o[3]}));
+    EXPECT_EQ(scene.findByTag("Gone"), nullptr);
+    SceneObject& made = scene.create("Block");  // made in play: filed after every loaded object
+    EXPECT_EQ(scene.findAllByTag("Untagged"), (std::vector<SceneObject*>{o[2], &made}));
+    o[2]->deactivate();
+    EXPECT_EQ(scene.findByName("Block"), o[0]);
+    for (int i : {0, 1, 3}) o[i]->deactivate();
+    EXPECT_EQ(scene.findByName("Block"), &made);
+}
+
 TEST(Finders, FindByIdFindsInactiveObjectsToo) {
     TestEngine t;
     SceneBuilder b = t.builder();
