@@ -135,7 +135,7 @@ private:
     // Room for the first kInline entries, each made as it is added (a block is made for every
     // component block read, so the room is not cleared first).
     union Room {
-        Room() {}  // NOLINT(modernize-use-equals-default): leaves the entries unmade
+        Room() {}  // leaves the entries unmade
         JsonEntry entries[kInline];
     };
 
