@@ -35,6 +35,14 @@ std::string checkPose(const Transform& t, float upm) {
     return PhysicsLimits::checkDistance(t.position().xy() * (1.0f / upm));
 }
 
+// Whether checkPose finds nothing, without making its message (a load asks for every object).
+bool poseInRange(const Transform& t, float upm) {
+    if (!std::isfinite(t.rotation())) return false;
+    const Vec2 m = t.position().xy() * (1.0f / upm);
+    return std::isfinite(m.x) && std::isfinite(m.y) && std::fabs(m.x) <= PhysicsLimits::distance &&
+           std::fabs(m.y) <= PhysicsLimits::distance;
+}
+
 b2BodyType b2TypeOf(BodyType t) {
     switch (t) {
         case BodyType::Dynamic:
@@ -387,8 +395,8 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
     const Transform& t = o.transform();
     if (bi.body == nullptr) {
         // Out of the world until its object stands somewhere Box2D can hold it.
-        if (auto why = checkPose(t, upm()); !why.empty()) {
-            logRefusal(body, bi.refusalLogged, "position", why);
+        if (!poseInRange(t, upm())) {
+            logRefusal(body, bi.refusalLogged, "position", checkPose(t, upm()));
             return;
         }
         const Body::Desc& d = body.desc();
@@ -570,9 +578,9 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
             checkShape = true;
         }
     } else {
-        if (auto why = checkPose(t, upm()); !why.empty()) {
+        if (!poseInRange(t, upm())) {
             // Left where it was (or out of the world) until its object is back in range.
-            logRefusal(collider, ci.refusalLogged, "position", why);
+            logRefusal(collider, ci.refusalLogged, "position", checkPose(t, upm()));
             ci.poseVersion = PhysicsInternal::poseVersion(t);
             return;
         }
@@ -863,7 +871,8 @@ std::vector<PhysicsWorld::RangeProblem> PhysicsWorld::rangeProblems() const {
     for (const Body* b : w.bodies) {
         if (b == nullptr) continue;
         const Body::Desc& d = b->desc();
-        add(*b, "position", checkPose(b->object().transform(), u));
+        if (!poseInRange(b->object().transform(), u))
+            add(*b, "position", checkPose(b->object().transform(), u));
         add(*b, "velocity", PhysicsLimits::checkSpeed(d.velocity * (1.0f / u)));
         add(*b, "gravityScale", PhysicsLimits::checkFactor(d.gravityScale));
         add(*b, "mass", PhysicsLimits::checkMass(d.mass));
@@ -874,9 +883,8 @@ std::vector<PhysicsWorld::RangeProblem> PhysicsWorld::rangeProblems() const {
         const Transform& t = c->object().transform();
         // A collider out of place is reported once, by its body when they share the object.
         const Body* body = Impl::bodyFor(*c);
-        std::string pose = checkPose(t, u);
-        if (!pose.empty()) {
-            if (body == nullptr || &body->object() != &c->object()) add(*c, "position", std::move(pose));
+        if (!poseInRange(t, u)) {
+            if (body == nullptr || &body->object() != &c->object()) add(*c, "position", checkPose(t, u));
         } else if (!geometryInRange(worldGeometry(c->desc(), t), u))
             add(*c, "shape",
                 "a point of the shape lies beyond the physics range of " +
