@@ -14,6 +14,7 @@
 // would drop it without a word).
 #include "platform/level_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
