@@ -6,9 +6,11 @@
 // A container's map or vector lives on the heap, so its address stays put while the value that
 // holds it moves inside a growing parent array. Strings without escapes or non-ASCII bytes are
 // taken as they stand in the text; the rest are decoded into a scratch buffer, their UTF-8
-// checked as nlohmann's lexer checks it. Numbers are read by std::from_chars, which rounds as
-// correctly as the strtod nlohmann calls. At the first thing it does not take the reader simply
-// gives up, and the caller parses again with nlohmann's parser, which words the problem.
+// checked as nlohmann's lexer checks it. A number of up to 19 digits is converted exactly by
+// hand when it can be (an integer, or a double that takes one rounding); the rest go to
+// std::from_chars, which rounds as correctly as the strtod nlohmann calls. At the first thing it
+// does not take the reader simply gives up, and the caller parses again with nlohmann's parser,
+// which words the problem.
 #include "platform/json_text.h"
 
 #include <array>
@@ -17,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -94,9 +95,7 @@ public:
                     ++at_;
                     std::string_view s;
                     if (!string(s, valueScratch_)) return false;
-                    json* made = place(json::value_t::string);
-                    if (!made) return false;
-                    made->get_ptr<json::string_t*>()->assign(s);
+                    if (!place(s)) return false;
                     break;
                 }
                 case 't': {
@@ -143,20 +142,21 @@ private:
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // A new value of the given type (holding its type's zero) where the next value goes: the
-    // document itself, the innermost open array's next element, or the innermost open object's
-    // member under the key just read. Made in place, so no temporary is built and destroyed.
-    // Null when the object has that key already.
-    json* place(json::value_t type) {
+    // A new value, made from `from` (a type, for the type's zero, or a string), where the next
+    // value goes: the document itself, the innermost open array's next element, or the innermost
+    // open object's member under the key just read. Made in place, so no temporary is built and
+    // destroyed. Null when the object has that key already.
+    template <class From>
+    json* place(From from) {
         if (open_.empty()) {
-            *root_ = json(type);
+            *root_ = json(from);
             return root_;
         }
         const Open& top = open_.back();
-        if (top.array) return &top.array->emplace_back(type);
+        if (top.array) return &top.array->emplace_back(from);
         // Files written by a dump have their keys in order, which makes the hint right.
         const std::size_t size = top.object->size();
-        json& made = top.object->emplace_hint(top.object->end(), key_, type)->second;
+        json& made = top.object->emplace_hint(top.object->end(), key_, from)->second;
         return top.object->size() != size ? &made : nullptr;
     }
 

@@ -5,13 +5,16 @@
 // default for a value that failed and goes on to find the next problem. A component block is
 // read by a BlockReader: the block's keys are checked against the reader's list first (a block
 // carries no "comment"), then each known key goes to its value reader, and the block is made only
-// if every key read. A behaviour field is read by the kind the registry gives it; an array field
+// if every key read. Valid input costs no allocation and no place: a block refers to its keys,
+// values and places, and a value's place (a Spot until then) is made only for a problem there.
+// A behaviour field is read by the kind the registry gives it; an array field
 // is set only when every element read, so a bad element never leaves half a list. Writing
 // (fieldToJson, toJson) is the state dump's side, with floats rounded to float precision.
 // Files are parsed by json_text.cpp, which also reports every key written twice (json::parse
 // would drop it without a word).
 #include "platform/level_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -169,8 +172,9 @@ std::string describeJson(const json& v) {
 bool checkKey(std::string_view key, const JsonPlace& at, Problems& p, std::string_view what,
               std::span<const std::string_view> allowed, KeyCheck how) {
     if (how.comment && key == "comment") return true;
+    // Lists are long and most keys differ from most entries at their length or first letter.
     for (std::string_view k : allowed)
-        if (k == key) return true;
+        if (k.size() == key.size() && (k.empty() || k[0] == key[0]) && k == key) return true;
     std::string expected(how.expected);
     if (expected.empty()) {
         expected = "one of: ";
@@ -199,7 +203,7 @@ bool checkKeys(const json& object, const JsonPlace& at, Problems& p, std::string
 }
 
 void JsonEntries::addToHeap(const JsonEntry& entry) {
-    if (more_.empty()) more_.assign(inline_, inline_ + size_);
+    if (more_.empty()) more_.assign(inline_.entries, inline_.entries + size_);
     more_.push_back(entry);
     ++size_;
 }
@@ -223,10 +227,11 @@ namespace {
 // A spot refers to what it was made from, which must outlive it.
 class Spot {
 public:
-    Spot(const JsonPlace& at) : place_(&at) {}  // NOLINT(google-explicit-constructor)
+    Spot(const JsonPlace& at) : place_(&at) {}  // a place is a spot, so every reader takes either
     Spot(const JsonPlace&& at) = delete;
     explicit Spot(const JsonEntry& entry) : place_(entry.place), object_(entry.object), key_(entry.key) {}
     Spot(const Spot& array, std::size_t index) : array_(&array), index_(index) {}
+    Spot(const Spot&& array, std::size_t index) = delete;
 
     [[nodiscard]] JsonPlace place() const {
         if (array_) return array_->place() / index_;

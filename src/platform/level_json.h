@@ -119,11 +119,12 @@ public:
     static constexpr std::size_t kInline = 10;
 
     void add(const JsonEntry& entry) {
-        if (size_ < kInline) inline_[size_++] = entry;
+        if (size_ < kInline) std::construct_at(&inline_.entries[size_++], entry);
         else addToHeap(entry);
     }
     [[nodiscard]] std::span<const JsonEntry> entries() const {
-        return more_.empty() ? std::span<const JsonEntry>(inline_, size_) : std::span<const JsonEntry>(more_);
+        return more_.empty() ? std::span<const JsonEntry>(inline_.entries, size_)
+                             : std::span<const JsonEntry>(more_);
     }
     [[nodiscard]] bool empty() const { return size_ == 0; }
     [[nodiscard]] const JsonEntry& front() const { return entries().front(); }
@@ -131,8 +132,15 @@ public:
 private:
     void addToHeap(const JsonEntry& entry);
 
+    // Room for the first kInline entries, each made as it is added (a block is made for every
+    // component block read, so the room is not cleared first).
+    union Room {
+        Room() {}  // leaves the entries unmade
+        JsonEntry entries[kInline];
+    };
+
     std::size_t size_ = 0;
-    JsonEntry inline_[kInline];
+    Room inline_;
     std::vector<JsonEntry> more_;  // every entry, once there are more than kInline
 };
 

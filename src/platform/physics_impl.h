@@ -436,6 +436,16 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Event> events;
     std::vector<std::uint64_t> stayKeys;  // deliverStays' working list
     GeometryScratch geometryScratch;      // rebuild's shape check
+    // The last polygon rebuild handed to Box2D (its points in the body's frame) and the shape Box2D
+    // made of it: the many equal boxes of a level skip Box2D's hull and centre work, and get the
+    // very shape they would have got.
+    struct LastPolygon {
+        int count = 0;
+        b2Vec2 points[b2_maxPolygonVertices];
+        b2PolygonShape shape;
+    };
+    LastPolygon lastPolygon;
+    const b2PolygonShape& polygonShape(const b2Vec2* points, int count);
     // Grows the working lists above with the number of colliders, at registration (load time),
     // so a step in play allocates nothing for them.
     void reserveForColliders();

@@ -10,6 +10,7 @@
 // first, without counting as a write by code. Values outside PhysicsLimits never reach Box2D.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -631,9 +632,7 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
         b2Vec2 pts[b2_maxPolygonVertices];
         const int n = static_cast<int>(std::min<std::size_t>(poly.size(), b2_maxPolygonVertices));
         for (int i = 0; i < n; ++i) pts[i].Set(poly[i].x, poly[i].y);
-        b2PolygonShape s;
-        s.Set(pts, n);
-        fd.shape = &s;
+        fd.shape = &polygonShape(pts, n);
         ci.fixtures.push_back(host->CreateFixture(&fd));
     }
     for (const auto& c : g.circles) {
@@ -659,6 +658,18 @@ void PhysicsWorld::Impl::rebuild(Collider& collider, b2Body* host) {
     } else {
         for (b2Fixture* f : ci.fixtures) wakeOverlapping(f);
     }
+}
+
+const b2PolygonShape& PhysicsWorld::Impl::polygonShape(const b2Vec2* points, int count) {
+    LastPolygon& last = lastPolygon;
+    // Compared bit for bit: the same bits make the same shape.
+    if (count != last.count ||
+        std::memcmp(points, last.points, sizeof(b2Vec2) * static_cast<std::size_t>(count)) != 0) {
+        std::memcpy(last.points, points, sizeof(b2Vec2) * static_cast<std::size_t>(count));
+        last.count = count;
+        last.shape.Set(points, count);
+    }
+    return last.shape;
 }
 
 void PhysicsWorld::Impl::dropFixtures(ColliderImpl& ci) {
@@ -714,10 +725,8 @@ void PhysicsWorld::Impl::step(float dt) {
 }
 
 // Parents first, so a child body's local pose is computed against its parent's new one.
-// The pass reads three places per body (its Box2D side here and in Box2D, and its transform):
-// they are fetched a few bodies ahead, which in a large level halves the pass's time.
+// The pass reads the Box2D side and the transform of each body straight from its list entry.
 void PhysicsWorld::Impl::writeBack() {
-    constexpr std::size_t kAhead = 8;
     const float u = upm();
     const std::size_t n = writeOrder.size();
     for (std::size_t i = 0; i < n; ++i) {

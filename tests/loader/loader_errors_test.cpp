@@ -2,8 +2,10 @@
 // value and what was expected. A scene with any problem is never built.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "loader/loader_support.h"
 #include "platform/scene.h"
@@ -105,6 +107,14 @@ const BadScene kBadScenes[] = {
     {"problem inside a template names the template", R"({"objects": [{"id": "a", "template": "t.json"}]})",
      {{"templates/t.json", R"({"behaviours": [{"type": "Everything", "fields": {"count": true}}]})"}},
      "templates/t.json", "/behaviours/0/fields/count", "expected a 32-bit integer"},
+    {"a block merged from a template names the template for the template's key",
+     R"({"objects": [{"id": "a", "template": "t.json", "body": {"gravityScale": 2}}]})",
+     {{"templates/t.json", R"({"body": {"type": "static", "mass": -1}})"}},
+     "templates/t.json", "/body/mass", "expected a number greater than 0, got -1"},
+    {"a block merged from a template names the scene for the instance's key",
+     R"({"objects": [{"id": "a", "template": "t.json", "renderer": {"shape": "image"}}]})",
+     {{"templates/t.json", R"({"renderer": {"color": "#ffffff", "size": [1, 1]}})"}},
+     "scenes/s.json", "/objects/0/renderer/shape", "expected an \"image\" file for a renderer of shape \"image\""},
     {"bad layer name", R"({"objects": [{"id": "a", "layer": "Nowhere"}]})", {}, "scenes/s.json", "/objects/0/layer",
      "unknown layer name \"Nowhere\" (campaign layers: 0 \"Default\""},
     {"layer number out of range", R"({"objects": [{"id": "a", "layer": 32}]})", {}, "scenes/s.json", "/objects/0/layer",
@@ -193,6 +203,39 @@ TEST(LoaderErrors, EveryProblemOfAFileIsReportedNotJustTheFirst) {
         {"id": "b", "behaviours": [{"type": "Everything", "fields": {"count": "x", "target": "ghost"}}]}]})");
     EXPECT_EQ(loaded.build.scene, nullptr);
     EXPECT_EQ(loaded.build.problems.size(), 4u) << describe(loaded.build.problems);
+}
+
+// A block is checked whole: first every key it may not have (in key order), then every value in
+// the order the block's reader takes them, so a long block with many faults lists each of them.
+TEST(LoaderErrors, EveryProblemOfABlockComesInTheReadersOrder) {
+    ScratchCampaign campaign;
+    Loaded loaded = loadScene(campaign, R"({"objects": [{"id": "a", "colliders": [{
+        "shape": "circle", "size": [1, -1], "radius": 0, "points": 5, "offset": [1], "sensor": 1,
+        "friction": -1, "bounciness": "x", "enabled": "no", "zeta": 1, "alpha": 2, "mid": 3}]}]})");
+    EXPECT_EQ(loaded.build.scene, nullptr);
+    const std::string keys =
+        " in collider (expected one of: shape, size, radius, points, offset, sensor, friction, "
+        "bounciness, enabled)";
+    const std::pair<std::string, std::string> expected[] = {
+        {"alpha", "unknown key \"alpha\"" + keys},
+        {"mid", "unknown key \"mid\"" + keys},
+        {"zeta", "unknown key \"zeta\"" + keys},
+        {"size", "expected a size with no negative part, got [1,-1]"},
+        {"radius", "expected a number greater than 0, got 0"},
+        {"offset", "expected [x, y], got an array of 1"},
+        {"sensor", "expected true or false, got the integer 1"},
+        {"friction", "expected a number of at least 0, got -1"},
+        {"bounciness", "expected a number, got the string \"x\""},
+        {"enabled", "expected true or false, got the string \"no\""},
+        {"points", "expected a list of points [[x, y], ...], got the integer 5"},
+    };
+    ASSERT_EQ(loaded.build.problems.size(), std::size(expected)) << describe(loaded.build.problems);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const LoadProblem& p = loaded.build.problems[i];
+        EXPECT_EQ(p.file, campaign.path("scenes/s.json"));
+        EXPECT_EQ(p.pointer, "/objects/0/colliders/0/" + expected[i].first);
+        EXPECT_EQ(p.message, expected[i].second);
+    }
 }
 
 TEST(LoaderErrors, ARunawayNestingIsAProblemNotACrash) {
