@@ -24,7 +24,6 @@
 #include <limits>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include "platform/json_text.h"
 #include "platform/object.h"
@@ -1040,13 +1039,19 @@ std::optional<std::string> readTextFile(const std::string& path, Problems& p) {
         p.push_back({path, "", "cannot read the file (missing or not readable)"});
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read straight into the text, with room for the size the file has now (it may still grow).
+    std::string text;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec) text.reserve(size);
+    char chunk[1 << 16];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         p.push_back({path, "", "cannot read the file"});
         return std::nullopt;
     }
-    return text.str();
+    return text;
 }
 
 std::optional<json> readJsonFile(const std::string& path, Problems& p) {
