@@ -529,9 +529,12 @@ private:
         std::string out;
         for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
             const Frame& f = stack_[i];
-            out += "/" + (f.value->is_array() ? std::to_string(f.index) : pointerToken(f.key));
+            out += '/';
+            out += f.value->is_array() ? std::to_string(f.index) : pointerToken(f.key);
         }
-        return out + "/" + pointerToken(key);
+        out += '/';
+        out += pointerToken(key);
+        return out;
     }
 
     json& root_;
