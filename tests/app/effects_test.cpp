@@ -83,7 +83,9 @@ TEST_P(EffectsReplay, DumpsAreUnchangedAndTheBurstsMatchThePlay) {
     } else {
         EXPECT_EQ(framesShaking, 0);
     }
-    if (c.deaths + c.minPickups + c.minBreaks + c.explosions > 0) EXPECT_GT(mostParticles, 0u);
+    if (c.deaths + c.minPickups + c.minBreaks + c.explosions > 0) {
+        EXPECT_GT(mostParticles, 0u);
+    }
     EXPECT_EQ(lingering, 0) << "particles live a second at most";
 }
 
