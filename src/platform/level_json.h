@@ -96,8 +96,6 @@ struct JsonValue {
     const nlohmann::json* value = nullptr;
     JsonPlace place;
 };
-// Keys with their values and places, each key owning its copy (see JsonEntries for blocks).
-using JsonBlock = std::vector<std::pair<std::string, JsonValue>>;
 
 // One key of a block and its value. The entry refers to the key, the value and the places; it
 // owns none of them. A key merged from a template or an instance keeps the place it came from

@@ -175,12 +175,6 @@ void Builder::setField(Behaviour& b, const TypeInfo& type, const std::string& na
 
 const Src* Builder::key(const ObjectDraft& draft, std::string_view k) { return draft.keys.find(k); }
 
-JsonBlock ComponentInput::asBlock() const {
-    JsonBlock out;
-    for (const auto& e : *block) out.push_back({e.key, {e.src.v, e.src.at}});
-    return out;
-}
-
 const std::vector<KeyedSrc>* Builder::blockIn(const ObjectDraft& draft, std::string_view k) {
     return draft.blocks.find(k);
 }

@@ -175,8 +175,6 @@ struct ComponentInput {
     const std::vector<KeyedSrc>* block = nullptr;   // BlockForm::Block
     const Src* value = nullptr;                     // BlockForm::Value
     const std::vector<SoundEntry>* list = nullptr;  // BlockForm::NamedList
-
-    [[nodiscard]] JsonBlock asBlock() const;
 };
 
 // Makes the objects, components and behaviours of drafts in a scene, then links them.
