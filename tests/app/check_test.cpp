@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "support/program_build.h"
 
 namespace trap::test {
 namespace TRAP_TEST_FILE {
@@ -229,10 +230,7 @@ std::string realPng(bool broken) {
 // The program opens images with the window's own image library: a picture that only looks right
 // is reported at the place that names it; a sound is decoded the same way.
 TEST(Check, TheProgramDecodesImagesAndSoundsAsPlayWould) {
-    std::ifstream binary(TRAP_BINARY, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
-    if (bytes.find("SDL_CreateSoftwareRenderer") == std::string::npos)
-        GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
+    if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
     CheckCampaign campaign(scene(
         R"({"id": "s", "renderer": {"image": "box.png"}, "sounds": [{"name": "a", "clip": "die.wav"}]})"));
     campaign.write("sounds/die.wav", wav());

@@ -14,6 +14,7 @@
 #include "app/cli.h"
 #include "app/touch_mode.h"
 #include "game.h"
+#include "support/program_build.h"
 
 namespace trap::test {
 namespace TRAP_TEST_FILE {
@@ -361,12 +362,6 @@ ProcessRun program(const std::string& args, const std::string& env = "") {
 }
 
 // Whether the program was built with the window front end (it then imports SDL's renderer).
-bool builtWithSdl() {
-    std::ifstream in(TRAP_BINARY, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.find("SDL_CreateSoftwareRenderer") != std::string::npos;
-}
-
 TEST(Program, AWindowRunRefusesABadSceneBeforeAnythingOpens) {
     if (!builtWithSdl()) GTEST_SKIP() << "trapworks was built without SDL (TRAP_APP=OFF)";
     // No video driver can start here: the scene is refused before SDL is asked.

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/program_build.h"
 #include "window/png_reader.h"
 
 namespace trap::test {
@@ -28,12 +29,6 @@ struct Outcome {
 };
 
 // Whether the program was built with the window front end (it then imports SDL's renderer).
-bool builtWithSdl() {
-    std::ifstream in(TRAP_BINARY, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.find("SDL_CreateSoftwareRenderer") != std::string::npos;
-}
-
 class Screenshot : public ::testing::Test {
 protected:
     void SetUp() override {
