@@ -55,12 +55,15 @@ struct LayerMask {
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
+// v turned counter-clockwise by the angle whose cosine and sine are given.
+[[nodiscard]] inline Vec2 rotatedBy(Vec2 v, float cosine, float sine) {
+    return {v.x * cosine - v.y * sine, v.x * sine + v.y * cosine};
+}
+
 // v turned counter-clockwise by `degrees`.
 [[nodiscard]] inline Vec2 rotated(Vec2 v, float degrees) {
     const float r = degrees * kDegToRad;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
+    return rotatedBy(v, std::cos(r), std::sin(r));
 }
 
 }  // namespace trap

@@ -100,21 +100,17 @@ Vec2 Transform::right() const {
 }
 
 Vec2 Transform::transformPoint(Vec2 local) const {
-    const Vec2 scaled{local.x * localScale_.x, local.y * localScale_.y};
-    const Vec2 inParent = rotated(scaled, localRotation_) + localPosition_.xy();
-    const Transform* p = parentTransform(owner_);
-    return p == nullptr ? inParent : p->transformPoint(inParent);
+    transformPoints(std::span<Vec2>(&local, 1));
+    return local;
 }
 
-// The arithmetic of transformPoint and rotated(), point by point, level by level.
+// Level by level, each level's rotation worked out once for all the points.
 void Transform::transformPoints(std::span<Vec2> points) const {
     const float r = localRotation_ * kDegToRad;
     const float c = std::cos(r);
     const float s = std::sin(r);
-    for (Vec2& p : points) {
-        const Vec2 scaled{p.x * localScale_.x, p.y * localScale_.y};
-        p = Vec2{scaled.x * c - scaled.y * s, scaled.x * s + scaled.y * c} + localPosition_.xy();
-    }
+    for (Vec2& p : points)
+        p = rotatedBy({p.x * localScale_.x, p.y * localScale_.y}, c, s) + localPosition_.xy();
     if (const Transform* parent = parentTransform(owner_)) parent->transformPoints(points);
 }
 
