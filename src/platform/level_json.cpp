@@ -168,12 +168,22 @@ std::string describeJson(const json& v) {
     }
 }
 
-bool checkKey(std::string_view key, const JsonPlace& at, Problems& p, std::string_view what,
-              std::span<const std::string_view> allowed, KeyCheck how) {
+namespace {
+
+// checkKey's test, without its report.
+bool allowedKey(std::string_view key, std::span<const std::string_view> allowed, KeyCheck how) {
     if (how.comment && key == "comment") return true;
     // Lists are long and most keys differ from most entries at their length or first letter.
     for (std::string_view k : allowed)
         if (k.size() == key.size() && (k.empty() || k[0] == key[0]) && k == key) return true;
+    return false;
+}
+
+}  // namespace
+
+bool checkKey(std::string_view key, const JsonPlace& at, Problems& p, std::string_view what,
+              std::span<const std::string_view> allowed, KeyCheck how) {
+    if (allowedKey(key, allowed, how)) return true;
     std::string expected(how.expected);
     if (expected.empty()) {
         expected = "one of: ";
@@ -228,19 +238,19 @@ class Spot {
 public:
     Spot(const JsonPlace& at) : place_(&at) {}  // a place is a spot, so every reader takes either
     Spot(const JsonPlace&& at) = delete;
-    explicit Spot(const JsonEntry& entry) : place_(entry.place), object_(entry.object), key_(entry.key) {}
+    explicit Spot(const JsonEntry& entry) : entry_(&entry) {}
+    Spot(const JsonEntry&& entry) = delete;
     Spot(const Spot& array, std::size_t index) : array_(&array), index_(index) {}
     Spot(const Spot&& array, std::size_t index) = delete;
 
     [[nodiscard]] JsonPlace place() const {
         if (array_) return array_->place() / index_;
-        return place_ ? *place_ : *object_ / key_;
+        return entry_ ? entry_->where() : *place_;
     }
 
 private:
     const JsonPlace* place_ = nullptr;
-    const JsonPlace* object_ = nullptr;  // with key_, when place_ is not given
-    std::string_view key_;
+    const JsonEntry* entry_ = nullptr;
     const Spot* array_ = nullptr;  // with index_, for an element
     std::size_t index_ = 0;
 };
@@ -290,7 +300,7 @@ bool readFloats(const json& v, const Spot& at, Problems& p, std::size_t minCount
     float tmp[4] = {};
     for (std::size_t i = 0; i < items.size(); ++i) {
         double d = 0;
-        if (!floatNumber(items[i], d) && !readNumber(items[i], Spot(at, i), p, d)) return false;
+        if (!readNumber(items[i], Spot(at, i), p, d)) return false;
         tmp[i] = static_cast<float>(d);
     }
     std::copy_n(tmp, items.size(), out);
@@ -493,7 +503,8 @@ public:
         : block_(block.entries()), p_(p) {
         for (const JsonEntry& e : block_) {
             lengths_ |= lengthBit(e.key);
-            if (std::find(allowed.begin(), allowed.end(), e.key) != allowed.end()) continue;
+            // The key's place is made only for a key that is not allowed.
+            if (allowedKey(e.key, allowed, {.comment = false})) continue;
             checkKey(e.key, e.where(), p_, what, allowed, {.comment = false});
             ok_ = false;
         }
