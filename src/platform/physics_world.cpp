@@ -35,14 +35,6 @@ std::string checkPose(const Transform& t, float upm) {
     return PhysicsLimits::checkDistance(t.position().xy() * (1.0f / upm));
 }
 
-// Whether checkPose finds nothing, without making its message (a load asks for every object).
-bool poseInRange(const Transform& t, float upm) {
-    if (!std::isfinite(t.rotation())) return false;
-    const Vec2 m = t.position().xy() * (1.0f / upm);
-    return std::isfinite(m.x) && std::isfinite(m.y) && std::fabs(m.x) <= PhysicsLimits::distance &&
-           std::fabs(m.y) <= PhysicsLimits::distance;
-}
-
 b2BodyType b2TypeOf(BodyType t) {
     switch (t) {
         case BodyType::Dynamic:
@@ -395,8 +387,8 @@ void PhysicsWorld::Impl::syncBody(Body& body) {
     const Transform& t = o.transform();
     if (bi.body == nullptr) {
         // Out of the world until its object stands somewhere Box2D can hold it.
-        if (!poseInRange(t, upm())) {
-            logRefusal(body, bi.refusalLogged, "position", checkPose(t, upm()));
+        if (auto why = checkPose(t, upm()); !why.empty()) {
+            logRefusal(body, bi.refusalLogged, "position", why);
             return;
         }
         const Body::Desc& d = body.desc();
@@ -578,9 +570,9 @@ void PhysicsWorld::Impl::syncCollider(Collider& collider) {
             checkShape = true;
         }
     } else {
-        if (!poseInRange(t, upm())) {
+        if (auto why = checkPose(t, upm()); !why.empty()) {
             // Left where it was (or out of the world) until its object is back in range.
-            logRefusal(collider, ci.refusalLogged, "position", checkPose(t, upm()));
+            logRefusal(collider, ci.refusalLogged, "position", why);
             ci.poseVersion = PhysicsInternal::poseVersion(t);
             return;
         }
@@ -871,8 +863,7 @@ std::vector<PhysicsWorld::RangeProblem> PhysicsWorld::rangeProblems() const {
     for (const Body* b : w.bodies) {
         if (b == nullptr) continue;
         const Body::Desc& d = b->desc();
-        if (!poseInRange(b->object().transform(), u))
-            add(*b, "position", checkPose(b->object().transform(), u));
+        add(*b, "position", checkPose(b->object().transform(), u));
         add(*b, "velocity", PhysicsLimits::checkSpeed(d.velocity * (1.0f / u)));
         add(*b, "gravityScale", PhysicsLimits::checkFactor(d.gravityScale));
         add(*b, "mass", PhysicsLimits::checkMass(d.mass));
@@ -883,8 +874,8 @@ std::vector<PhysicsWorld::RangeProblem> PhysicsWorld::rangeProblems() const {
         const Transform& t = c->object().transform();
         // A collider out of place is reported once, by its body when they share the object.
         const Body* body = Impl::bodyFor(*c);
-        if (!poseInRange(t, u)) {
-            if (body == nullptr || &body->object() != &c->object()) add(*c, "position", checkPose(t, u));
+        if (std::string pose = checkPose(t, u); !pose.empty()) {
+            if (body == nullptr || &body->object() != &c->object()) add(*c, "position", std::move(pose));
         } else if (!geometryInRange(worldGeometry(c->desc(), t), u))
             add(*c, "shape",
                 "a point of the shape lies beyond the physics range of " +
