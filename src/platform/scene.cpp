@@ -15,16 +15,22 @@ namespace trap {
 
 namespace {
 
-bool loadedBefore(const SceneObject* a, const SceneObject* b) { return a->loadIndex() < b->loadIndex(); }
+std::size_t loadIndexOf(const SceneObject* o) { return o->loadIndex(); }
+std::size_t loadIndexOf(const Component* c) { return c->object().loadIndex(); }
 
-// Puts a component into a per-kind list in load order: after everything on objects loaded no
-// later than its own (a component added to an old object at run time goes among that object's).
+// Puts an object or a component into a list kept in load order: after everything loaded no later
+// than it (a component added to an old object at run time goes among that object's). Things made
+// one after another, as a scene loads, simply go at the end.
 template <class T>
-void insertInLoadOrder(std::vector<T*>& list, T* c) {
-    const std::size_t at = c->object().loadIndex();
+void insertInLoadOrder(std::vector<T*>& list, T* e) {
+    const std::size_t at = loadIndexOf(e);
+    if (list.empty() || loadIndexOf(list.back()) < at) {
+        list.push_back(e);
+        return;
+    }
     auto it = std::upper_bound(list.begin(), list.end(), at,
-                               [](std::size_t index, const T* e) { return index < e->object().loadIndex(); });
-    list.insert(it, c);
+                               [](std::size_t index, const T* other) { return index < loadIndexOf(other); });
+    list.insert(it, e);
 }
 
 }  // namespace
@@ -33,9 +39,7 @@ void insertInLoadOrder(std::vector<T*>& list, T* c) {
 // later goes to its place by load index.
 void Scene::Index::add(const std::string& key, SceneObject& object) {
     if (last_ == nullptr || last_->first != key) last_ = &*lists_.try_emplace(key).first;
-    std::vector<SceneObject*>& list = last_->second;
-    if (list.empty() || loadedBefore(list.back(), &object)) list.push_back(&object);
-    else list.insert(std::upper_bound(list.begin(), list.end(), &object, loadedBefore), &object);
+    insertInLoadOrder(last_->second, &object);
 }
 
 void Scene::Index::remove(const std::string& key, const SceneObject& object) {
