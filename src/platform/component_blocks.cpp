@@ -95,22 +95,6 @@ void readButton(ComponentInput& in) {
     }
 }
 
-const char* shapeName(ShapeKind s) {
-    switch (s) {
-        case ShapeKind::Box:
-            return "box";
-        case ShapeKind::Circle:
-            return "circle";
-        case ShapeKind::Capsule:
-            return "capsule";
-        case ShapeKind::Polygon:
-            return "polygon";
-        case ShapeKind::Edge:
-            return "edge";
-    }
-    return "box";
-}
-
 void dumpBody(SceneObject& o, json& j) {
     if (auto* body = o.get<Body>()) {
         j["body"] = {{"velocity", toJson(body->velocity())},

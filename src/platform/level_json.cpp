@@ -860,29 +860,21 @@ std::optional<SoundSource::Desc> soundFromJson(const JsonEntries& block, Problem
     return d;
 }
 
-const char* bodyTypeName(BodyType t) {
-    switch (t) {
-        case BodyType::Dynamic:
-            return "dynamic";
-        case BodyType::Kinematic:
-            return "kinematic";
-        case BodyType::Static:
-            return "static";
-    }
-    return "dynamic";
+namespace {
+
+// The name `value` has in a block's options (the first option's for a value that has none).
+template <class E>
+const char* nameIn(std::span<const Option<E>> options, E value) {
+    for (const auto& [name, option] : options)
+        if (option == value) return name.data();  // every name is a literal
+    return options.front().first.data();
 }
 
-const char* constraintsName(Constraints c) {
-    switch (c) {
-        case Constraints::None:
-            return "none";
-        case Constraints::FreezeRotation:
-            return "freezeRotation";
-        case Constraints::FreezeAll:
-            return "freezeAll";
-    }
-    return "none";
-}
+}  // namespace
+
+const char* bodyTypeName(BodyType t) { return nameIn<BodyType>(kBodyTypes, t); }
+const char* constraintsName(Constraints c) { return nameIn<Constraints>(kConstraints, c); }
+const char* shapeName(ShapeKind s) { return nameIn<ShapeKind>(kShapes, s); }
 
 // ---- behaviour fields ----
 

@@ -200,6 +200,7 @@ std::optional<SoundSource::Desc> soundFromJson(const JsonEntries& block, Problem
 // Names used in files and dumps.
 [[nodiscard]] const char* bodyTypeName(BodyType t);
 [[nodiscard]] const char* constraintsName(Constraints c);
+[[nodiscard]] const char* shapeName(ShapeKind s);
 
 // ---- behaviour fields ----
 // Whether the field is a link (to an object, a component or a behaviour).
