@@ -248,6 +248,9 @@ void countAllocationsPerObject(benchmark::State& state, long long before, int ob
                                           static_cast<double>(objects);
 }
 
+// Where box i of every load stands: rows of 100, 3 units apart.
+Vec2 boxPosition(int i) { return {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f}; }
+
 // One load of each kind, each a function of its own so that bench/load_ratio.sh can count the
 // instructions of exactly one (callgrind --toggle-collect). Each returns the bodies it made.
 
@@ -256,8 +259,8 @@ void countAllocationsPerObject(benchmark::State& state, long long before, int ob
     auto scene = std::make_unique<Scene>(engine, "Load", 0);
     for (int i = 0; i < n; ++i) {
         SceneObject& box = scene->create("Box");
-        box.transform().setLocalPosition(
-            {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f, 0});
+        const Vec2 at = boxPosition(i);
+        box.transform().setLocalPosition({at.x, at.y, 0});
         box.add<Body>();
         box.add<Collider>();
     }
@@ -284,7 +287,7 @@ void countAllocationsPerObject(benchmark::State& state, long long before, int ob
     for (int i = 0; i < n; ++i) {
         b2BodyDef bd;
         bd.type = b2_dynamicBody;
-        bd.position = {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f};
+        bd.position = {boxPosition(i).x, boxPosition(i).y};
         b2Body* b = world.CreateBody(&bd);
         b2PolygonShape shape;
         shape.SetAsBox(0.5f, 0.5f);
@@ -313,11 +316,10 @@ void sceneLoadFromFile(benchmark::State& state) {
     {
         nlohmann::json objects = nlohmann::json::array();
         for (int i = 0; i < n; ++i)
-            objects.push_back(
-                {{"name", "Box"},
-                 {"position", {static_cast<float>(i % 100) * 3.0f, static_cast<float>(i / 100) * 3.0f}},
-                 {"body", nlohmann::json::object()},
-                 {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
+            objects.push_back({{"name", "Box"},
+                               {"position", {boxPosition(i).x, boxPosition(i).y}},
+                               {"body", nlohmann::json::object()},
+                               {"colliders", {{{"shape", "box"}, {"size", {1, 1}}}}}});
         std::ofstream(dir / "scenes/load.json") << nlohmann::json{{"objects", objects}}.dump(1);
     }
     const long long before = gAllocations.load(std::memory_order_relaxed);
